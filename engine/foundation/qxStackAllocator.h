@@ -3,8 +3,14 @@
 
 #include "engine/foundation/qxSettings.h"
 
+#include <cstddef>
+
 constexpr int32 qx_stackSize = 100 * 1024;
 constexpr int32 qx_maxStackEntries = 32;
+
+// Blocks of the in-place area start on this boundary so any array type can live in them; the
+// padding counts only in the area's top, never in the reported allocation figures.
+constexpr int32 qx_stackAlignment = static_cast<int32>(alignof(std::max_align_t));
 
 struct qxStackEntry
 {
@@ -37,7 +43,7 @@ public:
     int32 GetEntryCount() const { return m_entryCount; }
 
 private:
-    char m_data[qx_stackSize];
+    alignas(std::max_align_t) char m_data[qx_stackSize];
     int32 m_index;
 
     int32 m_allocation;
