@@ -1,0 +1,80 @@
+#ifndef QX_MOUSE_JOINT_H
+#define QX_MOUSE_JOINT_H
+
+#include "engine/joints/qxJoint.h"
+
+// Pulls a point of body B toward a world target with a force-limited spring-damper. Body A takes no part.
+struct qxMouseJointDef : public qxJointDef
+{
+    qxMouseJointDef()
+    {
+        type = mouseJoint;
+        target.Set(0.0f, 0.0f);
+        maxForce = 0.0f;
+        frequencyHz = 5.0f;
+        dampingRatio = 0.7f;
+    }
+
+    // Initial world target; body B is grabbed at this point.
+    qxVec2 target;
+    // Largest force the joint may apply, in newtons.
+    float maxForce;
+    float frequencyHz;
+    float dampingRatio;
+};
+
+class qxMouseJoint : public qxJoint
+{
+public:
+    // The target itself.
+    qxVec2 GetAnchorA() const override;
+    qxVec2 GetAnchorB() const override;
+    qxVec2 GetReactionForce(float invDt) const override;
+    float GetReactionTorque(float invDt) const override;
+
+    void SetTarget(const qxVec2& target);
+    const qxVec2& GetTarget() const { return m_target; }
+
+    void SetMaxForce(float force) { m_maxForce = force; }
+    float GetMaxForce() const { return m_maxForce; }
+
+    void SetFrequency(float hz) { m_frequencyHz = hz; }
+    float GetFrequency() const { return m_frequencyHz; }
+
+    void SetDampingRatio(float ratio) { m_dampingRatio = ratio; }
+    float GetDampingRatio() const { return m_dampingRatio; }
+
+    void Dump() override;
+
+protected:
+    friend class qxJoint;
+
+    explicit qxMouseJoint(const qxMouseJointDef* def);
+
+    void InitVelocityConstraints(const qxSolverData& data) override;
+    void SolveVelocityConstraints(const qxSolverData& data) override;
+    bool SolvePositionConstraints(const qxSolverData& data) override;
+
+    qxVec2 m_localAnchorB;
+    qxVec2 m_target;
+    float m_frequencyHz;
+    float m_dampingRatio;
+    float m_beta;
+
+    // Accumulated over the step's iterations and warm-started into the next step.
+    qxVec2 m_impulse;
+    float m_maxForce;
+    float m_gamma;
+
+    // Solver cache.
+    int32 indexA;
+    int32 indexB;
+    qxVec2 m_rB;
+    qxVec2 localCenterB;
+    float invMassB;
+    float invIB;
+    qxMat22 m_mass;
+    qxVec2 m_C;
+};
+
+#endif
