@@ -1,0 +1,22 @@
+#ifndef QX_EDGE_AND_POLYGON_CONTACT_H
+#define QX_EDGE_AND_POLYGON_CONTACT_H
+
+#include "engine/dynamics/contacts/qxContact.h"
+
+class qxBlockAllocator;
+
+// Edge (fixture A) against polygon (fixture B).
+class qxEdgeAndPolygonContact : public qxContact
+{
+public:
+    static qxContact* Create(qxFixture* fixtureA, int32 indexA, qxFixture* fixtureB, int32 indexB,
+                             qxBlockAllocator* allocator);
+    static void Destroy(qxContact* contact, qxBlockAllocator* allocator);
+
+    qxEdgeAndPolygonContact(qxFixture* fixtureA, qxFixture* fixtureB);
+    ~qxEdgeAndPolygonContact() {}
+
+    void Evaluate(qxManifold* manifold, const qxTransform& xfA, const qxTransform& xfB) override;
+};
+
+#endif
