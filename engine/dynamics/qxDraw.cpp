@@ -1,0 +1,6 @@
+#include "engine/dynamics/qxDraw.h"
+
+qxDraw::qxDraw()
+{
+    m_layerFlags = 0;
+}

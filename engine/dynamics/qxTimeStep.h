@@ -1,0 +1,54 @@
+#ifndef QX_TIME_STEP_H
+#define QX_TIME_STEP_H
+
+#include "engine/foundation/qxMath.h"
+
+// Timings of the last step, in milliseconds.
+struct qxProfile
+{
+    float step;
+    float collide;
+    float solve;
+    float solveInit;
+    float solveVelocity;
+    float solvePosition;
+    float broadphase;
+    float solveTOI;
+};
+
+// Parameters of one step or of one time-of-impact sub-step.
+struct qxTimeStep
+{
+    float dt;
+    // 0 when dt is 0.
+    float invDt;
+    // dt times the previous non-zero step's invDt; scales warm-start impulses.
+    float dtRatio;
+    int32 velocityIterations;
+    int32 positionIterations;
+    bool warmStarting;
+};
+
+// The island's copy of a body's position, indexed by the body's island index.
+struct qxSolverPosition
+{
+    qxVec2 center;
+    float angle;
+};
+
+// The island's copy of a body's velocity.
+struct qxSolverVelocity
+{
+    qxVec2 linear;
+    float angular;
+};
+
+// What every joint solver operation receives.
+struct qxSolverData
+{
+    qxTimeStep step;
+    qxSolverPosition* positions;
+    qxSolverVelocity* velocities;
+};
+
+#endif

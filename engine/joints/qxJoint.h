@@ -1,0 +1,128 @@
+#ifndef QX_JOINT_H
+#define QX_JOINT_H
+
+#include "engine/foundation/qxMath.h"
+
+class qxBody;
+class qxJoint;
+class qxBlockAllocator;
+struct qxSolverData;
+
+// Stored as a 32-bit integer; the values are part of the dump and the JSON format.
+enum qxJointType
+{
+    unknownJoint = 0,
+    revoluteJoint = 1,
+    prismaticJoint = 2,
+    distanceJoint = 3,
+    pulleyJoint = 4,
+    mouseJoint = 5,
+    gearJoint = 6,
+    wheelJoint = 7,
+    weldJoint = 8,
+    frictionJoint = 9,
+    ropeJoint = 10
+};
+
+enum qxLimitState
+{
+    inactiveLimit = 0,
+    atLowerLimit = 1,
+    atUpperLimit = 2,
+    equalLimits = 3
+};
+
+// One entry of a body's joint list: the joint and the body at its other end.
+struct qxJointLink
+{
+    qxBody* other;
+    qxJoint* joint;
+    qxJointLink* prev;
+    qxJointLink* next;
+};
+
+// Base of every joint definition.
+struct qxJointDef
+{
+    qxJointDef()
+    {
+        type = unknownJoint;
+        userData = nullptr;
+        bodyA = nullptr;
+        bodyB = nullptr;
+        collideConnected = false;
+    }
+
+    qxJointType type;
+    void* userData;
+    qxBody* bodyA;
+    qxBody* bodyB;
+    // Whether the two bodies may still collide with each other.
+    bool collideConnected;
+};
+
+class qxJoint
+{
+public:
+    qxJointType GetType() const { return m_type; }
+    qxBody* GetBodyA() { return m_bodyA; }
+    qxBody* GetBodyB() { return m_bodyB; }
+    const qxBody* GetBodyA() const { return m_bodyA; }
+    const qxBody* GetBodyB() const { return m_bodyB; }
+    qxJoint* GetNext() { return m_next; }
+    const qxJoint* GetNext() const { return m_next; }
+    void* GetUserData() const { return m_userData; }
+    void SetUserData(void* data) { m_userData = data; }
+    bool GetCollideConnected() const { return m_collideConnected; }
+
+    // Both bodies are active.
+    bool IsActive() const;
+
+    // World anchor on body A.
+    virtual qxVec2 GetAnchorA() const = 0;
+    // World anchor on body B.
+    virtual qxVec2 GetAnchorB() const = 0;
+    // Force on body B from the accumulated impulse.
+    virtual qxVec2 GetReactionForce(float invDt) const = 0;
+    // Torque on body B from the accumulated impulse.
+    virtual float GetReactionTorque(float invDt) const = 0;
+
+    // Writes the joint as source text; the world frames it with braces.
+    virtual void Dump();
+
+    // The world's factory. Null for a type outside the known kinds.
+    static qxJoint* Create(const qxJointDef* def, qxBlockAllocator* allocator);
+    static void Destroy(qxJoint* joint, qxBlockAllocator* allocator);
+
+protected:
+    friend class qxWorld;
+    friend class qxBody;
+    friend class qxIsland;
+    friend class qxGearJoint;
+
+    explicit qxJoint(const qxJointDef* def);
+    virtual ~qxJoint() {}
+
+    virtual void InitVelocityConstraints(const qxSolverData& data) = 0;
+    virtual void SolveVelocityConstraints(const qxSolverData& data) = 0;
+    // True when the remaining error is within tolerance.
+    virtual bool SolvePositionConstraints(const qxSolverData& data) = 0;
+
+    qxJointType m_type;
+    qxJoint* m_prev;
+    qxJoint* m_next;
+    qxJointLink m_linkA;
+    qxJointLink m_linkB;
+    qxBody* m_bodyA;
+    qxBody* m_bodyB;
+
+    // Set by the world dump.
+    int32 m_index;
+
+    bool m_islandFlag;
+    bool m_collideConnected;
+
+    void* m_userData;
+};
+
+#endif
