@@ -1,6 +1,16 @@
 #include "engine/joints/qxJoint.h"
 
 #include "engine/dynamics/qxBody.h"
+#include "engine/joints/qxDistanceJoint.h"
+#include "engine/joints/qxFrictionJoint.h"
+#include "engine/joints/qxGearJoint.h"
+#include "engine/joints/qxPulleyJoint.h"
+#include "engine/joints/qxWeldJoint.h"
+#include "engine/joints/qxWheelJoint.h"
+#include "engine/joints/qxMouseJoint.h"
+#include "engine/joints/qxPrismaticJoint.h"
+#include "engine/joints/qxRevoluteJoint.h"
+#include "engine/joints/qxRopeJoint.h"
 #include "engine/foundation/qxBlockAllocator.h"
 
 #include <new>
@@ -12,6 +22,76 @@ qxJoint* qxJoint::Create(const qxJointDef* def, qxBlockAllocator* allocator)
 
     switch (def->type)
     {
+    case distanceJoint:
+    {
+        void* mem = allocator->Allocate(sizeof(qxDistanceJoint));
+        joint = new (mem) qxDistanceJoint(static_cast<const qxDistanceJointDef*>(def));
+    }
+    break;
+
+    case mouseJoint:
+    {
+        void* mem = allocator->Allocate(sizeof(qxMouseJoint));
+        joint = new (mem) qxMouseJoint(static_cast<const qxMouseJointDef*>(def));
+    }
+    break;
+
+    case prismaticJoint:
+    {
+        void* mem = allocator->Allocate(sizeof(qxPrismaticJoint));
+        joint = new (mem) qxPrismaticJoint(static_cast<const qxPrismaticJointDef*>(def));
+    }
+    break;
+
+    case revoluteJoint:
+    {
+        void* mem = allocator->Allocate(sizeof(qxRevoluteJoint));
+        joint = new (mem) qxRevoluteJoint(static_cast<const qxRevoluteJointDef*>(def));
+    }
+    break;
+
+    case ropeJoint:
+    {
+        void* mem = allocator->Allocate(sizeof(qxRopeJoint));
+        joint = new (mem) qxRopeJoint(static_cast<const qxRopeJointDef*>(def));
+    }
+    break;
+
+    case pulleyJoint:
+    {
+        void* mem = allocator->Allocate(sizeof(qxPulleyJoint));
+        joint = new (mem) qxPulleyJoint(static_cast<const qxPulleyJointDef*>(def));
+    }
+    break;
+
+    case gearJoint:
+    {
+        void* mem = allocator->Allocate(sizeof(qxGearJoint));
+        joint = new (mem) qxGearJoint(static_cast<const qxGearJointDef*>(def));
+    }
+    break;
+
+    case wheelJoint:
+    {
+        void* mem = allocator->Allocate(sizeof(qxWheelJoint));
+        joint = new (mem) qxWheelJoint(static_cast<const qxWheelJointDef*>(def));
+    }
+    break;
+
+    case weldJoint:
+    {
+        void* mem = allocator->Allocate(sizeof(qxWeldJoint));
+        joint = new (mem) qxWeldJoint(static_cast<const qxWeldJointDef*>(def));
+    }
+    break;
+
+    case frictionJoint:
+    {
+        void* mem = allocator->Allocate(sizeof(qxFrictionJoint));
+        joint = new (mem) qxFrictionJoint(static_cast<const qxFrictionJointDef*>(def));
+    }
+    break;
+
     default:
         break;
     }
@@ -27,6 +107,46 @@ void qxJoint::Destroy(qxJoint* joint, qxBlockAllocator* allocator)
 
     switch (type)
     {
+    case distanceJoint:
+        allocator->Free(joint, sizeof(qxDistanceJoint));
+        break;
+
+    case mouseJoint:
+        allocator->Free(joint, sizeof(qxMouseJoint));
+        break;
+
+    case prismaticJoint:
+        allocator->Free(joint, sizeof(qxPrismaticJoint));
+        break;
+
+    case revoluteJoint:
+        allocator->Free(joint, sizeof(qxRevoluteJoint));
+        break;
+
+    case ropeJoint:
+        allocator->Free(joint, sizeof(qxRopeJoint));
+        break;
+
+    case pulleyJoint:
+        allocator->Free(joint, sizeof(qxPulleyJoint));
+        break;
+
+    case gearJoint:
+        allocator->Free(joint, sizeof(qxGearJoint));
+        break;
+
+    case wheelJoint:
+        allocator->Free(joint, sizeof(qxWheelJoint));
+        break;
+
+    case weldJoint:
+        allocator->Free(joint, sizeof(qxWeldJoint));
+        break;
+
+    case frictionJoint:
+        allocator->Free(joint, sizeof(qxFrictionJoint));
+        break;
+
     default:
         // A record of no known kind was never taken from the allocator.
         break;

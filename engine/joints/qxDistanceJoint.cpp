@@ -1,0 +1,239 @@
+#include "engine/joints/qxDistanceJoint.h"
+
+#include "engine/dynamics/qxBody.h"
+#include "engine/dynamics/qxTimeStep.h"
+
+// One row along the unit vector u between the anchors: C = |pB - pA| - length, Cdot = dot(u, vpB - vpA).
+// A soft joint replaces the rigid row with a spring-damper through gamma and bias.
+
+void qxDistanceJointDef::Initialize(qxBody* bA, qxBody* bB, const qxVec2& anchorA, const qxVec2& anchorB)
+{
+    bodyA = bA;
+    bodyB = bB;
+    localAnchorA = bodyA->GetLocalPoint(anchorA);
+    localAnchorB = bodyB->GetLocalPoint(anchorB);
+    qxVec2 d = anchorB - anchorA;
+    length = d.Length();
+}
+
+qxDistanceJoint::qxDistanceJoint(const qxDistanceJointDef* def) : qxJoint(def)
+{
+    m_localAnchorA = def->localAnchorA;
+    m_localAnchorB = def->localAnchorB;
+    m_length = def->length;
+    m_frequencyHz = def->frequencyHz;
+    m_dampingRatio = def->dampingRatio;
+    m_impulse = 0.0f;
+    m_gamma = 0.0f;
+    m_bias = 0.0f;
+
+    indexA = 0;
+    indexB = 0;
+    m_u.SetZero();
+    m_rA.SetZero();
+    m_rB.SetZero();
+    localCenterA.SetZero();
+    localCenterB.SetZero();
+    invMassA = 0.0f;
+    invMassB = 0.0f;
+    invIA = 0.0f;
+    invIB = 0.0f;
+    m_mass = 0.0f;
+}
+
+void qxDistanceJoint::InitVelocityConstraints(const qxSolverData& data)
+{
+    indexA = m_bodyA->m_islandIndex;
+    indexB = m_bodyB->m_islandIndex;
+    localCenterA = m_bodyA->m_sweep.localCenter;
+    localCenterB = m_bodyB->m_sweep.localCenter;
+    invMassA = m_bodyA->m_invMass;
+    invMassB = m_bodyB->m_invMass;
+    invIA = m_bodyA->m_invInertia;
+    invIB = m_bodyB->m_invInertia;
+
+    qxVec2 cA = data.positions[indexA].center;
+    float aA = data.positions[indexA].angle;
+    qxVec2 vA = data.velocities[indexA].linear;
+    float wA = data.velocities[indexA].angular;
+
+    qxVec2 cB = data.positions[indexB].center;
+    float aB = data.positions[indexB].angle;
+    qxVec2 vB = data.velocities[indexB].linear;
+    float wB = data.velocities[indexB].angular;
+
+    qxRot qA;
+    qA.SetAngle(aA);
+    qxRot qB;
+    qB.SetAngle(aB);
+
+    m_rA = qxMul(qA, m_localAnchorA - localCenterA);
+    m_rB = qxMul(qB, m_localAnchorB - localCenterB);
+    m_u = cB + m_rB - cA - m_rA;
+
+    // Anchors too close together give no usable direction: the row then does nothing.
+    float length = m_u.Length();
+    if (length > qx_linearTolerance)
+    {
+        m_u *= 1.0f / length;
+    }
+    else
+    {
+        m_u.Set(0.0f, 0.0f);
+    }
+
+    float crAu = qxCross(m_rA, m_u);
+    float crBu = qxCross(m_rB, m_u);
+    float invMass = invMassA + invIA * crAu * crAu + invMassB + invIB * crBu * crBu;
+
+    m_mass = invMass != 0.0f ? 1.0f / invMass : 0.0f;
+
+    if (m_frequencyHz > 0.0f)
+    {
+        float C = length - m_length;
+
+        float omega = 2.0f * qx_pi * m_frequencyHz;
+        float d = 2.0f * m_mass * m_dampingRatio * omega;
+        float k = m_mass * omega * omega;
+
+        float h = data.step.dt;
+        m_gamma = h * (d + h * k);
+        m_gamma = m_gamma != 0.0f ? 1.0f / m_gamma : 0.0f;
+        m_bias = C * h * k * m_gamma;
+
+        invMass += m_gamma;
+        m_mass = invMass != 0.0f ? 1.0f / invMass : 0.0f;
+    }
+    else
+    {
+        m_gamma = 0.0f;
+        m_bias = 0.0f;
+    }
+
+    if (data.step.warmStarting)
+    {
+        // Scale the impulse to support a variable time step.
+        m_impulse *= data.step.dtRatio;
+
+        qxVec2 P = m_impulse * m_u;
+        vA -= invMassA * P;
+        wA -= invIA * qxCross(m_rA, P);
+        vB += invMassB * P;
+        wB += invIB * qxCross(m_rB, P);
+    }
+    else
+    {
+        m_impulse = 0.0f;
+    }
+
+    data.velocities[indexA].linear = vA;
+    data.velocities[indexA].angular = wA;
+    data.velocities[indexB].linear = vB;
+    data.velocities[indexB].angular = wB;
+}
+
+void qxDistanceJoint::SolveVelocityConstraints(const qxSolverData& data)
+{
+    qxVec2 vA = data.velocities[indexA].linear;
+    float wA = data.velocities[indexA].angular;
+    qxVec2 vB = data.velocities[indexB].linear;
+    float wB = data.velocities[indexB].angular;
+
+    qxVec2 vpA = vA + qxCross(wA, m_rA);
+    qxVec2 vpB = vB + qxCross(wB, m_rB);
+    float Cdot = qxDot(m_u, vpB - vpA);
+
+    float impulse = -m_mass * (Cdot + m_bias + m_gamma * m_impulse);
+    m_impulse += impulse;
+
+    qxVec2 P = impulse * m_u;
+    vA -= invMassA * P;
+    wA -= invIA * qxCross(m_rA, P);
+    vB += invMassB * P;
+    wB += invIB * qxCross(m_rB, P);
+
+    data.velocities[indexA].linear = vA;
+    data.velocities[indexA].angular = wA;
+    data.velocities[indexB].linear = vB;
+    data.velocities[indexB].angular = wB;
+}
+
+bool qxDistanceJoint::SolvePositionConstraints(const qxSolverData& data)
+{
+    if (m_frequencyHz > 0.0f)
+    {
+        // A spring has no position error to remove.
+        return true;
+    }
+
+    qxVec2 cA = data.positions[indexA].center;
+    float aA = data.positions[indexA].angle;
+    qxVec2 cB = data.positions[indexB].center;
+    float aB = data.positions[indexB].angle;
+
+    qxRot qA;
+    qA.SetAngle(aA);
+    qxRot qB;
+    qB.SetAngle(aB);
+
+    qxVec2 rA = qxMul(qA, m_localAnchorA - localCenterA);
+    qxVec2 rB = qxMul(qB, m_localAnchorB - localCenterB);
+    qxVec2 u = cB + rB - cA - rA;
+
+    float length = u.Normalize();
+    float C = length - m_length;
+    C = qxClamp(C, -qx_linearCorrectionLimit, qx_linearCorrectionLimit);
+
+    float impulse = -m_mass * C;
+    qxVec2 P = impulse * u;
+
+    cA -= invMassA * P;
+    aA -= invIA * qxCross(rA, P);
+    cB += invMassB * P;
+    aB += invIB * qxCross(rB, P);
+
+    data.positions[indexA].center = cA;
+    data.positions[indexA].angle = aA;
+    data.positions[indexB].center = cB;
+    data.positions[indexB].angle = aB;
+
+    return qxAbs(C) < qx_linearTolerance;
+}
+
+qxVec2 qxDistanceJoint::GetAnchorA() const
+{
+    return m_bodyA->GetWorldPoint(m_localAnchorA);
+}
+
+qxVec2 qxDistanceJoint::GetAnchorB() const
+{
+    return m_bodyB->GetWorldPoint(m_localAnchorB);
+}
+
+qxVec2 qxDistanceJoint::GetReactionForce(float invDt) const
+{
+    return (invDt * m_impulse) * m_u;
+}
+
+float qxDistanceJoint::GetReactionTorque(float invDt) const
+{
+    (void)invDt;
+    return 0.0f;
+}
+
+void qxDistanceJoint::Dump()
+{
+    int32 bodyIndexA = m_bodyA->m_islandIndex;
+    int32 bodyIndexB = m_bodyB->m_islandIndex;
+
+    qxLog("  qxDistanceJointDef jd;\n");
+    qxLog("  jd.bodyA = bodies[%d];\n", bodyIndexA);
+    qxLog("  jd.bodyB = bodies[%d];\n", bodyIndexB);
+    qxLog("  jd.collideConnected = bool(%d);\n", m_collideConnected);
+    qxLog("  jd.localAnchorA.Set(%.15lef, %.15lef);\n", m_localAnchorA.x, m_localAnchorA.y);
+    qxLog("  jd.localAnchorB.Set(%.15lef, %.15lef);\n", m_localAnchorB.x, m_localAnchorB.y);
+    qxLog("  jd.length = %.15lef;\n", m_length);
+    qxLog("  jd.frequencyHz = %.15lef;\n", m_frequencyHz);
+    qxLog("  jd.dampingRatio = %.15lef;\n", m_dampingRatio);
+    qxLog("  joints[%d] = m_world->CreateJoint(&jd);\n", m_index);
+}

@@ -1,0 +1,445 @@
+#include "engine/joints/qxRevoluteJoint.h"
+
+#include "engine/dynamics/qxBody.h"
+#include "engine/dynamics/qxTimeStep.h"
+
+void qxRevoluteJointDef::Initialize(qxBody* bA, qxBody* bB, const qxVec2& anchor)
+{
+    bodyA = bA;
+    bodyB = bB;
+    localAnchorA = bodyA->GetLocalPoint(anchor);
+    localAnchorB = bodyB->GetLocalPoint(anchor);
+    referenceAngle = bodyB->GetAngle() - bodyA->GetAngle();
+}
+
+qxRevoluteJoint::qxRevoluteJoint(const qxRevoluteJointDef* def) : qxJoint(def)
+{
+    m_localAnchorA = def->localAnchorA;
+    m_localAnchorB = def->localAnchorB;
+    m_referenceAngle = def->referenceAngle;
+
+    m_impulse.SetZero();
+    m_motorImpulse = 0.0f;
+
+    m_lowerAngle = def->lowerAngle;
+    m_upperAngle = def->upperAngle;
+    m_maxMotorTorque = def->maxMotorTorque;
+    m_motorSpeed = def->motorSpeed;
+    m_enableLimit = def->enableLimit;
+    m_enableMotor = def->enableMotor;
+    m_limitState = inactiveLimit;
+
+    indexA = 0;
+    indexB = 0;
+    m_rA.SetZero();
+    m_rB.SetZero();
+    localCenterA.SetZero();
+    localCenterB.SetZero();
+    invMassA = 0.0f;
+    invMassB = 0.0f;
+    invIA = 0.0f;
+    invIB = 0.0f;
+    m_mass.colX.SetZero();
+    m_mass.colY.SetZero();
+    m_mass.colZ.SetZero();
+    m_motorMass = 0.0f;
+}
+
+void qxRevoluteJoint::InitVelocityConstraints(const qxSolverData& data)
+{
+    indexA = m_bodyA->m_islandIndex;
+    indexB = m_bodyB->m_islandIndex;
+    localCenterA = m_bodyA->m_sweep.localCenter;
+    localCenterB = m_bodyB->m_sweep.localCenter;
+    invMassA = m_bodyA->m_invMass;
+    invMassB = m_bodyB->m_invMass;
+    invIA = m_bodyA->m_invInertia;
+    invIB = m_bodyB->m_invInertia;
+
+    float aA = data.positions[indexA].angle;
+    qxVec2 vA = data.velocities[indexA].linear;
+    float wA = data.velocities[indexA].angular;
+
+    float aB = data.positions[indexB].angle;
+    qxVec2 vB = data.velocities[indexB].linear;
+    float wB = data.velocities[indexB].angular;
+
+    qxRot qA;
+    qA.SetAngle(aA);
+    qxRot qB;
+    qB.SetAngle(aB);
+
+    m_rA = qxMul(qA, m_localAnchorA - localCenterA);
+    m_rB = qxMul(qB, m_localAnchorB - localCenterB);
+
+    float mA = invMassA, mB = invMassB;
+    float iA = invIA, iB = invIB;
+
+    bool fixedRotation = (iA + iB == 0.0f);
+
+    m_mass.colX.x = mA + mB + m_rA.y * m_rA.y * iA + m_rB.y * m_rB.y * iB;
+    m_mass.colY.x = -m_rA.y * m_rA.x * iA - m_rB.y * m_rB.x * iB;
+    m_mass.colZ.x = -m_rA.y * iA - m_rB.y * iB;
+    m_mass.colX.y = m_mass.colY.x;
+    m_mass.colY.y = mA + mB + m_rA.x * m_rA.x * iA + m_rB.x * m_rB.x * iB;
+    m_mass.colZ.y = m_rA.x * iA + m_rB.x * iB;
+    m_mass.colX.z = m_mass.colZ.x;
+    m_mass.colY.z = m_mass.colZ.y;
+    m_mass.colZ.z = iA + iB;
+
+    m_motorMass = iA + iB;
+    if (m_motorMass > 0.0f)
+    {
+        m_motorMass = 1.0f / m_motorMass;
+    }
+
+    if (m_enableMotor == false || fixedRotation)
+    {
+        m_motorImpulse = 0.0f;
+    }
+
+    if (m_enableLimit && fixedRotation == false)
+    {
+        float jointAngle = aB - aA - m_referenceAngle;
+        if (qxAbs(m_upperAngle - m_lowerAngle) < 2.0f * qx_angularTolerance)
+        {
+            m_limitState = equalLimits;
+        }
+        else if (jointAngle <= m_lowerAngle)
+        {
+            if (m_limitState != atLowerLimit)
+            {
+                m_impulse.z = 0.0f;
+            }
+            m_limitState = atLowerLimit;
+        }
+        else if (jointAngle >= m_upperAngle)
+        {
+            if (m_limitState != atUpperLimit)
+            {
+                m_impulse.z = 0.0f;
+            }
+            m_limitState = atUpperLimit;
+        }
+        else
+        {
+            m_limitState = inactiveLimit;
+            m_impulse.z = 0.0f;
+        }
+    }
+    else
+    {
+        m_limitState = inactiveLimit;
+    }
+
+    if (data.step.warmStarting)
+    {
+        // Scale impulses to support a variable time step.
+        m_impulse *= data.step.dtRatio;
+        m_motorImpulse *= data.step.dtRatio;
+
+        qxVec2 P(m_impulse.x, m_impulse.y);
+
+        vA -= mA * P;
+        wA -= iA * (qxCross(m_rA, P) + m_motorImpulse + m_impulse.z);
+
+        vB += mB * P;
+        wB += iB * (qxCross(m_rB, P) + m_motorImpulse + m_impulse.z);
+    }
+    else
+    {
+        m_impulse.SetZero();
+        m_motorImpulse = 0.0f;
+    }
+
+    data.velocities[indexA].linear = vA;
+    data.velocities[indexA].angular = wA;
+    data.velocities[indexB].linear = vB;
+    data.velocities[indexB].angular = wB;
+}
+
+void qxRevoluteJoint::SolveVelocityConstraints(const qxSolverData& data)
+{
+    qxVec2 vA = data.velocities[indexA].linear;
+    float wA = data.velocities[indexA].angular;
+    qxVec2 vB = data.velocities[indexB].linear;
+    float wB = data.velocities[indexB].angular;
+
+    float mA = invMassA, mB = invMassB;
+    float iA = invIA, iB = invIB;
+
+    bool fixedRotation = (iA + iB == 0.0f);
+
+    // The motor goes first: the point constraint has the last word, so the hinge stays together.
+    if (m_enableMotor && m_limitState != equalLimits && fixedRotation == false)
+    {
+        float Cdot = wB - wA - m_motorSpeed;
+        float impulse = -m_motorMass * Cdot;
+        float oldImpulse = m_motorImpulse;
+        float maxImpulse = data.step.dt * m_maxMotorTorque;
+        m_motorImpulse = qxClamp(m_motorImpulse + impulse, -maxImpulse, maxImpulse);
+        impulse = m_motorImpulse - oldImpulse;
+
+        wA -= iA * impulse;
+        wB += iB * impulse;
+    }
+
+    if (m_enableLimit && m_limitState != inactiveLimit && fixedRotation == false)
+    {
+        qxVec2 Cdot1 = vB + qxCross(wB, m_rB) - vA - qxCross(wA, m_rA);
+        float Cdot2 = wB - wA;
+        qxVec3 Cdot(Cdot1.x, Cdot1.y, Cdot2);
+
+        qxVec3 impulse = -m_mass.Solve33(Cdot);
+
+        if (m_limitState == equalLimits)
+        {
+            m_impulse += impulse;
+        }
+        else if (m_limitState == atLowerLimit)
+        {
+            float newImpulse = m_impulse.z + impulse.z;
+            if (newImpulse < 0.0f)
+            {
+                // The limit may only push: drop its impulse and solve the point part alone.
+                qxVec2 rhs = -Cdot1 + m_impulse.z * qxVec2(m_mass.colZ.x, m_mass.colZ.y);
+                qxVec2 reduced = m_mass.Solve22(rhs);
+                impulse.x = reduced.x;
+                impulse.y = reduced.y;
+                impulse.z = -m_impulse.z;
+                m_impulse.x += reduced.x;
+                m_impulse.y += reduced.y;
+                m_impulse.z = 0.0f;
+            }
+            else
+            {
+                m_impulse += impulse;
+            }
+        }
+        else if (m_limitState == atUpperLimit)
+        {
+            float newImpulse = m_impulse.z + impulse.z;
+            if (newImpulse > 0.0f)
+            {
+                qxVec2 rhs = -Cdot1 + m_impulse.z * qxVec2(m_mass.colZ.x, m_mass.colZ.y);
+                qxVec2 reduced = m_mass.Solve22(rhs);
+                impulse.x = reduced.x;
+                impulse.y = reduced.y;
+                impulse.z = -m_impulse.z;
+                m_impulse.x += reduced.x;
+                m_impulse.y += reduced.y;
+                m_impulse.z = 0.0f;
+            }
+            else
+            {
+                m_impulse += impulse;
+            }
+        }
+
+        qxVec2 P(impulse.x, impulse.y);
+
+        vA -= mA * P;
+        wA -= iA * (qxCross(m_rA, P) + impulse.z);
+
+        vB += mB * P;
+        wB += iB * (qxCross(m_rB, P) + impulse.z);
+    }
+    else
+    {
+        qxVec2 Cdot = vB + qxCross(wB, m_rB) - vA - qxCross(wA, m_rA);
+        qxVec2 impulse = m_mass.Solve22(-Cdot);
+
+        m_impulse.x += impulse.x;
+        m_impulse.y += impulse.y;
+
+        vA -= mA * impulse;
+        wA -= iA * qxCross(m_rA, impulse);
+
+        vB += mB * impulse;
+        wB += iB * qxCross(m_rB, impulse);
+    }
+
+    data.velocities[indexA].linear = vA;
+    data.velocities[indexA].angular = wA;
+    data.velocities[indexB].linear = vB;
+    data.velocities[indexB].angular = wB;
+}
+
+bool qxRevoluteJoint::SolvePositionConstraints(const qxSolverData& data)
+{
+    qxVec2 cA = data.positions[indexA].center;
+    float aA = data.positions[indexA].angle;
+    qxVec2 cB = data.positions[indexB].center;
+    float aB = data.positions[indexB].angle;
+
+    float angularError = 0.0f;
+    float positionError = 0.0f;
+
+    bool fixedRotation = (invIA + invIB == 0.0f);
+
+    // Angle limit first, so the point correction below sees the corrected angles.
+    if (m_enableLimit && m_limitState != inactiveLimit && fixedRotation == false)
+    {
+        float jointAngle = aB - aA - m_referenceAngle;
+        float limitImpulse = 0.0f;
+
+        if (m_limitState == equalLimits)
+        {
+            float C = qxClamp(jointAngle - m_lowerAngle, -qx_angularCorrectionLimit, qx_angularCorrectionLimit);
+            limitImpulse = -m_motorMass * C;
+            angularError = qxAbs(C);
+        }
+        else if (m_limitState == atLowerLimit)
+        {
+            float C = jointAngle - m_lowerAngle;
+            angularError = -C;
+
+            // A little slop keeps the limit from chattering.
+            C = qxClamp(C + qx_angularTolerance, -qx_angularCorrectionLimit, 0.0f);
+            limitImpulse = -m_motorMass * C;
+        }
+        else if (m_limitState == atUpperLimit)
+        {
+            float C = jointAngle - m_upperAngle;
+            angularError = C;
+
+            C = qxClamp(C - qx_angularTolerance, 0.0f, qx_angularCorrectionLimit);
+            limitImpulse = -m_motorMass * C;
+        }
+
+        aA -= invIA * limitImpulse;
+        aB += invIB * limitImpulse;
+    }
+
+    {
+        qxRot qA;
+        qA.SetAngle(aA);
+        qxRot qB;
+        qB.SetAngle(aB);
+        qxVec2 rA = qxMul(qA, m_localAnchorA - localCenterA);
+        qxVec2 rB = qxMul(qB, m_localAnchorB - localCenterB);
+
+        qxVec2 C = cB + rB - cA - rA;
+        positionError = C.Length();
+
+        float mA = invMassA, mB = invMassB;
+        float iA = invIA, iB = invIB;
+
+        qxMat22 K;
+        K.colX.x = mA + mB + iA * rA.y * rA.y + iB * rB.y * rB.y;
+        K.colX.y = -iA * rA.x * rA.y - iB * rB.x * rB.y;
+        K.colY.x = K.colX.y;
+        K.colY.y = mA + mB + iA * rA.x * rA.x + iB * rB.x * rB.x;
+
+        qxVec2 impulse = -K.Solve(C);
+
+        cA -= mA * impulse;
+        aA -= iA * qxCross(rA, impulse);
+
+        cB += mB * impulse;
+        aB += iB * qxCross(rB, impulse);
+    }
+
+    data.positions[indexA].center = cA;
+    data.positions[indexA].angle = aA;
+    data.positions[indexB].center = cB;
+    data.positions[indexB].angle = aB;
+
+    return positionError <= qx_linearTolerance && angularError <= qx_angularTolerance;
+}
+
+qxVec2 qxRevoluteJoint::GetAnchorA() const
+{
+    return m_bodyA->GetWorldPoint(m_localAnchorA);
+}
+
+qxVec2 qxRevoluteJoint::GetAnchorB() const
+{
+    return m_bodyB->GetWorldPoint(m_localAnchorB);
+}
+
+qxVec2 qxRevoluteJoint::GetReactionForce(float invDt) const
+{
+    qxVec2 P(m_impulse.x, m_impulse.y);
+    return invDt * P;
+}
+
+float qxRevoluteJoint::GetReactionTorque(float invDt) const
+{
+    return invDt * m_impulse.z;
+}
+
+float qxRevoluteJoint::GetJointAngle() const
+{
+    return m_bodyB->GetAngle() - m_bodyA->GetAngle() - m_referenceAngle;
+}
+
+float qxRevoluteJoint::GetJointSpeed() const
+{
+    return m_bodyB->GetAngularVelocity() - m_bodyA->GetAngularVelocity();
+}
+
+void qxRevoluteJoint::EnableMotor(bool flag)
+{
+    m_bodyA->SetAwake(true);
+    m_bodyB->SetAwake(true);
+    m_enableMotor = flag;
+}
+
+void qxRevoluteJoint::SetMotorSpeed(float speed)
+{
+    m_bodyA->SetAwake(true);
+    m_bodyB->SetAwake(true);
+    m_motorSpeed = speed;
+}
+
+void qxRevoluteJoint::SetMaxMotorTorque(float torque)
+{
+    m_bodyA->SetAwake(true);
+    m_bodyB->SetAwake(true);
+    m_maxMotorTorque = torque;
+}
+
+void qxRevoluteJoint::EnableLimit(bool flag)
+{
+    if (flag != m_enableLimit)
+    {
+        m_bodyA->SetAwake(true);
+        m_bodyB->SetAwake(true);
+        m_enableLimit = flag;
+        m_impulse.z = 0.0f;
+    }
+}
+
+void qxRevoluteJoint::SetLimits(float lower, float upper)
+{
+    if (lower != m_lowerAngle || upper != m_upperAngle)
+    {
+        m_bodyA->SetAwake(true);
+        m_bodyB->SetAwake(true);
+        m_impulse.z = 0.0f;
+        m_lowerAngle = lower;
+        m_upperAngle = upper;
+    }
+}
+
+void qxRevoluteJoint::Dump()
+{
+    int32 bodyIndexA = m_bodyA->m_islandIndex;
+    int32 bodyIndexB = m_bodyB->m_islandIndex;
+
+    qxLog("  qxRevoluteJointDef jd;\n");
+    qxLog("  jd.bodyA = bodies[%d];\n", bodyIndexA);
+    qxLog("  jd.bodyB = bodies[%d];\n", bodyIndexB);
+    qxLog("  jd.collideConnected = bool(%d);\n", m_collideConnected);
+    qxLog("  jd.localAnchorA.Set(%.15lef, %.15lef);\n", m_localAnchorA.x, m_localAnchorA.y);
+    qxLog("  jd.localAnchorB.Set(%.15lef, %.15lef);\n", m_localAnchorB.x, m_localAnchorB.y);
+    qxLog("  jd.referenceAngle = %.15lef;\n", m_referenceAngle);
+    qxLog("  jd.enableLimit = bool(%d);\n", m_enableLimit);
+    qxLog("  jd.lowerAngle = %.15lef;\n", m_lowerAngle);
+    qxLog("  jd.upperAngle = %.15lef;\n", m_upperAngle);
+    qxLog("  jd.enableMotor = bool(%d);\n", m_enableMotor);
+    qxLog("  jd.motorSpeed = %.15lef;\n", m_motorSpeed);
+    qxLog("  jd.maxMotorTorque = %.15lef;\n", m_maxMotorTorque);
+    qxLog("  joints[%d] = m_world->CreateJoint(&jd);\n", m_index);
+}

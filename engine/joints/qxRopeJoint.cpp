@@ -1,0 +1,223 @@
+#include "engine/joints/qxRopeJoint.h"
+
+#include "engine/dynamics/qxBody.h"
+#include "engine/dynamics/qxTimeStep.h"
+
+// One-sided row along u: C = |pB - pA| - maxLength <= 0. The accumulated impulse may only pull (stay <= 0).
+
+qxRopeJoint::qxRopeJoint(const qxRopeJointDef* def) : qxJoint(def)
+{
+    m_localAnchorA = def->localAnchorA;
+    m_localAnchorB = def->localAnchorB;
+
+    m_maxLength = def->maxLength;
+
+    m_mass = 0.0f;
+    m_impulse = 0.0f;
+    m_state = inactiveLimit;
+    m_length = 0.0f;
+
+    indexA = 0;
+    indexB = 0;
+    m_u.SetZero();
+    m_rA.SetZero();
+    m_rB.SetZero();
+    localCenterA.SetZero();
+    localCenterB.SetZero();
+    invMassA = 0.0f;
+    invMassB = 0.0f;
+    invIA = 0.0f;
+    invIB = 0.0f;
+}
+
+void qxRopeJoint::InitVelocityConstraints(const qxSolverData& data)
+{
+    indexA = m_bodyA->m_islandIndex;
+    indexB = m_bodyB->m_islandIndex;
+    localCenterA = m_bodyA->m_sweep.localCenter;
+    localCenterB = m_bodyB->m_sweep.localCenter;
+    invMassA = m_bodyA->m_invMass;
+    invMassB = m_bodyB->m_invMass;
+    invIA = m_bodyA->m_invInertia;
+    invIB = m_bodyB->m_invInertia;
+
+    qxVec2 cA = data.positions[indexA].center;
+    float aA = data.positions[indexA].angle;
+    qxVec2 vA = data.velocities[indexA].linear;
+    float wA = data.velocities[indexA].angular;
+
+    qxVec2 cB = data.positions[indexB].center;
+    float aB = data.positions[indexB].angle;
+    qxVec2 vB = data.velocities[indexB].linear;
+    float wB = data.velocities[indexB].angular;
+
+    qxRot qA;
+    qA.SetAngle(aA);
+    qxRot qB;
+    qB.SetAngle(aB);
+
+    m_rA = qxMul(qA, m_localAnchorA - localCenterA);
+    m_rB = qxMul(qB, m_localAnchorB - localCenterB);
+    m_u = cB + m_rB - cA - m_rA;
+
+    m_length = m_u.Length();
+
+    float C = m_length - m_maxLength;
+    if (C > 0.0f)
+    {
+        m_state = atUpperLimit;
+    }
+    else
+    {
+        m_state = inactiveLimit;
+    }
+
+    if (m_length > qx_linearTolerance)
+    {
+        m_u *= 1.0f / m_length;
+    }
+    else
+    {
+        // Coincident anchors give no direction: skip the rope for this step.
+        m_u.SetZero();
+        m_mass = 0.0f;
+        m_impulse = 0.0f;
+        return;
+    }
+
+    float crA = qxCross(m_rA, m_u);
+    float crB = qxCross(m_rB, m_u);
+    float invMass = invMassA + invIA * crA * crA + invMassB + invIB * crB * crB;
+
+    m_mass = invMass != 0.0f ? 1.0f / invMass : 0.0f;
+
+    if (data.step.warmStarting)
+    {
+        // Scale the impulse to support a variable time step.
+        m_impulse *= data.step.dtRatio;
+
+        qxVec2 P = m_impulse * m_u;
+        vA -= invMassA * P;
+        wA -= invIA * qxCross(m_rA, P);
+        vB += invMassB * P;
+        wB += invIB * qxCross(m_rB, P);
+    }
+    else
+    {
+        m_impulse = 0.0f;
+    }
+
+    data.velocities[indexA].linear = vA;
+    data.velocities[indexA].angular = wA;
+    data.velocities[indexB].linear = vB;
+    data.velocities[indexB].angular = wB;
+}
+
+void qxRopeJoint::SolveVelocityConstraints(const qxSolverData& data)
+{
+    qxVec2 vA = data.velocities[indexA].linear;
+    float wA = data.velocities[indexA].angular;
+    qxVec2 vB = data.velocities[indexB].linear;
+    float wB = data.velocities[indexB].angular;
+
+    qxVec2 vpA = vA + qxCross(wA, m_rA);
+    qxVec2 vpB = vB + qxCross(wB, m_rB);
+    float C = m_length - m_maxLength;
+    float Cdot = qxDot(m_u, vpB - vpA);
+
+    // A slack rope lets the anchors close the remaining slack within this step before it acts.
+    if (C < 0.0f)
+    {
+        Cdot += data.step.invDt * C;
+    }
+
+    float impulse = -m_mass * Cdot;
+    float oldImpulse = m_impulse;
+    m_impulse = qxMin(0.0f, m_impulse + impulse);
+    impulse = m_impulse - oldImpulse;
+
+    qxVec2 P = impulse * m_u;
+    vA -= invMassA * P;
+    wA -= invIA * qxCross(m_rA, P);
+    vB += invMassB * P;
+    wB += invIB * qxCross(m_rB, P);
+
+    data.velocities[indexA].linear = vA;
+    data.velocities[indexA].angular = wA;
+    data.velocities[indexB].linear = vB;
+    data.velocities[indexB].angular = wB;
+}
+
+bool qxRopeJoint::SolvePositionConstraints(const qxSolverData& data)
+{
+    qxVec2 cA = data.positions[indexA].center;
+    float aA = data.positions[indexA].angle;
+    qxVec2 cB = data.positions[indexB].center;
+    float aB = data.positions[indexB].angle;
+
+    qxRot qA;
+    qA.SetAngle(aA);
+    qxRot qB;
+    qB.SetAngle(aB);
+
+    qxVec2 rA = qxMul(qA, m_localAnchorA - localCenterA);
+    qxVec2 rB = qxMul(qB, m_localAnchorB - localCenterB);
+    qxVec2 u = cB + rB - cA - rA;
+
+    float length = u.Normalize();
+    float C = length - m_maxLength;
+
+    // Only a stretched rope is corrected.
+    C = qxClamp(C, 0.0f, qx_linearCorrectionLimit);
+
+    float impulse = -m_mass * C;
+    qxVec2 P = impulse * u;
+
+    cA -= invMassA * P;
+    aA -= invIA * qxCross(rA, P);
+    cB += invMassB * P;
+    aB += invIB * qxCross(rB, P);
+
+    data.positions[indexA].center = cA;
+    data.positions[indexA].angle = aA;
+    data.positions[indexB].center = cB;
+    data.positions[indexB].angle = aB;
+
+    return length - m_maxLength < qx_linearTolerance;
+}
+
+qxVec2 qxRopeJoint::GetAnchorA() const
+{
+    return m_bodyA->GetWorldPoint(m_localAnchorA);
+}
+
+qxVec2 qxRopeJoint::GetAnchorB() const
+{
+    return m_bodyB->GetWorldPoint(m_localAnchorB);
+}
+
+qxVec2 qxRopeJoint::GetReactionForce(float invDt) const
+{
+    return (invDt * m_impulse) * m_u;
+}
+
+float qxRopeJoint::GetReactionTorque(float invDt) const
+{
+    (void)invDt;
+    return 0.0f;
+}
+
+void qxRopeJoint::Dump()
+{
+    int32 bodyIndexA = m_bodyA->m_islandIndex;
+    int32 bodyIndexB = m_bodyB->m_islandIndex;
+
+    qxLog("  qxRopeJointDef jd;\n");
+    qxLog("  jd.bodyA = bodies[%d];\n", bodyIndexA);
+    qxLog("  jd.bodyB = bodies[%d];\n", bodyIndexB);
+    qxLog("  jd.collideConnected = bool(%d);\n", m_collideConnected);
+    qxLog("  jd.localAnchorA.Set(%.15lef, %.15lef);\n", m_localAnchorA.x, m_localAnchorA.y);
+    qxLog("  jd.localAnchorB.Set(%.15lef, %.15lef);\n", m_localAnchorB.x, m_localAnchorB.y);
+    qxLog("  jd.maxLength = %.15lef;\n", m_maxLength);
+    qxLog("  joints[%d] = m_world->CreateJoint(&jd);\n", m_index);
+}
