@@ -4,13 +4,13 @@
 #include "engine/joints/qxDistanceJoint.h"
 #include "engine/joints/qxFrictionJoint.h"
 #include "engine/joints/qxGearJoint.h"
-#include "engine/joints/qxPulleyJoint.h"
-#include "engine/joints/qxWeldJoint.h"
-#include "engine/joints/qxWheelJoint.h"
 #include "engine/joints/qxMouseJoint.h"
 #include "engine/joints/qxPrismaticJoint.h"
+#include "engine/joints/qxPulleyJoint.h"
 #include "engine/joints/qxRevoluteJoint.h"
 #include "engine/joints/qxRopeJoint.h"
+#include "engine/joints/qxWeldJoint.h"
+#include "engine/joints/qxWheelJoint.h"
 #include "engine/foundation/qxBlockAllocator.h"
 
 #include <new>

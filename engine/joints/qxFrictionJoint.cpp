@@ -1,0 +1,216 @@
+#include "engine/joints/qxFrictionJoint.h"
+
+#include "engine/dynamics/qxBody.h"
+#include "engine/dynamics/qxTimeStep.h"
+
+#include <cassert>
+
+void qxFrictionJointDef::Initialize(qxBody* bA, qxBody* bB, const qxVec2& anchor)
+{
+    bodyA = bA;
+    bodyB = bB;
+    localAnchorA = bodyA->GetLocalPoint(anchor);
+    localAnchorB = bodyB->GetLocalPoint(anchor);
+}
+
+qxFrictionJoint::qxFrictionJoint(const qxFrictionJointDef* def) : qxJoint(def)
+{
+    m_localAnchorA = def->localAnchorA;
+    m_localAnchorB = def->localAnchorB;
+
+    m_linearImpulse.SetZero();
+    m_angularImpulse = 0.0f;
+
+    m_maxForce = def->maxForce;
+    m_maxTorque = def->maxTorque;
+
+    indexA = 0;
+    indexB = 0;
+    m_rA.SetZero();
+    m_rB.SetZero();
+    localCenterA.SetZero();
+    localCenterB.SetZero();
+    invMassA = 0.0f;
+    invMassB = 0.0f;
+    invIA = 0.0f;
+    invIB = 0.0f;
+    m_linearMass.SetZero();
+    m_angularMass = 0.0f;
+}
+
+void qxFrictionJoint::InitVelocityConstraints(const qxSolverData& data)
+{
+    indexA = m_bodyA->m_islandIndex;
+    indexB = m_bodyB->m_islandIndex;
+    localCenterA = m_bodyA->m_sweep.localCenter;
+    localCenterB = m_bodyB->m_sweep.localCenter;
+    invMassA = m_bodyA->m_invMass;
+    invMassB = m_bodyB->m_invMass;
+    invIA = m_bodyA->m_invInertia;
+    invIB = m_bodyB->m_invInertia;
+
+    float aA = data.positions[indexA].angle;
+    qxVec2 vA = data.velocities[indexA].linear;
+    float wA = data.velocities[indexA].angular;
+
+    float aB = data.positions[indexB].angle;
+    qxVec2 vB = data.velocities[indexB].linear;
+    float wB = data.velocities[indexB].angular;
+
+    qxRot qA(aA), qB(aB);
+
+    m_rA = qxMul(qA, m_localAnchorA - localCenterA);
+    m_rB = qxMul(qB, m_localAnchorB - localCenterB);
+
+    float mA = invMassA, mB = invMassB;
+    float iA = invIA, iB = invIB;
+
+    qxMat22 K;
+    K.colX.x = mA + mB + iA * m_rA.y * m_rA.y + iB * m_rB.y * m_rB.y;
+    K.colX.y = -iA * m_rA.x * m_rA.y - iB * m_rB.x * m_rB.y;
+    K.colY.x = K.colX.y;
+    K.colY.y = mA + mB + iA * m_rA.x * m_rA.x + iB * m_rB.x * m_rB.x;
+
+    m_linearMass = K.GetInverse();
+
+    m_angularMass = iA + iB;
+    if (m_angularMass > 0.0f)
+    {
+        m_angularMass = 1.0f / m_angularMass;
+    }
+
+    if (data.step.warmStarting)
+    {
+        // Scale impulses to support a variable time step.
+        m_linearImpulse *= data.step.dtRatio;
+        m_angularImpulse *= data.step.dtRatio;
+
+        qxVec2 P(m_linearImpulse.x, m_linearImpulse.y);
+        vA -= mA * P;
+        wA -= iA * (qxCross(m_rA, P) + m_angularImpulse);
+        vB += mB * P;
+        wB += iB * (qxCross(m_rB, P) + m_angularImpulse);
+    }
+    else
+    {
+        m_linearImpulse.SetZero();
+        m_angularImpulse = 0.0f;
+    }
+
+    data.velocities[indexA].linear = vA;
+    data.velocities[indexA].angular = wA;
+    data.velocities[indexB].linear = vB;
+    data.velocities[indexB].angular = wB;
+}
+
+void qxFrictionJoint::SolveVelocityConstraints(const qxSolverData& data)
+{
+    qxVec2 vA = data.velocities[indexA].linear;
+    float wA = data.velocities[indexA].angular;
+    qxVec2 vB = data.velocities[indexB].linear;
+    float wB = data.velocities[indexB].angular;
+
+    float mA = invMassA, mB = invMassB;
+    float iA = invIA, iB = invIB;
+
+    float h = data.step.dt;
+
+    // Angular friction.
+    {
+        float Cdot = wB - wA;
+        float impulse = -m_angularMass * Cdot;
+
+        float oldImpulse = m_angularImpulse;
+        float maxImpulse = h * m_maxTorque;
+        m_angularImpulse = qxClamp(m_angularImpulse + impulse, -maxImpulse, maxImpulse);
+        impulse = m_angularImpulse - oldImpulse;
+
+        wA -= iA * impulse;
+        wB += iB * impulse;
+    }
+
+    // Linear friction: the accumulated impulse is held inside a disc of radius h * maxForce.
+    {
+        qxVec2 Cdot = vB + qxCross(wB, m_rB) - vA - qxCross(wA, m_rA);
+
+        qxVec2 impulse = -qxMul(m_linearMass, Cdot);
+        qxVec2 oldImpulse = m_linearImpulse;
+        m_linearImpulse += impulse;
+
+        float maxImpulse = h * m_maxForce;
+
+        if (m_linearImpulse.LengthSquared() > maxImpulse * maxImpulse)
+        {
+            m_linearImpulse.Normalize();
+            m_linearImpulse *= maxImpulse;
+        }
+
+        impulse = m_linearImpulse - oldImpulse;
+
+        vA -= mA * impulse;
+        wA -= iA * qxCross(m_rA, impulse);
+
+        vB += mB * impulse;
+        wB += iB * qxCross(m_rB, impulse);
+    }
+
+    data.velocities[indexA].linear = vA;
+    data.velocities[indexA].angular = wA;
+    data.velocities[indexB].linear = vB;
+    data.velocities[indexB].angular = wB;
+}
+
+bool qxFrictionJoint::SolvePositionConstraints(const qxSolverData& data)
+{
+    // Friction only resists motion; it never restores positions.
+    (void)data;
+    return true;
+}
+
+qxVec2 qxFrictionJoint::GetAnchorA() const
+{
+    return m_bodyA->GetWorldPoint(m_localAnchorA);
+}
+
+qxVec2 qxFrictionJoint::GetAnchorB() const
+{
+    return m_bodyB->GetWorldPoint(m_localAnchorB);
+}
+
+qxVec2 qxFrictionJoint::GetReactionForce(float invDt) const
+{
+    return invDt * m_linearImpulse;
+}
+
+float qxFrictionJoint::GetReactionTorque(float invDt) const
+{
+    return invDt * m_angularImpulse;
+}
+
+void qxFrictionJoint::SetMaxForce(float force)
+{
+    assert(qxIsValid(force) && force >= 0.0f);
+    m_maxForce = force;
+}
+
+void qxFrictionJoint::SetMaxTorque(float torque)
+{
+    assert(qxIsValid(torque) && torque >= 0.0f);
+    m_maxTorque = torque;
+}
+
+void qxFrictionJoint::Dump()
+{
+    int32 bodyIndexA = m_bodyA->m_islandIndex;
+    int32 bodyIndexB = m_bodyB->m_islandIndex;
+
+    qxLog("  qxFrictionJointDef jd;\n");
+    qxLog("  jd.bodyA = bodies[%d];\n", bodyIndexA);
+    qxLog("  jd.bodyB = bodies[%d];\n", bodyIndexB);
+    qxLog("  jd.collideConnected = bool(%d);\n", m_collideConnected);
+    qxLog("  jd.localAnchorA.Set(%.15lef, %.15lef);\n", m_localAnchorA.x, m_localAnchorA.y);
+    qxLog("  jd.localAnchorB.Set(%.15lef, %.15lef);\n", m_localAnchorB.x, m_localAnchorB.y);
+    qxLog("  jd.maxForce = %.15lef;\n", m_maxForce);
+    qxLog("  jd.maxTorque = %.15lef;\n", m_maxTorque);
+    qxLog("  joints[%d] = m_world->CreateJoint(&jd);\n", m_index);
+}

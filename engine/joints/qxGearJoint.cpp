@@ -1,0 +1,385 @@
+#include "engine/joints/qxGearJoint.h"
+
+#include "engine/dynamics/qxBody.h"
+#include "engine/dynamics/qxTimeStep.h"
+#include "engine/joints/qxPrismaticJoint.h"
+#include "engine/joints/qxRevoluteJoint.h"
+
+#include <cassert>
+
+qxGearJoint::qxGearJoint(const qxGearJointDef* def) : qxJoint(def)
+{
+    m_joint1 = def->joint1;
+    m_joint2 = def->joint2;
+
+    m_typeA = m_joint1->GetType();
+    m_typeB = m_joint2->GetType();
+
+    assert(m_typeA == revoluteJoint || m_typeA == prismaticJoint);
+    assert(m_typeB == revoluteJoint || m_typeB == prismaticJoint);
+
+    float coordinateA, coordinateB;
+
+    // The gear acts between the moving bodies of the two joints.
+    m_bodyC = m_joint1->GetBodyA();
+    m_bodyA = m_joint1->GetBodyB();
+
+    qxTransform xfA = m_bodyA->m_transform;
+    float aA = m_bodyA->m_sweep.angle;
+    qxTransform xfC = m_bodyC->m_transform;
+    float aC = m_bodyC->m_sweep.angle;
+
+    if (m_typeA == revoluteJoint)
+    {
+        const qxRevoluteJoint* revolute = static_cast<const qxRevoluteJoint*>(def->joint1);
+        m_localAnchorC = revolute->m_localAnchorA;
+        m_localAnchorA = revolute->m_localAnchorB;
+        m_referenceAngleA = revolute->m_referenceAngle;
+        m_localAxisC.SetZero();
+
+        coordinateA = aA - aC - m_referenceAngleA;
+    }
+    else
+    {
+        const qxPrismaticJoint* prismatic = static_cast<const qxPrismaticJoint*>(def->joint1);
+        m_localAnchorC = prismatic->m_localAnchorA;
+        m_localAnchorA = prismatic->m_localAnchorB;
+        m_referenceAngleA = prismatic->m_referenceAngle;
+        m_localAxisC = prismatic->m_localXAxisA;
+
+        qxVec2 pC = m_localAnchorC;
+        qxVec2 pA = qxMulT(xfC.rotation, qxMul(xfA.rotation, m_localAnchorA) + (xfA.position - xfC.position));
+        coordinateA = qxDot(pA - pC, m_localAxisC);
+    }
+
+    m_bodyD = m_joint2->GetBodyA();
+    m_bodyB = m_joint2->GetBodyB();
+
+    qxTransform xfB = m_bodyB->m_transform;
+    float aB = m_bodyB->m_sweep.angle;
+    qxTransform xfD = m_bodyD->m_transform;
+    float aD = m_bodyD->m_sweep.angle;
+
+    if (m_typeB == revoluteJoint)
+    {
+        const qxRevoluteJoint* revolute = static_cast<const qxRevoluteJoint*>(def->joint2);
+        m_localAnchorD = revolute->m_localAnchorA;
+        m_localAnchorB = revolute->m_localAnchorB;
+        m_referenceAngleB = revolute->m_referenceAngle;
+        m_localAxisD.SetZero();
+
+        coordinateB = aB - aD - m_referenceAngleB;
+    }
+    else
+    {
+        const qxPrismaticJoint* prismatic = static_cast<const qxPrismaticJoint*>(def->joint2);
+        m_localAnchorD = prismatic->m_localAnchorA;
+        m_localAnchorB = prismatic->m_localAnchorB;
+        m_referenceAngleB = prismatic->m_referenceAngle;
+        m_localAxisD = prismatic->m_localXAxisA;
+
+        qxVec2 pD = m_localAnchorD;
+        qxVec2 pB = qxMulT(xfD.rotation, qxMul(xfB.rotation, m_localAnchorB) + (xfB.position - xfD.position));
+        coordinateB = qxDot(pB - pD, m_localAxisD);
+    }
+
+    m_ratio = def->ratio;
+
+    m_constant = coordinateA + m_ratio * coordinateB;
+
+    m_impulse = 0.0f;
+
+    indexA = indexB = indexC = indexD = 0;
+    lcA.SetZero();
+    lcB.SetZero();
+    lcC.SetZero();
+    lcD.SetZero();
+    mA = mB = mC = mD = 0.0f;
+    iA = iB = iC = iD = 0.0f;
+    m_JvAC.SetZero();
+    m_JvBD.SetZero();
+    m_JwA = m_JwB = m_JwC = m_JwD = 0.0f;
+    m_mass = 0.0f;
+}
+
+void qxGearJoint::InitVelocityConstraints(const qxSolverData& data)
+{
+    indexA = m_bodyA->m_islandIndex;
+    indexB = m_bodyB->m_islandIndex;
+    indexC = m_bodyC->m_islandIndex;
+    indexD = m_bodyD->m_islandIndex;
+    lcA = m_bodyA->m_sweep.localCenter;
+    lcB = m_bodyB->m_sweep.localCenter;
+    lcC = m_bodyC->m_sweep.localCenter;
+    lcD = m_bodyD->m_sweep.localCenter;
+    mA = m_bodyA->m_invMass;
+    mB = m_bodyB->m_invMass;
+    mC = m_bodyC->m_invMass;
+    mD = m_bodyD->m_invMass;
+    iA = m_bodyA->m_invInertia;
+    iB = m_bodyB->m_invInertia;
+    iC = m_bodyC->m_invInertia;
+    iD = m_bodyD->m_invInertia;
+
+    float aA = data.positions[indexA].angle;
+    qxVec2 vA = data.velocities[indexA].linear;
+    float wA = data.velocities[indexA].angular;
+
+    float aB = data.positions[indexB].angle;
+    qxVec2 vB = data.velocities[indexB].linear;
+    float wB = data.velocities[indexB].angular;
+
+    float aC = data.positions[indexC].angle;
+    qxVec2 vC = data.velocities[indexC].linear;
+    float wC = data.velocities[indexC].angular;
+
+    float aD = data.positions[indexD].angle;
+    qxVec2 vD = data.velocities[indexD].linear;
+    float wD = data.velocities[indexD].angular;
+
+    qxRot qA(aA), qB(aB), qC(aC), qD(aD);
+
+    float mass = 0.0f;
+
+    if (m_typeA == revoluteJoint)
+    {
+        m_JvAC.SetZero();
+        m_JwA = 1.0f;
+        m_JwC = 1.0f;
+        mass += iA + iC;
+    }
+    else
+    {
+        qxVec2 u = qxMul(qC, m_localAxisC);
+        qxVec2 rC = qxMul(qC, m_localAnchorC - lcC);
+        qxVec2 rA = qxMul(qA, m_localAnchorA - lcA);
+        m_JvAC = u;
+        m_JwC = qxCross(rC, u);
+        m_JwA = qxCross(rA, u);
+        mass += mC + mA + iC * m_JwC * m_JwC + iA * m_JwA * m_JwA;
+    }
+
+    if (m_typeB == revoluteJoint)
+    {
+        m_JvBD.SetZero();
+        m_JwB = m_ratio;
+        m_JwD = m_ratio;
+        mass += m_ratio * m_ratio * (iB + iD);
+    }
+    else
+    {
+        qxVec2 u = qxMul(qD, m_localAxisD);
+        qxVec2 rD = qxMul(qD, m_localAnchorD - lcD);
+        qxVec2 rB = qxMul(qB, m_localAnchorB - lcB);
+        m_JvBD = m_ratio * u;
+        m_JwD = m_ratio * qxCross(rD, u);
+        m_JwB = m_ratio * qxCross(rB, u);
+        mass += m_ratio * m_ratio * (mD + mB) + iD * m_JwD * m_JwD + iB * m_JwB * m_JwB;
+    }
+
+    m_mass = mass > 0.0f ? 1.0f / mass : 0.0f;
+
+    if (data.step.warmStarting)
+    {
+        // Applied as accumulated: this joint does not rescale by the step ratio.
+        vA += (mA * m_impulse) * m_JvAC;
+        wA += iA * m_impulse * m_JwA;
+        vB += (mB * m_impulse) * m_JvBD;
+        wB += iB * m_impulse * m_JwB;
+        vC -= (mC * m_impulse) * m_JvAC;
+        wC -= iC * m_impulse * m_JwC;
+        vD -= (mD * m_impulse) * m_JvBD;
+        wD -= iD * m_impulse * m_JwD;
+    }
+    else
+    {
+        m_impulse = 0.0f;
+    }
+
+    data.velocities[indexA].linear = vA;
+    data.velocities[indexA].angular = wA;
+    data.velocities[indexB].linear = vB;
+    data.velocities[indexB].angular = wB;
+    data.velocities[indexC].linear = vC;
+    data.velocities[indexC].angular = wC;
+    data.velocities[indexD].linear = vD;
+    data.velocities[indexD].angular = wD;
+}
+
+void qxGearJoint::SolveVelocityConstraints(const qxSolverData& data)
+{
+    qxVec2 vA = data.velocities[indexA].linear;
+    float wA = data.velocities[indexA].angular;
+    qxVec2 vB = data.velocities[indexB].linear;
+    float wB = data.velocities[indexB].angular;
+    qxVec2 vC = data.velocities[indexC].linear;
+    float wC = data.velocities[indexC].angular;
+    qxVec2 vD = data.velocities[indexD].linear;
+    float wD = data.velocities[indexD].angular;
+
+    float Cdot =
+        qxDot(m_JvAC, vA - vC) + qxDot(m_JvBD, vB - vD) + (m_JwA * wA - m_JwC * wC) + (m_JwB * wB - m_JwD * wD);
+
+    float impulse = -m_mass * Cdot;
+    m_impulse += impulse;
+
+    vA += (mA * impulse) * m_JvAC;
+    wA += iA * impulse * m_JwA;
+    vB += (mB * impulse) * m_JvBD;
+    wB += iB * impulse * m_JwB;
+    vC -= (mC * impulse) * m_JvAC;
+    wC -= iC * impulse * m_JwC;
+    vD -= (mD * impulse) * m_JvBD;
+    wD -= iD * impulse * m_JwD;
+
+    data.velocities[indexA].linear = vA;
+    data.velocities[indexA].angular = wA;
+    data.velocities[indexB].linear = vB;
+    data.velocities[indexB].angular = wB;
+    data.velocities[indexC].linear = vC;
+    data.velocities[indexC].angular = wC;
+    data.velocities[indexD].linear = vD;
+    data.velocities[indexD].angular = wD;
+}
+
+bool qxGearJoint::SolvePositionConstraints(const qxSolverData& data)
+{
+    qxVec2 cA = data.positions[indexA].center;
+    float aA = data.positions[indexA].angle;
+    qxVec2 cB = data.positions[indexB].center;
+    float aB = data.positions[indexB].angle;
+    qxVec2 cC = data.positions[indexC].center;
+    float aC = data.positions[indexC].angle;
+    qxVec2 cD = data.positions[indexD].center;
+    float aD = data.positions[indexD].angle;
+
+    qxRot qA(aA), qB(aB), qC(aC), qD(aD);
+
+    float coordinateA, coordinateB;
+
+    // Local Jacobians: the ones cached for the velocity phase (and the reaction) stay untouched.
+    qxVec2 JvAC, JvBD;
+    float JwA, JwB, JwC, JwD;
+    float mass = 0.0f;
+
+    if (m_typeA == revoluteJoint)
+    {
+        JvAC.SetZero();
+        JwA = 1.0f;
+        JwC = 1.0f;
+        mass += iA + iC;
+
+        coordinateA = aA - aC - m_referenceAngleA;
+    }
+    else
+    {
+        qxVec2 u = qxMul(qC, m_localAxisC);
+        qxVec2 rC = qxMul(qC, m_localAnchorC - lcC);
+        qxVec2 rA = qxMul(qA, m_localAnchorA - lcA);
+        JvAC = u;
+        JwC = qxCross(rC, u);
+        JwA = qxCross(rA, u);
+        mass += mC + mA + iC * JwC * JwC + iA * JwA * JwA;
+
+        qxVec2 pC = m_localAnchorC - lcC;
+        qxVec2 pA = qxMulT(qC, rA + (cA - cC));
+        coordinateA = qxDot(pA - pC, m_localAxisC);
+    }
+
+    if (m_typeB == revoluteJoint)
+    {
+        JvBD.SetZero();
+        JwB = m_ratio;
+        JwD = m_ratio;
+        mass += m_ratio * m_ratio * (iB + iD);
+
+        coordinateB = aB - aD - m_referenceAngleB;
+    }
+    else
+    {
+        qxVec2 u = qxMul(qD, m_localAxisD);
+        qxVec2 rD = qxMul(qD, m_localAnchorD - lcD);
+        qxVec2 rB = qxMul(qB, m_localAnchorB - lcB);
+        JvBD = m_ratio * u;
+        JwD = m_ratio * qxCross(rD, u);
+        JwB = m_ratio * qxCross(rB, u);
+        mass += m_ratio * m_ratio * (mD + mB) + iD * JwD * JwD + iB * JwB * JwB;
+
+        qxVec2 pD = m_localAnchorD - lcD;
+        qxVec2 pB = qxMulT(qD, rB + (cB - cD));
+        coordinateB = qxDot(pB - pD, m_localAxisD);
+    }
+
+    float C = (coordinateA + m_ratio * coordinateB) - m_constant;
+
+    float impulse = 0.0f;
+    if (mass > 0.0f)
+    {
+        impulse = -C / mass;
+    }
+
+    cA += mA * impulse * JvAC;
+    aA += iA * impulse * JwA;
+    cB += mB * impulse * JvBD;
+    aB += iB * impulse * JwB;
+    cC -= mC * impulse * JvAC;
+    aC -= iC * impulse * JwC;
+    cD -= mD * impulse * JvBD;
+    aD -= iD * impulse * JwD;
+
+    data.positions[indexA].center = cA;
+    data.positions[indexA].angle = aA;
+    data.positions[indexB].center = cB;
+    data.positions[indexB].angle = aB;
+    data.positions[indexC].center = cC;
+    data.positions[indexC].angle = aC;
+    data.positions[indexD].center = cD;
+    data.positions[indexD].angle = aD;
+
+    // The coupled joints hold their own errors; the gear never keeps the iterations going.
+    return true;
+}
+
+qxVec2 qxGearJoint::GetAnchorA() const
+{
+    return m_bodyA->GetWorldPoint(m_localAnchorA);
+}
+
+qxVec2 qxGearJoint::GetAnchorB() const
+{
+    return m_bodyB->GetWorldPoint(m_localAnchorB);
+}
+
+qxVec2 qxGearJoint::GetReactionForce(float invDt) const
+{
+    return invDt * m_impulse * m_JvAC;
+}
+
+float qxGearJoint::GetReactionTorque(float invDt) const
+{
+    return invDt * m_impulse * m_JwA;
+}
+
+void qxGearJoint::SetRatio(float ratio)
+{
+    assert(qxIsValid(ratio));
+    m_ratio = ratio;
+}
+
+void qxGearJoint::Dump()
+{
+    int32 bodyIndexA = m_bodyA->m_islandIndex;
+    int32 bodyIndexB = m_bodyB->m_islandIndex;
+
+    int32 index1 = m_joint1->m_index;
+    int32 index2 = m_joint2->m_index;
+
+    qxLog("  qxGearJointDef jd;\n");
+    qxLog("  jd.bodyA = bodies[%d];\n", bodyIndexA);
+    qxLog("  jd.bodyB = bodies[%d];\n", bodyIndexB);
+    qxLog("  jd.collideConnected = bool(%d);\n", m_collideConnected);
+    qxLog("  jd.joint1 = joints[%d];\n", index1);
+    qxLog("  jd.joint2 = joints[%d];\n", index2);
+    qxLog("  jd.ratio = %.15lef;\n", m_ratio);
+    qxLog("  joints[%d] = m_world->CreateJoint(&jd);\n", m_index);
+}

@@ -1,0 +1,87 @@
+#ifndef QX_GEAR_JOINT_H
+#define QX_GEAR_JOINT_H
+
+#include "engine/joints/qxJoint.h"
+
+// Couples two revolute or prismatic joints: coordinate1 + ratio * coordinate2 stays constant.
+struct qxGearJointDef : public qxJointDef
+{
+    qxGearJointDef()
+    {
+        type = gearJoint;
+        joint1 = nullptr;
+        joint2 = nullptr;
+        ratio = 1.0f;
+    }
+
+    // A revolute or prismatic joint; must outlive the gear.
+    qxJoint* joint1;
+    // A revolute or prismatic joint; must outlive the gear.
+    qxJoint* joint2;
+    float ratio;
+};
+
+// Its body A is joint1's body B and its body B is joint2's body B, whatever the definition says.
+class qxGearJoint : public qxJoint
+{
+public:
+    qxVec2 GetAnchorA() const override;
+    qxVec2 GetAnchorB() const override;
+    qxVec2 GetReactionForce(float invDt) const override;
+    float GetReactionTorque(float invDt) const override;
+
+    qxJoint* GetJoint1() { return m_joint1; }
+    qxJoint* GetJoint2() { return m_joint2; }
+
+    // Keeps the constant, so the bodies are pulled toward the new relation from where they stand.
+    void SetRatio(float ratio);
+    float GetRatio() const { return m_ratio; }
+
+    void Dump() override;
+
+protected:
+    friend class qxJoint;
+
+    explicit qxGearJoint(const qxGearJointDef* def);
+
+    void InitVelocityConstraints(const qxSolverData& data) override;
+    void SolveVelocityConstraints(const qxSolverData& data) override;
+    bool SolvePositionConstraints(const qxSolverData& data) override;
+
+    qxJoint* m_joint1;
+    qxJoint* m_joint2;
+
+    qxJointType m_typeA;
+    qxJointType m_typeB;
+
+    // Body A connects to body C through joint1; body B connects to body D through joint2.
+    qxBody* m_bodyC;
+    qxBody* m_bodyD;
+
+    qxVec2 m_localAnchorA;
+    qxVec2 m_localAnchorB;
+    qxVec2 m_localAnchorC;
+    qxVec2 m_localAnchorD;
+
+    qxVec2 m_localAxisC;
+    qxVec2 m_localAxisD;
+
+    float m_referenceAngleA;
+    float m_referenceAngleB;
+
+    float m_constant;
+    float m_ratio;
+
+    float m_impulse;
+
+    // Solver cache.
+    int32 indexA, indexB, indexC, indexD;
+    qxVec2 lcA, lcB, lcC, lcD;
+    float mA, mB, mC, mD;
+    float iA, iB, iC, iD;
+    qxVec2 m_JvAC, m_JvBD;
+    float m_JwA, m_JwB, m_JwC, m_JwD;
+    float m_mass;
+};
+
+#endif

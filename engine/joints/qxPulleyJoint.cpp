@@ -1,0 +1,285 @@
+#include "engine/joints/qxPulleyJoint.h"
+
+#include "engine/dynamics/qxBody.h"
+#include "engine/dynamics/qxTimeStep.h"
+
+void qxPulleyJointDef::Initialize(qxBody* bA, qxBody* bB, const qxVec2& groundA, const qxVec2& groundB,
+                                  const qxVec2& anchorA, const qxVec2& anchorB, float r)
+{
+    bodyA = bA;
+    bodyB = bB;
+    groundAnchorA = groundA;
+    groundAnchorB = groundB;
+    localAnchorA = bodyA->GetLocalPoint(anchorA);
+    localAnchorB = bodyB->GetLocalPoint(anchorB);
+    qxVec2 dA = anchorA - groundA;
+    lengthA = dA.Length();
+    qxVec2 dB = anchorB - groundB;
+    lengthB = dB.Length();
+    ratio = r;
+}
+
+qxPulleyJoint::qxPulleyJoint(const qxPulleyJointDef* def) : qxJoint(def)
+{
+    m_groundAnchorA = def->groundAnchorA;
+    m_groundAnchorB = def->groundAnchorB;
+    m_localAnchorA = def->localAnchorA;
+    m_localAnchorB = def->localAnchorB;
+
+    m_lengthA = def->lengthA;
+    m_lengthB = def->lengthB;
+
+    m_ratio = def->ratio;
+    m_constant = def->lengthA + m_ratio * def->lengthB;
+
+    m_impulse = 0.0f;
+
+    indexA = 0;
+    indexB = 0;
+    m_uA.SetZero();
+    m_uB.SetZero();
+    m_rA.SetZero();
+    m_rB.SetZero();
+    localCenterA.SetZero();
+    localCenterB.SetZero();
+    invMassA = 0.0f;
+    invMassB = 0.0f;
+    invIA = 0.0f;
+    invIB = 0.0f;
+    m_mass = 0.0f;
+}
+
+namespace
+{
+// Rope directions, lever arms and the inverted effective mass at the given solver positions.
+struct qxPulleyGeometry
+{
+    qxVec2 rA, rB;
+    qxVec2 uA, uB;
+    float lengthA, lengthB;
+    float mass;
+};
+
+qxPulleyGeometry qxComputePulleyGeometry(const qxVec2& cA, float aA, const qxVec2& cB, float aB,
+                                         const qxVec2& localAnchorA, const qxVec2& localAnchorB,
+                                         const qxVec2& localCenterA, const qxVec2& localCenterB,
+                                         const qxVec2& groundAnchorA, const qxVec2& groundAnchorB, float mA, float mB,
+                                         float iA, float iB, float ratio)
+{
+    qxRot qA;
+    qA.SetAngle(aA);
+    qxRot qB;
+    qB.SetAngle(aB);
+
+    qxPulleyGeometry g;
+    g.rA = qxMul(qA, localAnchorA - localCenterA);
+    g.rB = qxMul(qB, localAnchorB - localCenterB);
+
+    g.uA = cA + g.rA - groundAnchorA;
+    g.uB = cB + g.rB - groundAnchorB;
+
+    g.lengthA = g.uA.Length();
+    g.lengthB = g.uB.Length();
+
+    // A side whose anchor sits on its pulley has no direction; it then takes no part.
+    if (g.lengthA > 10.0f * qx_linearTolerance)
+    {
+        g.uA *= 1.0f / g.lengthA;
+    }
+    else
+    {
+        g.uA.SetZero();
+    }
+
+    if (g.lengthB > 10.0f * qx_linearTolerance)
+    {
+        g.uB *= 1.0f / g.lengthB;
+    }
+    else
+    {
+        g.uB.SetZero();
+    }
+
+    float ruA = qxCross(g.rA, g.uA);
+    float ruB = qxCross(g.rB, g.uB);
+
+    float massA = mA + iA * ruA * ruA;
+    float massB = mB + iB * ruB * ruB;
+
+    g.mass = massA + ratio * ratio * massB;
+    if (g.mass > 0.0f)
+    {
+        g.mass = 1.0f / g.mass;
+    }
+    return g;
+}
+} // namespace
+
+void qxPulleyJoint::InitVelocityConstraints(const qxSolverData& data)
+{
+    indexA = m_bodyA->m_islandIndex;
+    indexB = m_bodyB->m_islandIndex;
+    localCenterA = m_bodyA->m_sweep.localCenter;
+    localCenterB = m_bodyB->m_sweep.localCenter;
+    invMassA = m_bodyA->m_invMass;
+    invMassB = m_bodyB->m_invMass;
+    invIA = m_bodyA->m_invInertia;
+    invIB = m_bodyB->m_invInertia;
+
+    qxVec2 cA = data.positions[indexA].center;
+    float aA = data.positions[indexA].angle;
+    qxVec2 vA = data.velocities[indexA].linear;
+    float wA = data.velocities[indexA].angular;
+
+    qxVec2 cB = data.positions[indexB].center;
+    float aB = data.positions[indexB].angle;
+    qxVec2 vB = data.velocities[indexB].linear;
+    float wB = data.velocities[indexB].angular;
+
+    qxPulleyGeometry g =
+        qxComputePulleyGeometry(cA, aA, cB, aB, m_localAnchorA, m_localAnchorB, localCenterA, localCenterB,
+                                m_groundAnchorA, m_groundAnchorB, invMassA, invMassB, invIA, invIB, m_ratio);
+    m_rA = g.rA;
+    m_rB = g.rB;
+    m_uA = g.uA;
+    m_uB = g.uB;
+    m_mass = g.mass;
+
+    if (data.step.warmStarting)
+    {
+        // Scale the impulse to support a variable time step.
+        m_impulse *= data.step.dtRatio;
+
+        qxVec2 PA = -(m_impulse)*m_uA;
+        qxVec2 PB = (-m_ratio * m_impulse) * m_uB;
+
+        vA += invMassA * PA;
+        wA += invIA * qxCross(m_rA, PA);
+        vB += invMassB * PB;
+        wB += invIB * qxCross(m_rB, PB);
+    }
+    else
+    {
+        m_impulse = 0.0f;
+    }
+
+    data.velocities[indexA].linear = vA;
+    data.velocities[indexA].angular = wA;
+    data.velocities[indexB].linear = vB;
+    data.velocities[indexB].angular = wB;
+}
+
+void qxPulleyJoint::SolveVelocityConstraints(const qxSolverData& data)
+{
+    qxVec2 vA = data.velocities[indexA].linear;
+    float wA = data.velocities[indexA].angular;
+    qxVec2 vB = data.velocities[indexB].linear;
+    float wB = data.velocities[indexB].angular;
+
+    qxVec2 vpA = vA + qxCross(wA, m_rA);
+    qxVec2 vpB = vB + qxCross(wB, m_rB);
+
+    // Not clamped: this rope pushes as well as pulls.
+    float Cdot = -qxDot(m_uA, vpA) - m_ratio * qxDot(m_uB, vpB);
+    float impulse = -m_mass * Cdot;
+    m_impulse += impulse;
+
+    qxVec2 PA = -impulse * m_uA;
+    qxVec2 PB = -m_ratio * impulse * m_uB;
+    vA += invMassA * PA;
+    wA += invIA * qxCross(m_rA, PA);
+    vB += invMassB * PB;
+    wB += invIB * qxCross(m_rB, PB);
+
+    data.velocities[indexA].linear = vA;
+    data.velocities[indexA].angular = wA;
+    data.velocities[indexB].linear = vB;
+    data.velocities[indexB].angular = wB;
+}
+
+bool qxPulleyJoint::SolvePositionConstraints(const qxSolverData& data)
+{
+    qxVec2 cA = data.positions[indexA].center;
+    float aA = data.positions[indexA].angle;
+    qxVec2 cB = data.positions[indexB].center;
+    float aB = data.positions[indexB].angle;
+
+    qxPulleyGeometry g =
+        qxComputePulleyGeometry(cA, aA, cB, aB, m_localAnchorA, m_localAnchorB, localCenterA, localCenterB,
+                                m_groundAnchorA, m_groundAnchorB, invMassA, invMassB, invIA, invIB, m_ratio);
+
+    float C = m_constant - g.lengthA - m_ratio * g.lengthB;
+    float linearError = qxAbs(C);
+
+    float impulse = -g.mass * C;
+
+    qxVec2 PA = -impulse * g.uA;
+    qxVec2 PB = -m_ratio * impulse * g.uB;
+
+    cA += invMassA * PA;
+    aA += invIA * qxCross(g.rA, PA);
+    cB += invMassB * PB;
+    aB += invIB * qxCross(g.rB, PB);
+
+    data.positions[indexA].center = cA;
+    data.positions[indexA].angle = aA;
+    data.positions[indexB].center = cB;
+    data.positions[indexB].angle = aB;
+
+    return linearError < qx_linearTolerance;
+}
+
+qxVec2 qxPulleyJoint::GetAnchorA() const
+{
+    return m_bodyA->GetWorldPoint(m_localAnchorA);
+}
+
+qxVec2 qxPulleyJoint::GetAnchorB() const
+{
+    return m_bodyB->GetWorldPoint(m_localAnchorB);
+}
+
+qxVec2 qxPulleyJoint::GetReactionForce(float invDt) const
+{
+    qxVec2 P = m_impulse * m_uB;
+    return invDt * P;
+}
+
+float qxPulleyJoint::GetReactionTorque(float invDt) const
+{
+    (void)invDt;
+    return 0.0f;
+}
+
+float qxPulleyJoint::GetCurrentLengthA() const
+{
+    qxVec2 p = m_bodyA->GetWorldPoint(m_localAnchorA);
+    qxVec2 d = p - m_groundAnchorA;
+    return d.Length();
+}
+
+float qxPulleyJoint::GetCurrentLengthB() const
+{
+    qxVec2 p = m_bodyB->GetWorldPoint(m_localAnchorB);
+    qxVec2 d = p - m_groundAnchorB;
+    return d.Length();
+}
+
+void qxPulleyJoint::Dump()
+{
+    int32 bodyIndexA = m_bodyA->m_islandIndex;
+    int32 bodyIndexB = m_bodyB->m_islandIndex;
+
+    qxLog("  qxPulleyJointDef jd;\n");
+    qxLog("  jd.bodyA = bodies[%d];\n", bodyIndexA);
+    qxLog("  jd.bodyB = bodies[%d];\n", bodyIndexB);
+    qxLog("  jd.collideConnected = bool(%d);\n", m_collideConnected);
+    qxLog("  jd.groundAnchorA.Set(%.15lef, %.15lef);\n", m_groundAnchorA.x, m_groundAnchorA.y);
+    qxLog("  jd.groundAnchorB.Set(%.15lef, %.15lef);\n", m_groundAnchorB.x, m_groundAnchorB.y);
+    qxLog("  jd.localAnchorA.Set(%.15lef, %.15lef);\n", m_localAnchorA.x, m_localAnchorA.y);
+    qxLog("  jd.localAnchorB.Set(%.15lef, %.15lef);\n", m_localAnchorB.x, m_localAnchorB.y);
+    qxLog("  jd.lengthA = %.15lef;\n", m_lengthA);
+    qxLog("  jd.lengthB = %.15lef;\n", m_lengthB);
+    qxLog("  jd.ratio = %.15lef;\n", m_ratio);
+    qxLog("  joints[%d] = m_world->CreateJoint(&jd);\n", m_index);
+}

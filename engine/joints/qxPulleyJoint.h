@@ -1,0 +1,94 @@
+#ifndef QX_PULLEY_JOINT_H
+#define QX_PULLEY_JOINT_H
+
+#include "engine/joints/qxJoint.h"
+
+// An ideal rope from body A over a fixed pulley at groundAnchorA, then over groundAnchorB down to body B.
+struct qxPulleyJointDef : public qxJointDef
+{
+    qxPulleyJointDef()
+    {
+        type = pulleyJoint;
+        groundAnchorA.Set(-1.0f, 1.0f);
+        groundAnchorB.Set(1.0f, 1.0f);
+        localAnchorA.Set(-1.0f, 0.0f);
+        localAnchorB.Set(1.0f, 0.0f);
+        lengthA = 0.0f;
+        lengthB = 0.0f;
+        ratio = 1.0f;
+        // The two loads hang side by side and should bump into each other.
+        collideConnected = true;
+    }
+
+    // Bodies, ground anchors and world anchors; the reference lengths are the current rope lengths.
+    void Initialize(qxBody* bodyA, qxBody* bodyB, const qxVec2& groundAnchorA, const qxVec2& groundAnchorB,
+                    const qxVec2& anchorA, const qxVec2& anchorB, float ratio);
+
+    // World points of the two pulleys.
+    qxVec2 groundAnchorA;
+    qxVec2 groundAnchorB;
+    qxVec2 localAnchorA;
+    qxVec2 localAnchorB;
+    // Reference rope lengths of the two sides.
+    float lengthA;
+    float lengthB;
+    // lengthA + ratio * lengthB stays constant.
+    float ratio;
+};
+
+class qxPulleyJoint : public qxJoint
+{
+public:
+    qxVec2 GetAnchorA() const override;
+    qxVec2 GetAnchorB() const override;
+    qxVec2 GetReactionForce(float invDt) const override;
+    float GetReactionTorque(float invDt) const override;
+
+    qxVec2 GetGroundAnchorA() const { return m_groundAnchorA; }
+    qxVec2 GetGroundAnchorB() const { return m_groundAnchorB; }
+    float GetLengthA() const { return m_lengthA; }
+    float GetLengthB() const { return m_lengthB; }
+    float GetRatio() const { return m_ratio; }
+
+    // Present rope lengths, from the bodies' transforms.
+    float GetCurrentLengthA() const;
+    float GetCurrentLengthB() const;
+
+    void Dump() override;
+
+protected:
+    friend class qxJoint;
+
+    explicit qxPulleyJoint(const qxPulleyJointDef* def);
+
+    void InitVelocityConstraints(const qxSolverData& data) override;
+    void SolveVelocityConstraints(const qxSolverData& data) override;
+    bool SolvePositionConstraints(const qxSolverData& data) override;
+
+    qxVec2 m_groundAnchorA;
+    qxVec2 m_groundAnchorB;
+    float m_lengthA;
+    float m_lengthB;
+    qxVec2 m_localAnchorA;
+    qxVec2 m_localAnchorB;
+    float m_constant;
+    float m_ratio;
+    float m_impulse;
+
+    // Solver cache.
+    int32 indexA;
+    int32 indexB;
+    qxVec2 m_uA;
+    qxVec2 m_uB;
+    qxVec2 m_rA;
+    qxVec2 m_rB;
+    qxVec2 localCenterA;
+    qxVec2 localCenterB;
+    float invMassA;
+    float invMassB;
+    float invIA;
+    float invIB;
+    float m_mass;
+};
+
+#endif

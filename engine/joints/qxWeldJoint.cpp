@@ -1,0 +1,298 @@
+#include "engine/joints/qxWeldJoint.h"
+
+#include "engine/dynamics/qxBody.h"
+#include "engine/dynamics/qxTimeStep.h"
+
+void qxWeldJointDef::Initialize(qxBody* bA, qxBody* bB, const qxVec2& anchor)
+{
+    bodyA = bA;
+    bodyB = bB;
+    localAnchorA = bodyA->GetLocalPoint(anchor);
+    localAnchorB = bodyB->GetLocalPoint(anchor);
+    referenceAngle = bodyB->GetAngle() - bodyA->GetAngle();
+}
+
+qxWeldJoint::qxWeldJoint(const qxWeldJointDef* def) : qxJoint(def)
+{
+    m_localAnchorA = def->localAnchorA;
+    m_localAnchorB = def->localAnchorB;
+    m_referenceAngle = def->referenceAngle;
+    m_frequencyHz = def->frequencyHz;
+    m_dampingRatio = def->dampingRatio;
+
+    m_impulse.SetZero();
+
+    m_bias = 0.0f;
+    m_gamma = 0.0f;
+    indexA = 0;
+    indexB = 0;
+    m_rA.SetZero();
+    m_rB.SetZero();
+    localCenterA.SetZero();
+    localCenterB.SetZero();
+    invMassA = 0.0f;
+    invMassB = 0.0f;
+    invIA = 0.0f;
+    invIB = 0.0f;
+    m_mass.SetZero();
+}
+
+namespace
+{
+// Effective mass of the point rows (upper 2x2) and the angle row, coupled.
+qxMat33 qxWeldMatrix(const qxVec2& rA, const qxVec2& rB, float mA, float mB, float iA, float iB)
+{
+    qxMat33 K;
+    K.colX.x = mA + mB + rA.y * rA.y * iA + rB.y * rB.y * iB;
+    K.colY.x = -rA.y * rA.x * iA - rB.y * rB.x * iB;
+    K.colZ.x = -rA.y * iA - rB.y * iB;
+    K.colX.y = K.colY.x;
+    K.colY.y = mA + mB + rA.x * rA.x * iA + rB.x * rB.x * iB;
+    K.colZ.y = rA.x * iA + rB.x * iB;
+    K.colX.z = K.colZ.x;
+    K.colY.z = K.colZ.y;
+    K.colZ.z = iA + iB;
+    return K;
+}
+} // namespace
+
+void qxWeldJoint::InitVelocityConstraints(const qxSolverData& data)
+{
+    indexA = m_bodyA->m_islandIndex;
+    indexB = m_bodyB->m_islandIndex;
+    localCenterA = m_bodyA->m_sweep.localCenter;
+    localCenterB = m_bodyB->m_sweep.localCenter;
+    invMassA = m_bodyA->m_invMass;
+    invMassB = m_bodyB->m_invMass;
+    invIA = m_bodyA->m_invInertia;
+    invIB = m_bodyB->m_invInertia;
+
+    float aA = data.positions[indexA].angle;
+    qxVec2 vA = data.velocities[indexA].linear;
+    float wA = data.velocities[indexA].angular;
+
+    float aB = data.positions[indexB].angle;
+    qxVec2 vB = data.velocities[indexB].linear;
+    float wB = data.velocities[indexB].angular;
+
+    qxRot qA(aA), qB(aB);
+
+    m_rA = qxMul(qA, m_localAnchorA - localCenterA);
+    m_rB = qxMul(qB, m_localAnchorB - localCenterB);
+
+    float mA = invMassA, mB = invMassB;
+    float iA = invIA, iB = invIB;
+
+    qxMat33 K = qxWeldMatrix(m_rA, m_rB, mA, mB, iA, iB);
+
+    if (m_frequencyHz > 0.0f)
+    {
+        // The point stays rigid; only the angle row becomes a spring.
+        K.GetInverse22(&m_mass);
+
+        float invM = iA + iB;
+        float m = invM > 0.0f ? 1.0f / invM : 0.0f;
+
+        float C = aB - aA - m_referenceAngle;
+
+        float omega = 2.0f * qx_pi * m_frequencyHz;
+        float d = 2.0f * m * m_dampingRatio * omega;
+        float k = m * omega * omega;
+
+        float h = data.step.dt;
+        m_gamma = h * (d + h * k);
+        m_gamma = m_gamma != 0.0f ? 1.0f / m_gamma : 0.0f;
+        m_bias = C * h * k * m_gamma;
+
+        invM += m_gamma;
+        m_mass.colZ.z = invM != 0.0f ? 1.0f / invM : 0.0f;
+    }
+    else
+    {
+        K.GetSymInverse33(&m_mass);
+        m_gamma = 0.0f;
+        m_bias = 0.0f;
+    }
+
+    if (data.step.warmStarting)
+    {
+        // Scale impulses to support a variable time step.
+        m_impulse *= data.step.dtRatio;
+
+        qxVec2 P(m_impulse.x, m_impulse.y);
+
+        vA -= mA * P;
+        wA -= iA * (qxCross(m_rA, P) + m_impulse.z);
+
+        vB += mB * P;
+        wB += iB * (qxCross(m_rB, P) + m_impulse.z);
+    }
+    else
+    {
+        m_impulse.SetZero();
+    }
+
+    data.velocities[indexA].linear = vA;
+    data.velocities[indexA].angular = wA;
+    data.velocities[indexB].linear = vB;
+    data.velocities[indexB].angular = wB;
+}
+
+void qxWeldJoint::SolveVelocityConstraints(const qxSolverData& data)
+{
+    qxVec2 vA = data.velocities[indexA].linear;
+    float wA = data.velocities[indexA].angular;
+    qxVec2 vB = data.velocities[indexB].linear;
+    float wB = data.velocities[indexB].angular;
+
+    float mA = invMassA, mB = invMassB;
+    float iA = invIA, iB = invIB;
+
+    if (m_frequencyHz > 0.0f)
+    {
+        float Cdot2 = wB - wA;
+
+        float impulse2 = -m_mass.colZ.z * (Cdot2 + m_bias + m_gamma * m_impulse.z);
+        m_impulse.z += impulse2;
+
+        wA -= iA * impulse2;
+        wB += iB * impulse2;
+
+        qxVec2 Cdot1 = vB + qxCross(wB, m_rB) - vA - qxCross(wA, m_rA);
+
+        qxVec2 impulse1 = -qxMul22(m_mass, Cdot1);
+        m_impulse.x += impulse1.x;
+        m_impulse.y += impulse1.y;
+
+        qxVec2 P = impulse1;
+
+        vA -= mA * P;
+        wA -= iA * qxCross(m_rA, P);
+
+        vB += mB * P;
+        wB += iB * qxCross(m_rB, P);
+    }
+    else
+    {
+        qxVec2 Cdot1 = vB + qxCross(wB, m_rB) - vA - qxCross(wA, m_rA);
+        float Cdot2 = wB - wA;
+        qxVec3 Cdot(Cdot1.x, Cdot1.y, Cdot2);
+
+        qxVec3 impulse = -qxMul(m_mass, Cdot);
+        m_impulse += impulse;
+
+        qxVec2 P(impulse.x, impulse.y);
+
+        vA -= mA * P;
+        wA -= iA * (qxCross(m_rA, P) + impulse.z);
+
+        vB += mB * P;
+        wB += iB * (qxCross(m_rB, P) + impulse.z);
+    }
+
+    data.velocities[indexA].linear = vA;
+    data.velocities[indexA].angular = wA;
+    data.velocities[indexB].linear = vB;
+    data.velocities[indexB].angular = wB;
+}
+
+bool qxWeldJoint::SolvePositionConstraints(const qxSolverData& data)
+{
+    qxVec2 cA = data.positions[indexA].center;
+    float aA = data.positions[indexA].angle;
+    qxVec2 cB = data.positions[indexB].center;
+    float aB = data.positions[indexB].angle;
+
+    qxRot qA(aA), qB(aB);
+
+    float mA = invMassA, mB = invMassB;
+    float iA = invIA, iB = invIB;
+
+    qxVec2 rA = qxMul(qA, m_localAnchorA - localCenterA);
+    qxVec2 rB = qxMul(qB, m_localAnchorB - localCenterB);
+
+    float positionError, angularError;
+
+    qxMat33 K = qxWeldMatrix(rA, rB, mA, mB, iA, iB);
+
+    if (m_frequencyHz > 0.0f)
+    {
+        qxVec2 C1 = cB + rB - cA - rA;
+
+        positionError = C1.Length();
+        // The angle is the spring's business.
+        angularError = 0.0f;
+
+        qxVec2 P = -K.Solve22(C1);
+
+        cA -= mA * P;
+        aA -= iA * qxCross(rA, P);
+
+        cB += mB * P;
+        aB += iB * qxCross(rB, P);
+    }
+    else
+    {
+        qxVec2 C1 = cB + rB - cA - rA;
+        float C2 = aB - aA - m_referenceAngle;
+
+        positionError = C1.Length();
+        angularError = qxAbs(C2);
+
+        qxVec3 C(C1.x, C1.y, C2);
+
+        qxVec3 impulse = -K.Solve33(C);
+        qxVec2 P(impulse.x, impulse.y);
+
+        cA -= mA * P;
+        aA -= iA * (qxCross(rA, P) + impulse.z);
+
+        cB += mB * P;
+        aB += iB * (qxCross(rB, P) + impulse.z);
+    }
+
+    data.positions[indexA].center = cA;
+    data.positions[indexA].angle = aA;
+    data.positions[indexB].center = cB;
+    data.positions[indexB].angle = aB;
+
+    return positionError <= qx_linearTolerance && angularError <= qx_angularTolerance;
+}
+
+qxVec2 qxWeldJoint::GetAnchorA() const
+{
+    return m_bodyA->GetWorldPoint(m_localAnchorA);
+}
+
+qxVec2 qxWeldJoint::GetAnchorB() const
+{
+    return m_bodyB->GetWorldPoint(m_localAnchorB);
+}
+
+qxVec2 qxWeldJoint::GetReactionForce(float invDt) const
+{
+    qxVec2 P(m_impulse.x, m_impulse.y);
+    return invDt * P;
+}
+
+float qxWeldJoint::GetReactionTorque(float invDt) const
+{
+    return invDt * m_impulse.z;
+}
+
+void qxWeldJoint::Dump()
+{
+    int32 bodyIndexA = m_bodyA->m_islandIndex;
+    int32 bodyIndexB = m_bodyB->m_islandIndex;
+
+    qxLog("  qxWeldJointDef jd;\n");
+    qxLog("  jd.bodyA = bodies[%d];\n", bodyIndexA);
+    qxLog("  jd.bodyB = bodies[%d];\n", bodyIndexB);
+    qxLog("  jd.collideConnected = bool(%d);\n", m_collideConnected);
+    qxLog("  jd.localAnchorA.Set(%.15lef, %.15lef);\n", m_localAnchorA.x, m_localAnchorA.y);
+    qxLog("  jd.localAnchorB.Set(%.15lef, %.15lef);\n", m_localAnchorB.x, m_localAnchorB.y);
+    qxLog("  jd.referenceAngle = %.15lef;\n", m_referenceAngle);
+    qxLog("  jd.frequencyHz = %.15lef;\n", m_frequencyHz);
+    qxLog("  jd.dampingRatio = %.15lef;\n", m_dampingRatio);
+    qxLog("  joints[%d] = m_world->CreateJoint(&jd);\n", m_index);
+}

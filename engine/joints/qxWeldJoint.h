@@ -1,0 +1,85 @@
+#ifndef QX_WELD_JOINT_H
+#define QX_WELD_JOINT_H
+
+#include "engine/joints/qxJoint.h"
+
+// Glues two bodies together; a frequency above 0 makes the relative angle a damped spring.
+struct qxWeldJointDef : public qxJointDef
+{
+    qxWeldJointDef()
+    {
+        type = weldJoint;
+        localAnchorA.SetZero();
+        localAnchorB.SetZero();
+        referenceAngle = 0.0f;
+        frequencyHz = 0.0f;
+        dampingRatio = 0.0f;
+    }
+
+    // Bodies, local anchors from one world anchor, and the present relative angle as the reference.
+    void Initialize(qxBody* bodyA, qxBody* bodyB, const qxVec2& anchor);
+
+    qxVec2 localAnchorA;
+    qxVec2 localAnchorB;
+    // Body B angle minus body A angle held by the weld.
+    float referenceAngle;
+    // 0 makes the weld rigid.
+    float frequencyHz;
+    float dampingRatio;
+};
+
+class qxWeldJoint : public qxJoint
+{
+public:
+    qxVec2 GetAnchorA() const override;
+    qxVec2 GetAnchorB() const override;
+    qxVec2 GetReactionForce(float invDt) const override;
+    float GetReactionTorque(float invDt) const override;
+
+    const qxVec2& GetLocalAnchorA() const { return m_localAnchorA; }
+    const qxVec2& GetLocalAnchorB() const { return m_localAnchorB; }
+    float GetReferenceAngle() const { return m_referenceAngle; }
+
+    // Take effect from the next step; they do not wake the bodies.
+    void SetFrequency(float hz) { m_frequencyHz = hz; }
+    float GetFrequency() const { return m_frequencyHz; }
+    void SetDampingRatio(float ratio) { m_dampingRatio = ratio; }
+    float GetDampingRatio() const { return m_dampingRatio; }
+
+    void Dump() override;
+
+protected:
+    friend class qxJoint;
+
+    explicit qxWeldJoint(const qxWeldJointDef* def);
+
+    void InitVelocityConstraints(const qxSolverData& data) override;
+    void SolveVelocityConstraints(const qxSolverData& data) override;
+    bool SolvePositionConstraints(const qxSolverData& data) override;
+
+    float m_frequencyHz;
+    float m_dampingRatio;
+    float m_bias;
+
+    qxVec2 m_localAnchorA;
+    qxVec2 m_localAnchorB;
+    float m_referenceAngle;
+    float m_gamma;
+    // (point x, point y, angle), accumulated and warm-started.
+    qxVec3 m_impulse;
+
+    // Solver cache.
+    int32 indexA;
+    int32 indexB;
+    qxVec2 m_rA;
+    qxVec2 m_rB;
+    qxVec2 localCenterA;
+    qxVec2 localCenterB;
+    float invMassA;
+    float invMassB;
+    float invIA;
+    float invIB;
+    qxMat33 m_mass;
+};
+
+#endif

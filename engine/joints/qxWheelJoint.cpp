@@ -1,0 +1,374 @@
+#include "engine/joints/qxWheelJoint.h"
+
+#include "engine/dynamics/qxBody.h"
+#include "engine/dynamics/qxTimeStep.h"
+
+void qxWheelJointDef::Initialize(qxBody* bA, qxBody* bB, const qxVec2& anchor, const qxVec2& axis)
+{
+    bodyA = bA;
+    bodyB = bB;
+    localAnchorA = bodyA->GetLocalPoint(anchor);
+    localAnchorB = bodyB->GetLocalPoint(anchor);
+    localAxisA = bodyA->GetLocalVector(axis);
+}
+
+qxWheelJoint::qxWheelJoint(const qxWheelJointDef* def) : qxJoint(def)
+{
+    m_localAnchorA = def->localAnchorA;
+    m_localAnchorB = def->localAnchorB;
+    // Kept as given: the suspension geometry scales with the axis length.
+    m_localXAxisA = def->localAxisA;
+    m_localYAxisA = qxCross(1.0f, m_localXAxisA);
+
+    m_mass = 0.0f;
+    m_impulse = 0.0f;
+    m_motorMass = 0.0f;
+    m_motorImpulse = 0.0f;
+    m_springMass = 0.0f;
+    m_springImpulse = 0.0f;
+
+    m_maxMotorTorque = def->maxMotorTorque;
+    m_motorSpeed = def->motorSpeed;
+    m_enableMotor = def->enableMotor;
+
+    m_frequencyHz = def->frequencyHz;
+    m_dampingRatio = def->dampingRatio;
+
+    m_bias = 0.0f;
+    m_gamma = 0.0f;
+
+    m_ax.SetZero();
+    m_ay.SetZero();
+
+    // The spring row reads these even while the spring is off, so they must start as numbers.
+    m_sAx = 0.0f;
+    m_sBx = 0.0f;
+    m_sAy = 0.0f;
+    m_sBy = 0.0f;
+
+    indexA = 0;
+    indexB = 0;
+    localCenterA.SetZero();
+    localCenterB.SetZero();
+    invMassA = 0.0f;
+    invMassB = 0.0f;
+    invIA = 0.0f;
+    invIB = 0.0f;
+}
+
+void qxWheelJoint::InitVelocityConstraints(const qxSolverData& data)
+{
+    indexA = m_bodyA->m_islandIndex;
+    indexB = m_bodyB->m_islandIndex;
+    localCenterA = m_bodyA->m_sweep.localCenter;
+    localCenterB = m_bodyB->m_sweep.localCenter;
+    invMassA = m_bodyA->m_invMass;
+    invMassB = m_bodyB->m_invMass;
+    invIA = m_bodyA->m_invInertia;
+    invIB = m_bodyB->m_invInertia;
+
+    float mA = invMassA, mB = invMassB;
+    float iA = invIA, iB = invIB;
+
+    qxVec2 cA = data.positions[indexA].center;
+    float aA = data.positions[indexA].angle;
+    qxVec2 vA = data.velocities[indexA].linear;
+    float wA = data.velocities[indexA].angular;
+
+    qxVec2 cB = data.positions[indexB].center;
+    float aB = data.positions[indexB].angle;
+    qxVec2 vB = data.velocities[indexB].linear;
+    float wB = data.velocities[indexB].angular;
+
+    qxRot qA(aA), qB(aB);
+
+    qxVec2 rA = qxMul(qA, m_localAnchorA - localCenterA);
+    qxVec2 rB = qxMul(qB, m_localAnchorB - localCenterB);
+    qxVec2 d = cB + rB - cA - rA;
+
+    // Point to line.
+    {
+        m_ay = qxMul(qA, m_localYAxisA);
+        m_sAy = qxCross(d + rA, m_ay);
+        m_sBy = qxCross(rB, m_ay);
+
+        m_mass = mA + mB + iA * m_sAy * m_sAy + iB * m_sBy * m_sBy;
+        if (m_mass > 0.0f)
+        {
+            m_mass = 1.0f / m_mass;
+        }
+    }
+
+    // Suspension spring.
+    m_springMass = 0.0f;
+    m_bias = 0.0f;
+    m_gamma = 0.0f;
+    if (m_frequencyHz > 0.0f)
+    {
+        m_ax = qxMul(qA, m_localXAxisA);
+        m_sAx = qxCross(d + rA, m_ax);
+        m_sBx = qxCross(rB, m_ax);
+
+        float invMass = mA + mB + iA * m_sAx * m_sAx + iB * m_sBx * m_sBx;
+        if (invMass > 0.0f)
+        {
+            m_springMass = 1.0f / invMass;
+
+            float C = qxDot(d, m_ax);
+
+            float omega = 2.0f * qx_pi * m_frequencyHz;
+            float damping = 2.0f * m_springMass * m_dampingRatio * omega;
+            float k = m_springMass * omega * omega;
+
+            float h = data.step.dt;
+            m_gamma = h * (damping + h * k);
+            if (m_gamma > 0.0f)
+            {
+                m_gamma = 1.0f / m_gamma;
+            }
+
+            m_bias = C * h * k * m_gamma;
+
+            m_springMass = invMass + m_gamma;
+            if (m_springMass > 0.0f)
+            {
+                m_springMass = 1.0f / m_springMass;
+            }
+        }
+    }
+    else
+    {
+        m_springImpulse = 0.0f;
+    }
+
+    // Rotational motor.
+    if (m_enableMotor)
+    {
+        m_motorMass = iA + iB;
+        if (m_motorMass > 0.0f)
+        {
+            m_motorMass = 1.0f / m_motorMass;
+        }
+    }
+    else
+    {
+        m_motorMass = 0.0f;
+        m_motorImpulse = 0.0f;
+    }
+
+    if (data.step.warmStarting)
+    {
+        // Scale impulses to support a variable time step.
+        m_impulse *= data.step.dtRatio;
+        m_springImpulse *= data.step.dtRatio;
+        m_motorImpulse *= data.step.dtRatio;
+
+        qxVec2 P = m_impulse * m_ay + m_springImpulse * m_ax;
+        float LA = m_impulse * m_sAy + m_springImpulse * m_sAx + m_motorImpulse;
+        float LB = m_impulse * m_sBy + m_springImpulse * m_sBx + m_motorImpulse;
+
+        vA -= invMassA * P;
+        wA -= invIA * LA;
+
+        vB += invMassB * P;
+        wB += invIB * LB;
+    }
+    else
+    {
+        m_impulse = 0.0f;
+        m_springImpulse = 0.0f;
+        m_motorImpulse = 0.0f;
+    }
+
+    data.velocities[indexA].linear = vA;
+    data.velocities[indexA].angular = wA;
+    data.velocities[indexB].linear = vB;
+    data.velocities[indexB].angular = wB;
+}
+
+void qxWheelJoint::SolveVelocityConstraints(const qxSolverData& data)
+{
+    float mA = invMassA, mB = invMassB;
+    float iA = invIA, iB = invIB;
+
+    qxVec2 vA = data.velocities[indexA].linear;
+    float wA = data.velocities[indexA].angular;
+    qxVec2 vB = data.velocities[indexB].linear;
+    float wB = data.velocities[indexB].angular;
+
+    // Spring (its mass is 0 while the spring is off).
+    {
+        float Cdot = qxDot(m_ax, vB - vA) + m_sBx * wB - m_sAx * wA;
+        float impulse = -m_springMass * (Cdot + m_bias + m_gamma * m_springImpulse);
+        m_springImpulse += impulse;
+
+        qxVec2 P = impulse * m_ax;
+        float LA = impulse * m_sAx;
+        float LB = impulse * m_sBx;
+
+        vA -= mA * P;
+        wA -= iA * LA;
+
+        vB += mB * P;
+        wB += iB * LB;
+    }
+
+    // Motor (its mass is 0 while the motor is off).
+    {
+        float Cdot = wB - wA - m_motorSpeed;
+        float impulse = -m_motorMass * Cdot;
+
+        float oldImpulse = m_motorImpulse;
+        float maxImpulse = data.step.dt * m_maxMotorTorque;
+        m_motorImpulse = qxClamp(m_motorImpulse + impulse, -maxImpulse, maxImpulse);
+        impulse = m_motorImpulse - oldImpulse;
+
+        wA -= iA * impulse;
+        wB += iB * impulse;
+    }
+
+    // Point to line last, so the wheel stays on its line.
+    {
+        float Cdot = qxDot(m_ay, vB - vA) + m_sBy * wB - m_sAy * wA;
+        float impulse = -m_mass * Cdot;
+        m_impulse += impulse;
+
+        qxVec2 P = impulse * m_ay;
+        float LA = impulse * m_sAy;
+        float LB = impulse * m_sBy;
+
+        vA -= mA * P;
+        wA -= iA * LA;
+
+        vB += mB * P;
+        wB += iB * LB;
+    }
+
+    data.velocities[indexA].linear = vA;
+    data.velocities[indexA].angular = wA;
+    data.velocities[indexB].linear = vB;
+    data.velocities[indexB].angular = wB;
+}
+
+bool qxWheelJoint::SolvePositionConstraints(const qxSolverData& data)
+{
+    qxVec2 cA = data.positions[indexA].center;
+    float aA = data.positions[indexA].angle;
+    qxVec2 cB = data.positions[indexB].center;
+    float aB = data.positions[indexB].angle;
+
+    qxRot qA(aA), qB(aB);
+
+    qxVec2 rA = qxMul(qA, m_localAnchorA - localCenterA);
+    qxVec2 rB = qxMul(qB, m_localAnchorB - localCenterB);
+    qxVec2 d = cB + rB - cA - rA;
+
+    qxVec2 ay = qxMul(qA, m_localYAxisA);
+
+    float sAy = qxCross(d + rA, ay);
+    float sBy = qxCross(rB, ay);
+
+    float C = qxDot(d, ay);
+
+    // The effective mass keeps the levers of the velocity phase; the correction uses the fresh ones.
+    float k = invMassA + invMassB + invIA * m_sAy * m_sAy + invIB * m_sBy * m_sBy;
+
+    float impulse;
+    if (k != 0.0f)
+    {
+        impulse = -C / k;
+    }
+    else
+    {
+        impulse = 0.0f;
+    }
+
+    qxVec2 P = impulse * ay;
+
+    cA -= invMassA * P;
+    aA -= invIA * impulse * sAy;
+    cB += invMassB * P;
+    aB += invIB * impulse * sBy;
+
+    data.positions[indexA].center = cA;
+    data.positions[indexA].angle = aA;
+    data.positions[indexB].center = cB;
+    data.positions[indexB].angle = aB;
+
+    return qxAbs(C) <= qx_linearTolerance;
+}
+
+qxVec2 qxWheelJoint::GetAnchorA() const
+{
+    return m_bodyA->GetWorldPoint(m_localAnchorA);
+}
+
+qxVec2 qxWheelJoint::GetAnchorB() const
+{
+    return m_bodyB->GetWorldPoint(m_localAnchorB);
+}
+
+qxVec2 qxWheelJoint::GetReactionForce(float invDt) const
+{
+    return invDt * (m_impulse * m_ay + m_springImpulse * m_ax);
+}
+
+float qxWheelJoint::GetReactionTorque(float invDt) const
+{
+    return invDt * m_motorImpulse;
+}
+
+float qxWheelJoint::GetJointTranslation() const
+{
+    qxVec2 pA = m_bodyA->GetWorldPoint(m_localAnchorA);
+    qxVec2 pB = m_bodyB->GetWorldPoint(m_localAnchorB);
+    qxVec2 d = pB - pA;
+    qxVec2 axis = m_bodyA->GetWorldVector(m_localXAxisA);
+    return qxDot(d, axis);
+}
+
+float qxWheelJoint::GetJointSpeed() const
+{
+    return m_bodyB->m_angularVelocity - m_bodyA->m_angularVelocity;
+}
+
+void qxWheelJoint::EnableMotor(bool flag)
+{
+    m_bodyA->SetAwake(true);
+    m_bodyB->SetAwake(true);
+    m_enableMotor = flag;
+}
+
+void qxWheelJoint::SetMotorSpeed(float speed)
+{
+    m_bodyA->SetAwake(true);
+    m_bodyB->SetAwake(true);
+    m_motorSpeed = speed;
+}
+
+void qxWheelJoint::SetMaxMotorTorque(float torque)
+{
+    m_bodyA->SetAwake(true);
+    m_bodyB->SetAwake(true);
+    m_maxMotorTorque = torque;
+}
+
+void qxWheelJoint::Dump()
+{
+    int32 bodyIndexA = m_bodyA->m_islandIndex;
+    int32 bodyIndexB = m_bodyB->m_islandIndex;
+
+    qxLog("  qxWheelJointDef jd;\n");
+    qxLog("  jd.bodyA = bodies[%d];\n", bodyIndexA);
+    qxLog("  jd.bodyB = bodies[%d];\n", bodyIndexB);
+    qxLog("  jd.collideConnected = bool(%d);\n", m_collideConnected);
+    qxLog("  jd.localAnchorA.Set(%.15lef, %.15lef);\n", m_localAnchorA.x, m_localAnchorA.y);
+    qxLog("  jd.localAnchorB.Set(%.15lef, %.15lef);\n", m_localAnchorB.x, m_localAnchorB.y);
+    qxLog("  jd.localAxisA.Set(%.15lef, %.15lef);\n", m_localXAxisA.x, m_localXAxisA.y);
+    qxLog("  jd.enableMotor = bool(%d);\n", m_enableMotor);
+    qxLog("  jd.motorSpeed = %.15lef;\n", m_motorSpeed);
+    qxLog("  jd.maxMotorTorque = %.15lef;\n", m_maxMotorTorque);
+    qxLog("  jd.frequencyHz = %.15lef;\n", m_frequencyHz);
+    qxLog("  jd.dampingRatio = %.15lef;\n", m_dampingRatio);
+    qxLog("  joints[%d] = m_world->CreateJoint(&jd);\n", m_index);
+}

@@ -1,0 +1,119 @@
+#ifndef QX_WHEEL_JOINT_H
+#define QX_WHEEL_JOINT_H
+
+#include "engine/joints/qxJoint.h"
+
+// Keeps body B's anchor on a line fixed in body A, with a spring-damper along the line and a rotational motor.
+struct qxWheelJointDef : public qxJointDef
+{
+    qxWheelJointDef()
+    {
+        type = wheelJoint;
+        localAnchorA.SetZero();
+        localAnchorB.SetZero();
+        localAxisA.Set(1.0f, 0.0f);
+        enableMotor = false;
+        maxMotorTorque = 0.0f;
+        motorSpeed = 0.0f;
+        frequencyHz = 2.0f;
+        dampingRatio = 0.7f;
+    }
+
+    // Bodies, local anchors from one world anchor, and the world axis in body A's frame.
+    void Initialize(qxBody* bodyA, qxBody* bodyB, const qxVec2& anchor, const qxVec2& axis);
+
+    qxVec2 localAnchorA;
+    qxVec2 localAnchorB;
+    // Suspension axis in body A coordinates; used as given, so its length scales the suspension.
+    qxVec2 localAxisA;
+    bool enableMotor;
+    // Newton metres.
+    float maxMotorTorque;
+    // Radians per second.
+    float motorSpeed;
+    // Suspension frequency; 0 turns the spring off.
+    float frequencyHz;
+    float dampingRatio;
+};
+
+class qxWheelJoint : public qxJoint
+{
+public:
+    qxVec2 GetAnchorA() const override;
+    qxVec2 GetAnchorB() const override;
+    qxVec2 GetReactionForce(float invDt) const override;
+    float GetReactionTorque(float invDt) const override;
+
+    const qxVec2& GetLocalAnchorA() const { return m_localAnchorA; }
+    const qxVec2& GetLocalAnchorB() const { return m_localAnchorB; }
+    const qxVec2& GetLocalAxisA() const { return m_localXAxisA; }
+
+    // Along the axis, between the two world anchors.
+    float GetJointTranslation() const;
+    // Relative angular speed of body B.
+    float GetJointSpeed() const;
+
+    bool IsMotorEnabled() const { return m_enableMotor; }
+    void EnableMotor(bool flag);
+    void SetMotorSpeed(float speed);
+    float GetMotorSpeed() const { return m_motorSpeed; }
+    void SetMaxMotorTorque(float torque);
+    float GetMaxMotorTorque() const { return m_maxMotorTorque; }
+    float GetMotorTorque(float invDt) const { return invDt * m_motorImpulse; }
+
+    // Take effect from the next step; they do not wake the bodies.
+    void SetSpringFrequencyHz(float hz) { m_frequencyHz = hz; }
+    float GetSpringFrequencyHz() const { return m_frequencyHz; }
+    void SetSpringDampingRatio(float ratio) { m_dampingRatio = ratio; }
+    float GetSpringDampingRatio() const { return m_dampingRatio; }
+
+    void Dump() override;
+
+protected:
+    friend class qxJoint;
+
+    explicit qxWheelJoint(const qxWheelJointDef* def);
+
+    void InitVelocityConstraints(const qxSolverData& data) override;
+    void SolveVelocityConstraints(const qxSolverData& data) override;
+    bool SolvePositionConstraints(const qxSolverData& data) override;
+
+    float m_frequencyHz;
+    float m_dampingRatio;
+
+    qxVec2 m_localAnchorA;
+    qxVec2 m_localAnchorB;
+    qxVec2 m_localXAxisA;
+    qxVec2 m_localYAxisA;
+
+    float m_impulse;
+    float m_motorImpulse;
+    float m_springImpulse;
+
+    float m_maxMotorTorque;
+    float m_motorSpeed;
+    bool m_enableMotor;
+
+    // Solver cache.
+    int32 indexA;
+    int32 indexB;
+    qxVec2 localCenterA;
+    qxVec2 localCenterB;
+    float invMassA;
+    float invMassB;
+    float invIA;
+    float invIB;
+
+    qxVec2 m_ax, m_ay;
+    float m_sAx, m_sBx;
+    float m_sAy, m_sBy;
+
+    float m_mass;
+    float m_motorMass;
+    float m_springMass;
+
+    float m_bias;
+    float m_gamma;
+};
+
+#endif
