@@ -1,0 +1,329 @@
+#include "engine/dynamics/qxIsland.h"
+
+#include "engine/dynamics/contacts/qxContact.h"
+#include "engine/dynamics/contacts/qxContactSolver.h"
+#include "engine/dynamics/qxBody.h"
+#include "engine/dynamics/qxFixture.h"
+#include "engine/dynamics/qxWorldCallbacks.h"
+#include "engine/foundation/qxStackAllocator.h"
+#include "engine/foundation/qxTimer.h"
+#include "engine/joints/qxJoint.h"
+
+qxIsland::qxIsland(int32 bodyCapacity, int32 contactCapacity, int32 jointCapacity, qxStackAllocator* allocator,
+                   qxContactListener* listener)
+{
+    m_bodyCapacity = bodyCapacity;
+    m_contactCapacity = contactCapacity;
+    m_jointCapacity = jointCapacity;
+    m_bodyCount = 0;
+    m_contactCount = 0;
+    m_jointCount = 0;
+
+    m_allocator = allocator;
+    m_listener = listener;
+
+    m_bodies = static_cast<qxBody**>(m_allocator->Allocate(bodyCapacity * static_cast<int32>(sizeof(qxBody*))));
+    m_contacts =
+        static_cast<qxContact**>(m_allocator->Allocate(contactCapacity * static_cast<int32>(sizeof(qxContact*))));
+    m_joints = static_cast<qxJoint**>(m_allocator->Allocate(jointCapacity * static_cast<int32>(sizeof(qxJoint*))));
+
+    m_velocities = static_cast<qxSolverVelocity*>(
+        m_allocator->Allocate(m_bodyCapacity * static_cast<int32>(sizeof(qxSolverVelocity))));
+    m_positions = static_cast<qxSolverPosition*>(
+        m_allocator->Allocate(m_bodyCapacity * static_cast<int32>(sizeof(qxSolverPosition))));
+}
+
+qxIsland::~qxIsland()
+{
+    // Reverse order of allocation.
+    m_allocator->Free(m_positions);
+    m_allocator->Free(m_velocities);
+    m_allocator->Free(m_joints);
+    m_allocator->Free(m_contacts);
+    m_allocator->Free(m_bodies);
+}
+
+void qxIsland::Add(qxBody* body)
+{
+    assert(m_bodyCount < m_bodyCapacity);
+    body->m_islandIndex = m_bodyCount;
+    m_bodies[m_bodyCount] = body;
+    ++m_bodyCount;
+}
+
+// Caps the motion of one step so a huge velocity cannot carry a body far out of its broad-phase box.
+static void qxIntegratePositions(qxSolverPosition* positions, qxSolverVelocity* velocities, int32 count, float h)
+{
+    for (int32 i = 0; i < count; ++i)
+    {
+        qxVec2 c = positions[i].center;
+        float a = positions[i].angle;
+        qxVec2 v = velocities[i].linear;
+        float w = velocities[i].angular;
+
+        qxVec2 translation = h * v;
+        if (qxDot(translation, translation) > qx_translationLimitSquared)
+        {
+            float ratio = qx_translationLimit / translation.Length();
+            v *= ratio;
+        }
+
+        float rotation = h * w;
+        if (rotation * rotation > qx_rotationLimitSquared)
+        {
+            float ratio = qx_rotationLimit / qxAbs(rotation);
+            w *= ratio;
+        }
+
+        c += h * v;
+        a += h * w;
+
+        positions[i].center = c;
+        positions[i].angle = a;
+        velocities[i].linear = v;
+        velocities[i].angular = w;
+    }
+}
+
+void qxIsland::Solve(qxProfile* profile, const qxTimeStep& step, const qxVec2& gravity, bool allowSleep)
+{
+    qxTimer timer;
+
+    float h = step.dt;
+
+    for (int32 i = 0; i < m_bodyCount; ++i)
+    {
+        qxBody* b = m_bodies[i];
+
+        qxVec2 c = b->m_sweep.center;
+        float a = b->m_sweep.angle;
+        qxVec2 v = b->m_linearVelocity;
+        float w = b->m_angularVelocity;
+
+        // Start of the step for continuous collision.
+        b->m_sweep.center0 = b->m_sweep.center;
+        b->m_sweep.angle0 = b->m_sweep.angle;
+
+        if (b->m_type == dynamicBody)
+        {
+            v += h * (b->m_gravityScale * gravity + b->m_invMass * b->m_force);
+            w += h * b->m_invInertia * b->m_torque;
+
+            // Clamped so that large damping stops the body instead of reversing it.
+            v *= qxClamp(1.0f - h * b->m_linearDamping, 0.0f, 1.0f);
+            w *= qxClamp(1.0f - h * b->m_angularDamping, 0.0f, 1.0f);
+        }
+
+        m_positions[i].center = c;
+        m_positions[i].angle = a;
+        m_velocities[i].linear = v;
+        m_velocities[i].angular = w;
+    }
+
+    timer.Reset();
+
+    qxSolverData solverData;
+    solverData.step = step;
+    solverData.positions = m_positions;
+    solverData.velocities = m_velocities;
+
+    qxContactSolverDef contactSolverDef;
+    contactSolverDef.step = step;
+    contactSolverDef.contacts = m_contacts;
+    contactSolverDef.count = m_contactCount;
+    contactSolverDef.positions = m_positions;
+    contactSolverDef.velocities = m_velocities;
+    contactSolverDef.allocator = m_allocator;
+
+    qxContactSolver contactSolver(&contactSolverDef);
+    contactSolver.InitializeVelocityConstraints();
+
+    if (step.warmStarting)
+    {
+        contactSolver.WarmStart();
+    }
+
+    for (int32 i = 0; i < m_jointCount; ++i)
+    {
+        m_joints[i]->InitVelocityConstraints(solverData);
+    }
+
+    profile->solveInit = timer.GetMilliseconds();
+
+    timer.Reset();
+    for (int32 i = 0; i < step.velocityIterations; ++i)
+    {
+        for (int32 j = 0; j < m_jointCount; ++j)
+        {
+            m_joints[j]->SolveVelocityConstraints(solverData);
+        }
+
+        contactSolver.SolveVelocityConstraints();
+    }
+
+    contactSolver.StoreImpulses();
+    profile->solveVelocity = timer.GetMilliseconds();
+
+    qxIntegratePositions(m_positions, m_velocities, m_bodyCount, h);
+
+    timer.Reset();
+    bool positionSolved = false;
+    for (int32 i = 0; i < step.positionIterations; ++i)
+    {
+        bool contactsOkay = contactSolver.SolvePositionConstraints();
+
+        bool jointsOkay = true;
+        for (int32 j = 0; j < m_jointCount; ++j)
+        {
+            bool jointOkay = m_joints[j]->SolvePositionConstraints(solverData);
+            jointsOkay = jointsOkay && jointOkay;
+        }
+
+        if (contactsOkay && jointsOkay)
+        {
+            positionSolved = true;
+            break;
+        }
+    }
+
+    for (int32 i = 0; i < m_bodyCount; ++i)
+    {
+        qxBody* body = m_bodies[i];
+        body->m_sweep.center = m_positions[i].center;
+        body->m_sweep.angle = m_positions[i].angle;
+        body->m_linearVelocity = m_velocities[i].linear;
+        body->m_angularVelocity = m_velocities[i].angular;
+        body->SynchronizeTransform();
+    }
+
+    profile->solvePosition = timer.GetMilliseconds();
+
+    Report(contactSolver.m_velocityConstraints);
+
+    if (allowSleep)
+    {
+        float minSleepTime = qx_maxFloat;
+
+        const float linTolSqr = qx_linearSleepSpeed * qx_linearSleepSpeed;
+        const float angTolSqr = qx_angularSleepSpeed * qx_angularSleepSpeed;
+
+        for (int32 i = 0; i < m_bodyCount; ++i)
+        {
+            qxBody* b = m_bodies[i];
+            if (b->GetType() == staticBody)
+            {
+                continue;
+            }
+
+            if ((b->m_flags & qxBody::allowSleepFlag) == 0 || b->m_angularVelocity * b->m_angularVelocity > angTolSqr ||
+                qxDot(b->m_linearVelocity, b->m_linearVelocity) > linTolSqr)
+            {
+                b->m_sleepTime = 0.0f;
+                minSleepTime = 0.0f;
+            }
+            else
+            {
+                b->m_sleepTime += h;
+                minSleepTime = qxMin(minSleepTime, b->m_sleepTime);
+            }
+        }
+
+        if (minSleepTime >= qx_sleepDelay && positionSolved)
+        {
+            for (int32 i = 0; i < m_bodyCount; ++i)
+            {
+                m_bodies[i]->SetAwake(false);
+            }
+        }
+    }
+}
+
+void qxIsland::SolveTOI(const qxTimeStep& subStep, int32 toiIndexA, int32 toiIndexB)
+{
+    assert(toiIndexA < m_bodyCount);
+    assert(toiIndexB < m_bodyCount);
+
+    for (int32 i = 0; i < m_bodyCount; ++i)
+    {
+        qxBody* b = m_bodies[i];
+        m_positions[i].center = b->m_sweep.center;
+        m_positions[i].angle = b->m_sweep.angle;
+        m_velocities[i].linear = b->m_linearVelocity;
+        m_velocities[i].angular = b->m_angularVelocity;
+    }
+
+    qxContactSolverDef contactSolverDef;
+    contactSolverDef.contacts = m_contacts;
+    contactSolverDef.count = m_contactCount;
+    contactSolverDef.allocator = m_allocator;
+    contactSolverDef.step = subStep;
+    contactSolverDef.positions = m_positions;
+    contactSolverDef.velocities = m_velocities;
+    qxContactSolver contactSolver(&contactSolverDef);
+
+    for (int32 i = 0; i < subStep.positionIterations; ++i)
+    {
+        bool contactsOkay = contactSolver.SolveTOIPositionConstraints(toiIndexA, toiIndexB);
+        if (contactsOkay)
+        {
+            break;
+        }
+    }
+
+    // The corrected positions become the start of the rest of the step.
+    m_bodies[toiIndexA]->m_sweep.center0 = m_positions[toiIndexA].center;
+    m_bodies[toiIndexA]->m_sweep.angle0 = m_positions[toiIndexA].angle;
+    m_bodies[toiIndexB]->m_sweep.center0 = m_positions[toiIndexB].center;
+    m_bodies[toiIndexB]->m_sweep.angle0 = m_positions[toiIndexB].angle;
+
+    // No warm start: the impulses were applied in the discrete step.
+    contactSolver.InitializeVelocityConstraints();
+
+    for (int32 i = 0; i < subStep.velocityIterations; ++i)
+    {
+        contactSolver.SolveVelocityConstraints();
+    }
+
+    // The impulses stay out of the manifolds: they belong to a partial step.
+
+    float h = subStep.dt;
+
+    qxIntegratePositions(m_positions, m_velocities, m_bodyCount, h);
+
+    for (int32 i = 0; i < m_bodyCount; ++i)
+    {
+        qxBody* body = m_bodies[i];
+        body->m_sweep.center = m_positions[i].center;
+        body->m_sweep.angle = m_positions[i].angle;
+        body->m_linearVelocity = m_velocities[i].linear;
+        body->m_angularVelocity = m_velocities[i].angular;
+        body->SynchronizeTransform();
+    }
+
+    Report(contactSolver.m_velocityConstraints);
+}
+
+void qxIsland::Report(const qxContactVelocityConstraint* constraints)
+{
+    if (m_listener == nullptr)
+    {
+        return;
+    }
+
+    for (int32 i = 0; i < m_contactCount; ++i)
+    {
+        qxContact* c = m_contacts[i];
+
+        const qxContactVelocityConstraint* vc = constraints + i;
+
+        qxContactImpulse impulse;
+        impulse.count = vc->pointCount;
+        for (int32 j = 0; j < vc->pointCount; ++j)
+        {
+            impulse.normalImpulses[j] = vc->points[j].normalImpulse;
+            impulse.tangentImpulses[j] = vc->points[j].tangentImpulse;
+        }
+
+        m_listener->PostSolve(c, &impulse);
+    }
+}
