@@ -1,0 +1,252 @@
+#include "engine/dynamics/qxContactManager.h"
+
+#include "engine/dynamics/qxBody.h"
+#include "engine/dynamics/qxFixture.h"
+#include "engine/dynamics/qxWorldCallbacks.h"
+#include "engine/dynamics/contacts/qxContact.h"
+
+qxContactFilter qx_defaultFilter;
+qxContactListener qx_defaultListener;
+
+qxContactManager::qxContactManager()
+{
+    m_contactList = nullptr;
+    m_contactCount = 0;
+    m_contactFilter = &qx_defaultFilter;
+    m_contactListener = &qx_defaultListener;
+    m_allocator = nullptr;
+}
+
+void qxContactManager::Destroy(qxContact* c)
+{
+    qxFixture* fixtureA = c->GetFixtureA();
+    qxFixture* fixtureB = c->GetFixtureB();
+    qxBody* bodyA = fixtureA->GetBody();
+    qxBody* bodyB = fixtureB->GetBody();
+
+    if (m_contactListener && c->IsTouching())
+    {
+        m_contactListener->EndContact(c);
+    }
+
+    // Remove from the world's list.
+    if (c->m_prev)
+    {
+        c->m_prev->m_next = c->m_next;
+    }
+
+    if (c->m_next)
+    {
+        c->m_next->m_prev = c->m_prev;
+    }
+
+    if (c == m_contactList)
+    {
+        m_contactList = c->m_next;
+    }
+
+    // Remove from body A's list.
+    if (c->m_linkA.prev)
+    {
+        c->m_linkA.prev->next = c->m_linkA.next;
+    }
+
+    if (c->m_linkA.next)
+    {
+        c->m_linkA.next->prev = c->m_linkA.prev;
+    }
+
+    if (&c->m_linkA == bodyA->m_contactList)
+    {
+        bodyA->m_contactList = c->m_linkA.next;
+    }
+
+    // Remove from body B's list.
+    if (c->m_linkB.prev)
+    {
+        c->m_linkB.prev->next = c->m_linkB.next;
+    }
+
+    if (c->m_linkB.next)
+    {
+        c->m_linkB.next->prev = c->m_linkB.prev;
+    }
+
+    if (&c->m_linkB == bodyB->m_contactList)
+    {
+        bodyB->m_contactList = c->m_linkB.next;
+    }
+
+    qxContact::Destroy(c, m_allocator);
+    --m_contactCount;
+}
+
+void qxContactManager::Collide()
+{
+    qxContact* c = m_contactList;
+    while (c)
+    {
+        qxFixture* fixtureA = c->GetFixtureA();
+        qxFixture* fixtureB = c->GetFixtureB();
+        int32 indexA = c->GetChildIndexA();
+        int32 indexB = c->GetChildIndexB();
+        qxBody* bodyA = fixtureA->GetBody();
+        qxBody* bodyB = fixtureB->GetBody();
+
+        // A filter or joint change asked for the pair to be judged again.
+        if (c->m_flags & qxContact::filterFlag)
+        {
+            if (bodyB->ShouldCollide(bodyA) == false)
+            {
+                qxContact* cNuke = c;
+                c = cNuke->GetNext();
+                Destroy(cNuke);
+                continue;
+            }
+
+            if (m_contactFilter && m_contactFilter->ShouldCollide(fixtureA, fixtureB) == false)
+            {
+                qxContact* cNuke = c;
+                c = cNuke->GetNext();
+                Destroy(cNuke);
+                continue;
+            }
+
+            c->m_flags &= ~qxContact::filterFlag;
+        }
+
+        bool activeA = bodyA->IsAwake() && bodyA->m_type != staticBody;
+        bool activeB = bodyB->IsAwake() && bodyB->m_type != staticBody;
+
+        // Sleeping and static bodies keep their contacts as they are.
+        if (activeA == false && activeB == false)
+        {
+            c = c->GetNext();
+            continue;
+        }
+
+        int32 proxyIdA = fixtureA->m_proxies[indexA].proxyId;
+        int32 proxyIdB = fixtureB->m_proxies[indexB].proxyId;
+        bool overlap = m_broadPhase.TestOverlap(proxyIdA, proxyIdB);
+
+        // The fat boxes parted: the contact ends here.
+        if (overlap == false)
+        {
+            qxContact* cNuke = c;
+            c = cNuke->GetNext();
+            Destroy(cNuke);
+            continue;
+        }
+
+        c->Update(m_contactListener);
+        c = c->GetNext();
+    }
+}
+
+void qxContactManager::FindNewContacts()
+{
+    m_broadPhase.UpdatePairs(this);
+}
+
+void qxContactManager::AddPair(void* proxyUserDataA, void* proxyUserDataB)
+{
+    qxFixtureProxy* proxyA = (qxFixtureProxy*)proxyUserDataA;
+    qxFixtureProxy* proxyB = (qxFixtureProxy*)proxyUserDataB;
+
+    qxFixture* fixtureA = proxyA->fixture;
+    qxFixture* fixtureB = proxyB->fixture;
+
+    int32 indexA = proxyA->childIndex;
+    int32 indexB = proxyB->childIndex;
+
+    qxBody* bodyA = fixtureA->GetBody();
+    qxBody* bodyB = fixtureB->GetBody();
+
+    // Fixtures of one body never collide.
+    if (bodyA == bodyB)
+    {
+        return;
+    }
+
+    // Does a contact already exist? The pair may come in either order.
+    qxContactLink* link = bodyB->GetContactList();
+    while (link)
+    {
+        if (link->other == bodyA)
+        {
+            qxFixture* fA = link->contact->GetFixtureA();
+            qxFixture* fB = link->contact->GetFixtureB();
+            int32 iA = link->contact->GetChildIndexA();
+            int32 iB = link->contact->GetChildIndexB();
+
+            if (fA == fixtureA && fB == fixtureB && iA == indexA && iB == indexB)
+            {
+                return;
+            }
+
+            if (fA == fixtureB && fB == fixtureA && iA == indexB && iB == indexA)
+            {
+                return;
+            }
+        }
+
+        link = link->next;
+    }
+
+    if (bodyB->ShouldCollide(bodyA) == false)
+    {
+        return;
+    }
+
+    if (m_contactFilter && m_contactFilter->ShouldCollide(fixtureA, fixtureB) == false)
+    {
+        return;
+    }
+
+    qxContact* c = qxContact::Create(fixtureA, indexA, fixtureB, indexB, m_allocator);
+    if (c == nullptr)
+    {
+        return;
+    }
+
+    // Creation may have swapped the fixtures.
+    fixtureA = c->GetFixtureA();
+    fixtureB = c->GetFixtureB();
+    bodyA = fixtureA->GetBody();
+    bodyB = fixtureB->GetBody();
+
+    c->m_prev = nullptr;
+    c->m_next = m_contactList;
+    if (m_contactList != nullptr)
+    {
+        m_contactList->m_prev = c;
+    }
+    m_contactList = c;
+
+    c->m_linkA.contact = c;
+    c->m_linkA.other = bodyB;
+
+    c->m_linkA.prev = nullptr;
+    c->m_linkA.next = bodyA->m_contactList;
+    if (bodyA->m_contactList != nullptr)
+    {
+        bodyA->m_contactList->prev = &c->m_linkA;
+    }
+    bodyA->m_contactList = &c->m_linkA;
+
+    c->m_linkB.contact = c;
+    c->m_linkB.other = bodyA;
+
+    c->m_linkB.prev = nullptr;
+    c->m_linkB.next = bodyB->m_contactList;
+    if (bodyB->m_contactList != nullptr)
+    {
+        bodyB->m_contactList->prev = &c->m_linkB;
+    }
+    bodyB->m_contactList = &c->m_linkB;
+
+    bodyA->SetAwake(true);
+    bodyB->SetAwake(true);
+
+    ++m_contactCount;
+}
