@@ -1,0 +1,143 @@
+#include "tests/support/WorldFixture.h"
+
+#include <cstring>
+
+#include "engine/collision/shapes/qxCircleShape.h"
+#include "engine/collision/shapes/qxEdgeShape.h"
+#include "engine/collision/shapes/qxPolygonShape.h"
+#include "engine/dynamics/qxFixture.h"
+
+namespace qxtest
+{
+qxBody* AddGround(qxWorld* world, float halfWidth, float y)
+{
+    qxBodyDef bd;
+    qxBody* ground = world->CreateBody(&bd);
+    qxEdgeShape edge;
+    edge.Set(qxVec2(-halfWidth, y), qxVec2(halfWidth, y));
+    ground->CreateFixture(&edge, 0.0f);
+    return ground;
+}
+
+qxBody* AddBox(qxWorld* world, const qxVec2& position, float halfWidth, float halfHeight, qxBodyType type,
+               float density, float friction, float angle)
+{
+    qxBodyDef bd;
+    bd.type = type;
+    bd.position = position;
+    bd.angle = angle;
+    qxBody* body = world->CreateBody(&bd);
+
+    qxPolygonShape box;
+    box.SetAsBox(halfWidth, halfHeight);
+    qxFixtureDef fd;
+    fd.shape = &box;
+    fd.density = density;
+    fd.friction = friction;
+    body->CreateFixture(&fd);
+    return body;
+}
+
+qxBody* AddCircle(qxWorld* world, const qxVec2& position, float radius, qxBodyType type, float density,
+                  float restitution)
+{
+    qxBodyDef bd;
+    bd.type = type;
+    bd.position = position;
+    qxBody* body = world->CreateBody(&bd);
+
+    qxCircleShape circle;
+    circle.m_radius = radius;
+    qxFixtureDef fd;
+    fd.shape = &circle;
+    fd.density = density;
+    fd.restitution = restitution;
+    body->CreateFixture(&fd);
+    return body;
+}
+
+void AddPyramid(qxWorld* world, int32 rows)
+{
+    AddGround(world, 40.0f, 0.0f);
+
+    const float a = 0.5f;
+    qxVec2 x(-7.0f, 0.75f);
+    qxVec2 deltaX(0.5625f, 1.25f);
+    qxVec2 deltaY(1.125f, 0.0f);
+
+    for (int32 i = 0; i < rows; ++i)
+    {
+        qxVec2 y = x;
+        for (int32 j = i; j < rows; ++j)
+        {
+            AddBox(world, y, a, a, dynamicBody, 5.0f, 0.2f);
+            y += deltaY;
+        }
+        x += deltaX;
+    }
+}
+
+void StepWorld(qxWorld* world, int32 steps)
+{
+    for (int32 i = 0; i < steps; ++i)
+    {
+        world->Step(kTimeStep, kVelocityIterations, kPositionIterations);
+    }
+}
+
+namespace
+{
+// FNV-1a over the raw bits, so that any difference in any float shows.
+struct Hasher
+{
+    void Bytes(const void* data, size_t size)
+    {
+        const unsigned char* p = static_cast<const unsigned char*>(data);
+        for (size_t i = 0; i < size; ++i)
+        {
+            value ^= p[i];
+            value *= 1099511628211ull;
+        }
+    }
+
+    void Float(float f)
+    {
+        uint32_t bits;
+        std::memcpy(&bits, &f, sizeof(bits));
+        Bytes(&bits, sizeof(bits));
+    }
+
+    uint64_t value = 14695981039346656037ull;
+};
+} // namespace
+
+uint64_t HashWorld(const qxWorld* world)
+{
+    Hasher h;
+    for (const qxBody* b = world->GetBodyList(); b; b = b->GetNext())
+    {
+        h.Float(b->GetPosition().x);
+        h.Float(b->GetPosition().y);
+        h.Float(b->GetAngle());
+        h.Float(b->GetLinearVelocity().x);
+        h.Float(b->GetLinearVelocity().y);
+        h.Float(b->GetAngularVelocity());
+        unsigned char awake = b->IsAwake() ? 1 : 0;
+        h.Bytes(&awake, 1);
+    }
+    return h.value;
+}
+
+int32 AwakeBodyCount(const qxWorld* world)
+{
+    int32 count = 0;
+    for (const qxBody* b = world->GetBodyList(); b; b = b->GetNext())
+    {
+        if (b->IsAwake())
+        {
+            ++count;
+        }
+    }
+    return count;
+}
+} // namespace qxtest
