@@ -1,0 +1,464 @@
+#include <gtest/gtest.h>
+
+#include "engine/collision/shapes/qxChainShape.h"
+#include "engine/collision/shapes/qxCircleShape.h"
+#include "engine/collision/shapes/qxEdgeShape.h"
+#include "engine/collision/shapes/qxPolygonShape.h"
+#include "engine/dynamics/qxBody.h"
+#include "engine/dynamics/qxContactManager.h"
+#include "engine/dynamics/qxFixture.h"
+#include "engine/dynamics/qxWorld.h"
+#include "engine/dynamics/contacts/qxContact.h"
+#include "engine/joints/qxRevoluteJoint.h"
+#include "tests/support/RecordingListener.h"
+
+namespace
+{
+const float kDt = 1.0f / 60.0f;
+
+class ContactManagerTest : public ::testing::Test
+{
+protected:
+    ContactManagerTest() : world(qxVec2(0.0f, 0.0f)) { world.SetContactListener(&rec); }
+
+    qxBody* MakeBody(qxBodyType type, const qxVec2& position)
+    {
+        qxBodyDef bd;
+        bd.type = type;
+        bd.position = position;
+        return world.CreateBody(&bd);
+    }
+
+    qxFixture* AddBox(qxBody* body, float h, const qxFilter& filter = qxFilter())
+    {
+        qxPolygonShape box;
+        box.SetAsBox(h, h);
+        qxFixtureDef fd;
+        fd.shape = &box;
+        fd.density = 1.0f;
+        fd.filter = filter;
+        return body->CreateFixture(&fd);
+    }
+
+    qxFixture* AddCircle(qxBody* body, float radius)
+    {
+        qxCircleShape circle;
+        circle.m_radius = radius;
+        return body->CreateFixture(&circle, 1.0f);
+    }
+
+    qxFixture* AddEdge(qxBody* body, const qxVec2& a, const qxVec2& b)
+    {
+        qxEdgeShape edge;
+        edge.Set(a, b);
+        return body->CreateFixture(&edge, 0.0f);
+    }
+
+    // Collides without moving anything.
+    void Collide() { world.Step(0.0f, 8, 3); }
+
+    RecordingListener rec;
+    qxWorld world;
+};
+
+TEST_F(ContactManagerTest, NewManagerUsesTheDefaults)
+{
+    qxContactManager manager;
+    EXPECT_EQ(manager.m_contactList, nullptr);
+    EXPECT_EQ(manager.m_contactCount, 0);
+    EXPECT_EQ(manager.m_contactFilter, &qx_defaultFilter);
+    EXPECT_EQ(manager.m_contactListener, &qx_defaultListener);
+    EXPECT_EQ(manager.m_allocator, nullptr);
+}
+
+TEST_F(ContactManagerTest, PolygonAndCircleGivePolygonFirstInEitherOrder)
+{
+    // The broad-phase reports the smaller proxy id first: creating the circle first hands AddPair (circle, polygon).
+    for (bool circleFirst : {true, false})
+    {
+        qxWorld w(qxVec2(0.0f, 0.0f));
+        qxBodyDef bd;
+        bd.type = dynamicBody;
+        qxPolygonShape box;
+        box.SetAsBox(0.5f, 0.5f);
+        qxCircleShape circle;
+        circle.m_radius = 0.5f;
+
+        qxFixture* circleFixture = nullptr;
+        qxFixture* boxFixture = nullptr;
+        if (circleFirst)
+        {
+            circleFixture = w.CreateBody(&bd)->CreateFixture(&circle, 1.0f);
+            bd.position.Set(0.8f, 0.0f);
+            boxFixture = w.CreateBody(&bd)->CreateFixture(&box, 1.0f);
+        }
+        else
+        {
+            boxFixture = w.CreateBody(&bd)->CreateFixture(&box, 1.0f);
+            bd.position.Set(0.8f, 0.0f);
+            circleFixture = w.CreateBody(&bd)->CreateFixture(&circle, 1.0f);
+        }
+        w.Step(0.0f, 8, 3);
+
+        ASSERT_EQ(w.GetContactCount(), 1) << circleFirst;
+        qxContact* c = w.GetContactList();
+        EXPECT_EQ(c->GetFixtureA(), boxFixture) << circleFirst;
+        EXPECT_EQ(c->GetFixtureB(), circleFixture) << circleFirst;
+        EXPECT_TRUE(c->IsTouching());
+        EXPECT_EQ(c->GetManifold()->pointCount, 1);
+        // Each body lists the contact once, naming the other body.
+        ASSERT_NE(boxFixture->GetBody()->GetContactList(), nullptr);
+        EXPECT_EQ(boxFixture->GetBody()->GetContactList()->contact, c);
+        EXPECT_EQ(boxFixture->GetBody()->GetContactList()->other, circleFixture->GetBody());
+        EXPECT_EQ(circleFixture->GetBody()->GetContactList()->other, boxFixture->GetBody());
+    }
+}
+
+TEST_F(ContactManagerTest, EdgesAndChainsNeverCollideWithEachOther)
+{
+    qxBody* ground = MakeBody(staticBody, qxVec2(0.0f, 0.0f));
+    AddEdge(ground, qxVec2(-5.0f, 0.0f), qxVec2(5.0f, 0.0f));
+    qxChainShape chain;
+    const qxVec2 vs[3] = {qxVec2(-5.0f, 0.5f), qxVec2(0.0f, 0.0f), qxVec2(5.0f, 0.5f)};
+    chain.CreateChain(vs, 3);
+    ground->CreateFixture(&chain, 0.0f);
+
+    qxBody* stick = MakeBody(dynamicBody, qxVec2(0.0f, 0.0f));
+    AddEdge(stick, qxVec2(-1.0f, -1.0f), qxVec2(1.0f, 1.0f));
+    stick->CreateFixture(&chain, 0.0f);
+    Collide();
+    EXPECT_EQ(world.GetContactCount(), 0);
+
+    // A polygon on the same body does meet them: one contact with the edge, one per chain child it reaches.
+    AddBox(stick, 0.25f);
+    Collide();
+    EXPECT_EQ(world.GetContactCount(), 3);
+}
+
+TEST_F(ContactManagerTest, FixturesOfOneBodyNeverCollide)
+{
+    qxBody* body = MakeBody(dynamicBody, qxVec2(0.0f, 0.0f));
+    AddBox(body, 1.0f);
+    AddBox(body, 0.5f);
+    AddCircle(body, 0.75f);
+    Collide();
+    EXPECT_EQ(world.GetContactCount(), 0);
+}
+
+TEST_F(ContactManagerTest, DefaultFilterRules)
+{
+    struct Case
+    {
+        uint16 categoryA, maskA;
+        int16 groupA;
+        uint16 categoryB, maskB;
+        int16 groupB;
+        bool collide;
+    };
+    const Case cases[] = {
+        {0x0001, 0xFFFF, 0, 0x0001, 0xFFFF, 0, true},    // defaults
+        {0x0001, 0xFFFF, -3, 0x0001, 0xFFFF, -3, false}, // same negative group beats matching bits
+        {0x0001, 0x0000, 5, 0x0002, 0x0000, 5, true},    // same positive group beats refusing bits
+        {0x0001, 0xFFFF, 2, 0x0001, 0xFFFF, -2, true},   // different groups: the bits decide
+        {0x0001, 0x0002, 2, 0x0001, 0xFFFF, 3, false},   // A's mask does not take B's category
+        {0x0002, 0xFFFF, 0, 0x0001, 0x0001, 0, false},   // B's mask does not take A's category
+        {0x0002, 0x0004, 0, 0x0004, 0x0002, 0, true},    // both ways accepted
+        {0x0001, 0xFFFF, -1, 0x0001, 0xFFFF, 0, true},   // a group against no group: the bits decide
+    };
+    qxBody* a = MakeBody(dynamicBody, qxVec2(0.0f, 0.0f));
+    qxBody* b = MakeBody(dynamicBody, qxVec2(0.0f, 0.0f));
+    for (const Case& c : cases)
+    {
+        qxFilter fa;
+        fa.categoryBits = c.categoryA;
+        fa.maskBits = c.maskA;
+        fa.groupIndex = c.groupA;
+        qxFilter fb;
+        fb.categoryBits = c.categoryB;
+        fb.maskBits = c.maskB;
+        fb.groupIndex = c.groupB;
+        qxFixture* fixtureA = AddBox(a, 1.0f, fa);
+        qxFixture* fixtureB = AddBox(b, 1.0f, fb);
+        EXPECT_EQ(qx_defaultFilter.ShouldCollide(fixtureA, fixtureB), c.collide) << &c - cases;
+        EXPECT_EQ(qx_defaultFilter.ShouldCollide(fixtureB, fixtureA), c.collide) << &c - cases;
+    }
+}
+
+TEST_F(ContactManagerTest, GroupsDecideContactsInTheWorld)
+{
+    struct Case
+    {
+        int16 group;
+        uint16 mask;
+        int contacts;
+    };
+    const Case cases[] = {{-3, 0xFFFF, 0}, {5, 0x0000, 1}, {0, 0x0000, 0}, {0, 0xFFFF, 1}};
+    for (const Case& c : cases)
+    {
+        qxWorld w(qxVec2(0.0f, 0.0f));
+        qxBodyDef bd;
+        bd.type = dynamicBody;
+        qxPolygonShape box;
+        box.SetAsBox(0.5f, 0.5f);
+        qxFixtureDef fd;
+        fd.shape = &box;
+        fd.filter.groupIndex = c.group;
+        fd.filter.maskBits = c.mask;
+        w.CreateBody(&bd)->CreateFixture(&fd);
+        bd.position.Set(0.5f, 0.0f);
+        w.CreateBody(&bd)->CreateFixture(&fd);
+        w.Step(0.0f, 8, 3);
+        EXPECT_EQ(w.GetContactCount(), c.contacts) << c.group << " " << c.mask;
+    }
+}
+
+class RefuseCircles : public qxContactFilter
+{
+public:
+    bool ShouldCollide(qxFixture* fixtureA, qxFixture* fixtureB) override
+    {
+        ++calls;
+        return fixtureA->GetType() != qxShape::circle && fixtureB->GetType() != qxShape::circle;
+    }
+    int calls = 0;
+};
+
+TEST_F(ContactManagerTest, CustomFilterIsAskedForEveryNewPair)
+{
+    RefuseCircles filter;
+    world.SetContactFilter(&filter);
+    qxBody* ground = MakeBody(staticBody, qxVec2(0.0f, 0.0f));
+    AddBox(ground, 2.0f);
+    AddCircle(MakeBody(dynamicBody, qxVec2(2.0f, 0.0f)), 0.5f);
+    AddBox(MakeBody(dynamicBody, qxVec2(-2.0f, 0.0f)), 0.5f);
+    Collide();
+    EXPECT_EQ(filter.calls, 2);
+    EXPECT_EQ(world.GetContactCount(), 1);
+    ASSERT_NE(world.GetContactList(), nullptr);
+    EXPECT_EQ(world.GetContactList()->GetFixtureB()->GetType(), qxShape::polygon);
+}
+
+TEST_F(ContactManagerTest, JointWithoutCollideConnectedSuppressesContacts)
+{
+    for (bool collideConnected : {false, true})
+    {
+        rec.Clear();
+        qxWorld w(qxVec2(0.0f, 0.0f));
+        w.SetContactListener(&rec);
+        qxBodyDef bd;
+        bd.type = dynamicBody;
+        qxPolygonShape box;
+        box.SetAsBox(0.5f, 0.5f);
+        qxBody* a = w.CreateBody(&bd);
+        a->CreateFixture(&box, 1.0f);
+        bd.position.Set(0.9f, 0.0f);
+        qxBody* b = w.CreateBody(&bd);
+        b->CreateFixture(&box, 1.0f);
+        w.Step(0.0f, 8, 3);
+        ASSERT_EQ(w.GetContactCount(), 1);
+
+        qxRevoluteJointDef jd;
+        jd.Initialize(a, b, qxVec2(0.45f, 0.0f));
+        jd.collideConnected = collideConnected;
+        ASSERT_NE(w.CreateJoint(&jd), nullptr);
+        rec.Clear();
+        w.Step(0.0f, 8, 3);
+
+        EXPECT_EQ(w.GetContactCount(), collideConnected ? 1 : 0) << collideConnected;
+        EXPECT_EQ(rec.Sequence(), collideConnected ? "presolve" : "end") << collideConnected;
+
+        // Looking for the pair again does not bring the contact back while the joint holds.
+        a->GetFixtureList()->Refilter();
+        w.Step(kDt, 8, 3);
+        w.Step(kDt, 8, 3);
+        EXPECT_EQ(w.GetContactCount(), collideConnected ? 1 : 0) << collideConnected;
+    }
+}
+
+TEST_F(ContactManagerTest, ExactEventSequenceAsABoxIsMovedAround)
+{
+    qxBody* ground = MakeBody(staticBody, qxVec2(0.0f, 0.0f));
+    AddBox(ground, 1.0f);
+    qxBody* box = MakeBody(dynamicBody, qxVec2(0.0f, 1.4f));
+    AddBox(box, 0.5f);
+
+    Collide();
+    EXPECT_EQ(rec.Sequence(), "begin presolve");
+    rec.Clear();
+    Collide();
+    EXPECT_EQ(rec.Sequence(), "presolve");
+    rec.Clear();
+
+    // Apart, but the fat boxes still overlap: the contact stays and reports its end.
+    box->SetTransform(qxVec2(0.0f, 1.6f), 0.0f);
+    Collide();
+    EXPECT_EQ(rec.Sequence(), "end");
+    EXPECT_EQ(world.GetContactCount(), 1);
+    EXPECT_FALSE(world.GetContactList()->IsTouching());
+    rec.Clear();
+    Collide();
+    EXPECT_EQ(rec.Sequence(), "");
+    rec.Clear();
+
+    box->SetTransform(qxVec2(0.0f, 1.45f), 0.0f);
+    Collide();
+    EXPECT_EQ(rec.Sequence(), "begin presolve");
+    rec.Clear();
+
+    // Far away: the broad-phase boxes part and the contact is destroyed, reporting its end once.
+    box->SetTransform(qxVec2(0.0f, 10.0f), 0.0f);
+    Collide();
+    EXPECT_EQ(rec.Sequence(), "end");
+    EXPECT_EQ(world.GetContactCount(), 0);
+    EXPECT_EQ(box->GetContactList(), nullptr);
+    EXPECT_EQ(ground->GetContactList(), nullptr);
+    rec.Clear();
+    Collide();
+    EXPECT_EQ(rec.Sequence(), "");
+}
+
+TEST_F(ContactManagerTest, ContactsBetweenSleepingBodiesAreNotUpdated)
+{
+    qxBody* ground = MakeBody(staticBody, qxVec2(0.0f, 0.0f));
+    AddBox(ground, 1.0f);
+    qxBody* box = MakeBody(dynamicBody, qxVec2(0.0f, 1.4f));
+    AddBox(box, 0.5f);
+    Collide();
+    rec.Clear();
+
+    box->SetAwake(false);
+    Collide();
+    Collide();
+    EXPECT_EQ(rec.Sequence(), "");
+    EXPECT_TRUE(world.GetContactList()->IsTouching());
+    EXPECT_FALSE(box->IsAwake());
+
+    box->SetAwake(true);
+    Collide();
+    EXPECT_EQ(rec.Sequence(), "presolve");
+}
+
+TEST_F(ContactManagerTest, DestroyingATouchingContactWakesBothBodies)
+{
+    qxBody* a = MakeBody(dynamicBody, qxVec2(0.0f, 0.0f));
+    AddBox(a, 0.5f);
+    qxBody* b = MakeBody(dynamicBody, qxVec2(0.9f, 0.0f));
+    AddBox(b, 0.5f);
+    Collide();
+    ASSERT_GT(world.GetContactList()->GetManifold()->pointCount, 0);
+    rec.Clear();
+
+    a->SetAwake(false);
+    b->SetAwake(false);
+    qxBody* c = MakeBody(dynamicBody, qxVec2(5.0f, 0.0f));
+    c->SetAwake(false);
+    a->SetActive(false);
+    EXPECT_EQ(rec.Sequence(), "end");
+    EXPECT_TRUE(a->IsAwake());
+    EXPECT_TRUE(b->IsAwake());
+    EXPECT_FALSE(c->IsAwake());
+}
+
+TEST_F(ContactManagerTest, DestroyingAContactWithoutPointsLeavesBodiesAsleep)
+{
+    qxBody* a = MakeBody(dynamicBody, qxVec2(0.0f, 0.0f));
+    AddBox(a, 0.5f);
+    qxBody* b = MakeBody(dynamicBody, qxVec2(1.1f, 0.0f));
+    AddBox(b, 0.5f);
+    Collide();
+    ASSERT_EQ(world.GetContactCount(), 1);
+    ASSERT_FALSE(world.GetContactList()->IsTouching());
+    rec.Clear();
+
+    a->SetAwake(false);
+    b->SetAwake(false);
+    a->SetActive(false);
+    EXPECT_EQ(world.GetContactCount(), 0);
+    EXPECT_EQ(rec.Sequence(), "");
+    EXPECT_FALSE(b->IsAwake());
+}
+
+TEST_F(ContactManagerTest, NewContactWakesBothBodies)
+{
+    qxBody* a = MakeBody(dynamicBody, qxVec2(0.0f, 0.0f));
+    AddBox(a, 0.5f);
+    qxBody* b = MakeBody(dynamicBody, qxVec2(5.0f, 0.0f));
+    AddBox(b, 0.5f);
+    Collide();
+    ASSERT_EQ(world.GetContactCount(), 0);
+    a->SetAwake(false);
+    b->SetAwake(false);
+    // Close enough for the fat boxes to overlap, not for the shapes to touch.
+    b->SetTransform(qxVec2(1.15f, 0.0f), 0.0f);
+    ASSERT_EQ(world.GetContactCount(), 1);
+    EXPECT_TRUE(a->IsAwake());
+    EXPECT_TRUE(b->IsAwake());
+    // No event until an update finds them touching.
+    EXPECT_EQ(rec.Sequence(), "");
+}
+
+TEST_F(ContactManagerTest, TouchingChangeWakesBodiesUnlessASensorIsInvolved)
+{
+    for (bool sensor : {false, true})
+    {
+        rec.Clear();
+        qxWorld w(qxVec2(0.0f, 0.0f));
+        w.SetContactListener(&rec);
+        qxBodyDef bd;
+        bd.type = dynamicBody;
+        qxPolygonShape box;
+        box.SetAsBox(0.5f, 0.5f);
+        qxFixtureDef fd;
+        fd.shape = &box;
+        fd.density = 1.0f;
+        qxBody* sleeper = w.CreateBody(&bd);
+        sleeper->CreateFixture(&fd);
+        bd.position.Set(1.1f, 0.0f);
+        qxBody* mover = w.CreateBody(&bd);
+        fd.isSensor = sensor;
+        mover->CreateFixture(&fd);
+        // The contact exists before the touch, so its creation does not wake anyone later.
+        w.Step(0.0f, 8, 3);
+        ASSERT_EQ(w.GetContactCount(), 1);
+
+        sleeper->SetAwake(false);
+        mover->SetTransform(qxVec2(0.9f, 0.0f), 0.0f);
+        w.Step(0.0f, 8, 3);
+        EXPECT_EQ(rec.Sequence(), sensor ? "begin" : "begin presolve") << sensor;
+        EXPECT_EQ(sleeper->IsAwake(), !sensor) << sensor;
+        EXPECT_EQ(w.GetContactList()->GetManifold()->pointCount, sensor ? 0 : 2) << sensor;
+        rec.Clear();
+
+        sleeper->SetAwake(false);
+        mover->SetTransform(qxVec2(1.1f, 0.0f), 0.0f);
+        w.Step(0.0f, 8, 3);
+        EXPECT_EQ(rec.Sequence(), "end") << sensor;
+        EXPECT_EQ(sleeper->IsAwake(), !sensor) << sensor;
+    }
+}
+
+TEST_F(ContactManagerTest, BallFallsThroughASensorUnhindered)
+{
+    world.SetGravity(qxVec2(0.0f, -10.0f));
+    qxBody* ground = MakeBody(staticBody, qxVec2(0.0f, 0.0f));
+    qxPolygonShape slab;
+    slab.SetAsBox(5.0f, 0.5f);
+    qxFixtureDef fd;
+    fd.shape = &slab;
+    fd.isSensor = true;
+    ground->CreateFixture(&fd);
+    qxBody* ball = MakeBody(dynamicBody, qxVec2(0.0f, 2.0f));
+    AddCircle(ball, 0.25f);
+
+    for (int i = 0; i < 60; ++i)
+    {
+        world.Step(kDt, 8, 3);
+    }
+    // Free fall for one second from y = 2, through the slab.
+    // Semi-implicit Euler: y = y0 - g dt^2 (1 + 2 + ... + 60).
+    EXPECT_NEAR(ball->GetPosition().y, 2.0f - 10.0f * kDt * kDt * 1830.0f, 1e-3f);
+    EXPECT_NEAR(ball->GetLinearVelocity().y, -10.0f, 1e-3f);
+    EXPECT_EQ(rec.Sequence(), "begin end");
+}
+
+} // namespace
