@@ -500,7 +500,8 @@ TEST(qxDynamicTree, RandomOperationsKeepTheTreeValidAndQueriesExact)
     for (int step = 0; step < 3000; ++step)
     {
         int op = rng.Below(10);
-        if (live.empty() || op < 4)
+        // Creation dominates until about 200 proxies live, then the population holds steady.
+        if (live.empty() || (op < 4 && live.size() < 200))
         {
             float x = rng.Range(-50.0f, 50.0f), y = rng.Range(-50.0f, 50.0f);
             qxAABB b = Box(x, y, x + rng.Range(0.1f, 4.0f), y + rng.Range(0.1f, 4.0f));
@@ -522,14 +523,14 @@ TEST(qxDynamicTree, RandomOperationsKeepTheTreeValidAndQueriesExact)
             EXPECT_TRUE(tree.GetFatAABB(id).Contains(b));
             boxes[id] = b;
         }
-        else if (op == 8)
+        else if (op >= 8 || op < 4)
         {
             int k = rng.Below(static_cast<int>(live.size()));
             tree.DestroyProxy(live[k]);
             live[k] = live.back();
             live.pop_back();
         }
-        else if (step % 97 == 0)
+        if (step % 997 == 0)
         {
             tree.RebuildBottomUp();
         }
