@@ -1049,8 +1049,16 @@ void qxWorld::DrawJoint(qxJoint* joint)
         break;
 
     case pulleyJoint:
-        // Drawn from the pulley's ground anchors; that branch belongs with the pulley joint's unit.
-        break;
+    {
+        // The rope runs from each anchor up to its pulley, and across between the two pulleys.
+        qxPulleyJoint* pulley = static_cast<qxPulleyJoint*>(joint);
+        qxVec2 s1 = pulley->GetGroundAnchorA();
+        qxVec2 s2 = pulley->GetGroundAnchorB();
+        m_debugDraw->DrawSegment(s1, p1, color);
+        m_debugDraw->DrawSegment(s2, p2, color);
+        m_debugDraw->DrawSegment(s1, s2, color);
+    }
+    break;
 
     case mouseJoint:
         // The mouse joint is drawn by its user.
