@@ -11,50 +11,28 @@
 #include "engine/dynamics/contacts/qxContact.h"
 #include "engine/joints/qxRevoluteJoint.h"
 #include "tests/support/RecordingListener.h"
+#include "tests/support/WorldFixture.h"
 
 namespace
 {
-const float kDt = 1.0f / 60.0f;
-
-class BodyTest : public ::testing::Test
+class BodyTest : public WorldFixture
 {
 protected:
-    BodyTest() : world(qxVec2(0.0f, -10.0f)) {}
-
     qxBody* MakeBody(qxBodyType type, const qxVec2& position, float angle = 0.0f)
     {
         qxBodyDef bd;
         bd.type = type;
         bd.position = position;
         bd.angle = angle;
-        return world.CreateBody(&bd);
+        return World()->CreateBody(&bd);
     }
 
-    qxFixture* AddBox(qxBody* body, float hx, float hy, float density, const qxVec2& center = qxVec2(0.0f, 0.0f))
+    qxFixture* AddBoxFixture(qxBody* body, float hx, float hy, float density, const qxVec2& center = qxVec2(0.0f, 0.0f))
     {
         qxPolygonShape box;
         box.SetAsBox(hx, hy, center, 0.0f);
         return body->CreateFixture(&box, density);
     }
-
-    qxBody* MakeGround()
-    {
-        qxBody* ground = MakeBody(staticBody, qxVec2(0.0f, 0.0f));
-        qxEdgeShape edge;
-        edge.Set(qxVec2(-20.0f, 0.0f), qxVec2(20.0f, 0.0f));
-        ground->CreateFixture(&edge, 0.0f);
-        return ground;
-    }
-
-    void Step(int count = 1)
-    {
-        for (int i = 0; i < count; ++i)
-        {
-            world.Step(kDt, 8, 3);
-        }
-    }
-
-    qxWorld world;
 };
 
 TEST_F(BodyTest, DefinitionDefaults)
@@ -96,7 +74,7 @@ TEST_F(BodyTest, ConstructionCopiesTheDefinition)
     bd.bullet = true;
     bd.gravityScale = -2.0f;
     bd.userData = &tag;
-    qxBody* body = world.CreateBody(&bd);
+    qxBody* body = World()->CreateBody(&bd);
 
     EXPECT_EQ(body->GetType(), dynamicBody);
     EXPECT_EQ(body->GetPosition().x, 1.0f);
@@ -119,7 +97,7 @@ TEST_F(BodyTest, ConstructionCopiesTheDefinition)
     EXPECT_TRUE(body->IsActive());
     EXPECT_FALSE(body->IsFixedRotation());
     EXPECT_EQ(body->GetUserData(), &tag);
-    EXPECT_EQ(body->GetWorld(), &world);
+    EXPECT_EQ(body->GetWorld(), World());
     EXPECT_EQ(body->GetFixtureList(), nullptr);
     EXPECT_EQ(body->GetFixtureCount(), 0);
     EXPECT_EQ(body->GetContactList(), nullptr);
@@ -150,7 +128,7 @@ TEST_F(BodyTest, MassWithoutFixturesFollowsTheType)
 TEST_F(BodyTest, DensityZeroFixtureGivesFallbackMass)
 {
     qxBody* body = MakeBody(dynamicBody, qxVec2(0.0f, 0.0f));
-    AddBox(body, 1.0f, 1.0f, 0.0f, qxVec2(3.0f, 0.0f));
+    AddBoxFixture(body, 1.0f, 1.0f, 0.0f, qxVec2(3.0f, 0.0f));
     body->ResetMassData();
 
     qxMassData md;
@@ -170,11 +148,11 @@ TEST_F(BodyTest, CreateFixtureRecomputesMassOnlyForPositiveDensity)
     custom.I = 2.0f;
     body->SetMassData(&custom);
 
-    AddBox(body, 0.5f, 0.5f, 0.0f);
+    AddBoxFixture(body, 0.5f, 0.5f, 0.0f);
     EXPECT_EQ(body->GetMass(), 5.0f);
     EXPECT_EQ(body->GetInertia(), 2.0f);
 
-    AddBox(body, 0.5f, 0.5f, 2.0f);
+    AddBoxFixture(body, 0.5f, 0.5f, 2.0f);
     EXPECT_FLOAT_EQ(body->GetMass(), 2.0f);
 }
 
@@ -182,8 +160,8 @@ TEST_F(BodyTest, CompoundBodyMassCentreAndInertia)
 {
     qxBody* body = MakeBody(dynamicBody, qxVec2(10.0f, 5.0f), 0.5f * qx_pi);
     // Unit squares: mass 1 at (3, 0) and mass 2 at the origin, so the centre is (1, 0).
-    AddBox(body, 0.5f, 0.5f, 1.0f, qxVec2(3.0f, 0.0f));
-    AddBox(body, 0.5f, 0.5f, 2.0f);
+    AddBoxFixture(body, 0.5f, 0.5f, 1.0f, qxVec2(3.0f, 0.0f));
+    AddBoxFixture(body, 0.5f, 0.5f, 2.0f);
 
     EXPECT_FLOAT_EQ(body->GetMass(), 3.0f);
     EXPECT_NEAR(body->GetLocalCenter().x, 1.0f, 1e-6f);
@@ -206,7 +184,7 @@ TEST_F(BodyTest, ResetMassKeepsTheVelocityOfTheOrigin)
     qxBody* body = MakeBody(dynamicBody, qxVec2(0.0f, 0.0f));
     body->SetAngularVelocity(2.0f);
     body->SetLinearVelocity(qxVec2(1.0f, 0.0f));
-    AddBox(body, 0.5f, 0.5f, 1.0f, qxVec2(0.0f, 1.0f));
+    AddBoxFixture(body, 0.5f, 0.5f, 1.0f, qxVec2(0.0f, 1.0f));
 
     // The centre moved to (0, 1): v_centre = v_origin + w x r = (1, 0) + 2 x (0, 1) = (-1, 0).
     EXPECT_NEAR(body->GetLinearVelocity().x, -1.0f, 1e-6f);
@@ -221,8 +199,8 @@ TEST_F(BodyTest, FixedRotationBodyDoesNotTurn)
     qxBodyDef bd;
     bd.type = dynamicBody;
     bd.fixedRotation = true;
-    qxBody* body = world.CreateBody(&bd);
-    AddBox(body, 1.0f, 0.5f, 1.0f, qxVec2(1.0f, 0.0f));
+    qxBody* body = World()->CreateBody(&bd);
+    AddBoxFixture(body, 1.0f, 0.5f, 1.0f, qxVec2(1.0f, 0.0f));
 
     EXPECT_TRUE(body->IsFixedRotation());
     EXPECT_FLOAT_EQ(body->GetMass(), 2.0f);
@@ -425,7 +403,7 @@ TEST_F(BodyTest, ShouldCollideHonoursJointsBetweenTheBodies)
         qxRevoluteJointDef jd;
         jd.Initialize(a, b, qxVec2(0.5f, 0.0f));
         jd.collideConnected = collideConnected;
-        ASSERT_NE(world.CreateJoint(&jd), nullptr);
+        ASSERT_NE(World()->CreateJoint(&jd), nullptr);
 
         EXPECT_EQ(a->ShouldCollide(b), collideConnected);
         EXPECT_EQ(b->ShouldCollide(a), collideConnected);
@@ -438,18 +416,18 @@ TEST_F(BodyTest, ShouldCollideHonoursJointsBetweenTheBodies)
 TEST_F(BodyTest, DynamicToStaticStopsTheBodyAndDropsItsContacts)
 {
     RecordingListener rec;
-    world.SetContactListener(&rec);
-    MakeGround();
+    World()->SetContactListener(&rec);
+    AddGround();
     qxBody* box = MakeBody(dynamicBody, qxVec2(0.0f, 0.49f));
-    AddBox(box, 0.5f, 0.5f, 1.0f);
+    AddBoxFixture(box, 0.5f, 0.5f, 1.0f);
     qxBody* ball = MakeBody(dynamicBody, qxVec2(5.0f, 3.0f));
     qxCircleShape circle;
     circle.m_radius = 0.5f;
     ball->CreateFixture(&circle, 1.0f);
 
     Step();
-    ASSERT_EQ(world.GetContactCount(), 1);
-    ASSERT_TRUE(world.GetContactList()->IsTouching());
+    ASSERT_EQ(World()->GetContactCount(), 1);
+    ASSERT_TRUE(World()->GetContactList()->IsTouching());
     rec.Clear();
 
     box->SetAngularVelocity(1.0f);
@@ -467,12 +445,12 @@ TEST_F(BodyTest, DynamicToStaticStopsTheBodyAndDropsItsContacts)
     EXPECT_EQ(box->GetSweep().center0.y, box->GetSweep().center.y);
     EXPECT_EQ(box->GetSweep().angle0, box->GetSweep().angle);
     EXPECT_EQ(box->GetContactList(), nullptr);
-    EXPECT_EQ(world.GetContactCount(), 0);
+    EXPECT_EQ(World()->GetContactCount(), 0);
     EXPECT_EQ(rec.Sequence(), "end");
 
     // Static against static never gets a contact again.
     Step();
-    EXPECT_EQ(world.GetContactCount(), 0);
+    EXPECT_EQ(World()->GetContactCount(), 0);
 
     // Back to dynamic: awake, mass recomputed, resting contact found again.
     box->SetAwake(false);
@@ -481,13 +459,13 @@ TEST_F(BodyTest, DynamicToStaticStopsTheBodyAndDropsItsContacts)
     EXPECT_FLOAT_EQ(box->GetMass(), 1.0f);
     EXPECT_GT(box->GetInertia(), 0.0f);
     Step();
-    EXPECT_EQ(world.GetContactCount(), 1);
+    EXPECT_EQ(World()->GetContactCount(), 1);
 }
 
 TEST_F(BodyTest, SetTypeWithTheSameTypeChangesNothing)
 {
     qxBody* box = MakeBody(dynamicBody, qxVec2(0.0f, 0.0f));
-    AddBox(box, 0.5f, 0.5f, 1.0f);
+    AddBoxFixture(box, 0.5f, 0.5f, 1.0f);
     box->SetLinearVelocity(qxVec2(1.0f, 0.0f));
     box->SetAwake(false);
     box->SetType(dynamicBody);
@@ -497,7 +475,7 @@ TEST_F(BodyTest, SetTypeWithTheSameTypeChangesNothing)
 TEST_F(BodyTest, KinematicBodyHasNoMassAndMovesByItsVelocity)
 {
     qxBody* body = MakeBody(dynamicBody, qxVec2(0.0f, 0.0f));
-    AddBox(body, 0.5f, 0.5f, 1.0f, qxVec2(1.0f, 0.0f));
+    AddBoxFixture(body, 0.5f, 0.5f, 1.0f, qxVec2(1.0f, 0.0f));
     body->SetType(kinematicBody);
     EXPECT_EQ(body->GetMass(), 0.0f);
     EXPECT_EQ(body->GetInertia(), 0.0f);
@@ -513,20 +491,20 @@ TEST_F(BodyTest, KinematicBodyHasNoMassAndMovesByItsVelocity)
 TEST_F(BodyTest, SetActiveRemovesAndRestoresProxiesAndContacts)
 {
     RecordingListener rec;
-    world.SetContactListener(&rec);
-    MakeGround();
+    World()->SetContactListener(&rec);
+    AddGround();
     qxBody* box = MakeBody(dynamicBody, qxVec2(0.0f, 0.49f));
-    qxFixture* fixture = AddBox(box, 0.5f, 0.5f, 1.0f);
+    qxFixture* fixture = AddBoxFixture(box, 0.5f, 0.5f, 1.0f);
     Step();
-    ASSERT_EQ(world.GetContactCount(), 1);
-    ASSERT_EQ(world.GetProxyCount(), 2);
+    ASSERT_EQ(World()->GetContactCount(), 1);
+    ASSERT_EQ(World()->GetProxyCount(), 2);
     rec.Clear();
 
     box->SetActive(false);
     EXPECT_FALSE(box->IsActive());
     EXPECT_EQ(fixture->GetProxyCount(), 0);
-    EXPECT_EQ(world.GetProxyCount(), 1);
-    EXPECT_EQ(world.GetContactCount(), 0);
+    EXPECT_EQ(World()->GetProxyCount(), 1);
+    EXPECT_EQ(World()->GetContactCount(), 0);
     EXPECT_EQ(box->GetContactList(), nullptr);
     EXPECT_EQ(rec.Sequence(), "end");
 
@@ -536,14 +514,14 @@ TEST_F(BodyTest, SetActiveRemovesAndRestoresProxiesAndContacts)
     EXPECT_EQ(box->GetPosition().y, p.y);
 
     box->SetActive(false);
-    EXPECT_EQ(world.GetProxyCount(), 1);
+    EXPECT_EQ(World()->GetProxyCount(), 1);
 
     box->SetActive(true);
     EXPECT_EQ(fixture->GetProxyCount(), 1);
-    EXPECT_EQ(world.GetProxyCount(), 2);
-    EXPECT_EQ(world.GetContactCount(), 0);
+    EXPECT_EQ(World()->GetProxyCount(), 2);
+    EXPECT_EQ(World()->GetContactCount(), 0);
     Step();
-    EXPECT_EQ(world.GetContactCount(), 1);
+    EXPECT_EQ(World()->GetContactCount(), 1);
 }
 
 TEST_F(BodyTest, InactiveBodyCreatesFixturesWithoutProxies)
@@ -551,10 +529,10 @@ TEST_F(BodyTest, InactiveBodyCreatesFixturesWithoutProxies)
     qxBodyDef bd;
     bd.type = dynamicBody;
     bd.active = false;
-    qxBody* body = world.CreateBody(&bd);
-    qxFixture* f = AddBox(body, 0.5f, 0.5f, 1.0f);
+    qxBody* body = World()->CreateBody(&bd);
+    qxFixture* f = AddBoxFixture(body, 0.5f, 0.5f, 1.0f);
     EXPECT_EQ(f->GetProxyCount(), 0);
-    EXPECT_EQ(world.GetProxyCount(), 0);
+    EXPECT_EQ(World()->GetProxyCount(), 0);
     EXPECT_FLOAT_EQ(body->GetMass(), 1.0f);
     body->DestroyFixture(f);
     EXPECT_EQ(body->GetFixtureCount(), 0);
@@ -562,14 +540,14 @@ TEST_F(BodyTest, InactiveBodyCreatesFixturesWithoutProxies)
 
 TEST_F(BodyTest, SetTransformFindsContactsBeforeReturning)
 {
-    MakeGround();
+    AddGround();
     qxBody* box = MakeBody(dynamicBody, qxVec2(0.0f, 10.0f));
-    qxFixture* fixture = AddBox(box, 0.5f, 0.5f, 1.0f);
+    qxFixture* fixture = AddBoxFixture(box, 0.5f, 0.5f, 1.0f);
     Step();
-    ASSERT_EQ(world.GetContactCount(), 0);
+    ASSERT_EQ(World()->GetContactCount(), 0);
 
     box->SetTransform(qxVec2(1.0f, 0.4f), 0.25f);
-    EXPECT_EQ(world.GetContactCount(), 1);
+    EXPECT_EQ(World()->GetContactCount(), 1);
     EXPECT_EQ(box->GetPosition().x, 1.0f);
     EXPECT_EQ(box->GetPosition().y, 0.4f);
     EXPECT_EQ(box->GetAngle(), 0.25f);
@@ -590,7 +568,7 @@ TEST_F(BodyTest, SetTransformFindsContactsBeforeReturning)
 TEST_F(BodyTest, SetTransformMovesTheCentreOfMassWithTheBody)
 {
     qxBody* body = MakeBody(dynamicBody, qxVec2(0.0f, 0.0f));
-    AddBox(body, 0.5f, 0.5f, 1.0f, qxVec2(1.0f, 0.0f));
+    AddBoxFixture(body, 0.5f, 0.5f, 1.0f, qxVec2(1.0f, 0.0f));
     body->SetTransform(qxVec2(3.0f, 4.0f), 0.5f * qx_pi);
     EXPECT_NEAR(body->GetWorldCenter().x, 3.0f, 1e-6f);
     EXPECT_NEAR(body->GetWorldCenter().y, 5.0f, 1e-6f);
@@ -599,9 +577,9 @@ TEST_F(BodyTest, SetTransformMovesTheCentreOfMassWithTheBody)
 TEST_F(BodyTest, SynchronizeFixturesSweepsTheStepsMotion)
 {
     qxBody* body = MakeBody(dynamicBody, qxVec2(0.0f, 0.0f));
-    qxFixture* fixture = AddBox(body, 0.5f, 0.5f, 1.0f);
+    qxFixture* fixture = AddBoxFixture(body, 0.5f, 0.5f, 1.0f);
     body->SetLinearVelocity(qxVec2(60.0f, 0.0f));
-    world.SetGravity(qxVec2(0.0f, 0.0f));
+    World()->SetGravity(qxVec2(0.0f, 0.0f));
     Step();
 
     // One step moves the box one metre; the stored box covers the start and the end.
@@ -616,8 +594,8 @@ TEST_F(BodyTest, AdvanceMovesToAFractionOfTheStep)
     qxBody* body = MakeBody(dynamicBody, qxVec2(0.0f, 0.0f));
     body->SetLinearVelocity(qxVec2(60.0f, 0.0f));
     body->SetAngularVelocity(6.0f);
-    world.SetGravity(qxVec2(0.0f, 0.0f));
-    world.SetContinuousPhysics(false);
+    World()->SetGravity(qxVec2(0.0f, 0.0f));
+    World()->SetContinuousPhysics(false);
     Step();
     ASSERT_NEAR(body->GetPosition().x, 1.0f, 1e-5f);
     // Start of the step at alpha0 = 0, end at 1: halfway is half a metre and half the turn.
@@ -632,18 +610,18 @@ TEST_F(BodyTest, AdvanceMovesToAFractionOfTheStep)
 TEST_F(BodyTest, DestroyFixtureFromTheMiddleOfTheList)
 {
     qxBody* body = MakeBody(dynamicBody, qxVec2(0.0f, 0.0f));
-    qxFixture* first = AddBox(body, 0.5f, 0.5f, 1.0f, qxVec2(-2.0f, 0.0f));
-    qxFixture* middle = AddBox(body, 0.5f, 0.5f, 1.0f, qxVec2(0.0f, 0.0f));
-    qxFixture* last = AddBox(body, 0.5f, 0.5f, 2.0f, qxVec2(2.0f, 0.0f));
+    qxFixture* first = AddBoxFixture(body, 0.5f, 0.5f, 1.0f, qxVec2(-2.0f, 0.0f));
+    qxFixture* middle = AddBoxFixture(body, 0.5f, 0.5f, 1.0f, qxVec2(0.0f, 0.0f));
+    qxFixture* last = AddBoxFixture(body, 0.5f, 0.5f, 2.0f, qxVec2(2.0f, 0.0f));
     ASSERT_EQ(body->GetFixtureList(), last);
-    EXPECT_EQ(world.GetProxyCount(), 3);
+    EXPECT_EQ(World()->GetProxyCount(), 3);
 
     body->DestroyFixture(middle);
     EXPECT_EQ(body->GetFixtureCount(), 2);
     EXPECT_EQ(body->GetFixtureList(), last);
     EXPECT_EQ(last->GetNext(), first);
     EXPECT_EQ(first->GetNext(), nullptr);
-    EXPECT_EQ(world.GetProxyCount(), 2);
+    EXPECT_EQ(World()->GetProxyCount(), 2);
     // Mass 1 at x = -2 and 2 at x = 2.
     EXPECT_FLOAT_EQ(body->GetMass(), 3.0f);
     EXPECT_NEAR(body->GetLocalCenter().x, 2.0f / 3.0f, 1e-6f);
@@ -652,23 +630,23 @@ TEST_F(BodyTest, DestroyFixtureFromTheMiddleOfTheList)
     body->DestroyFixture(first);
     EXPECT_EQ(body->GetFixtureList(), nullptr);
     EXPECT_EQ(body->GetMass(), 1.0f);
-    EXPECT_EQ(world.GetProxyCount(), 0);
+    EXPECT_EQ(World()->GetProxyCount(), 0);
 }
 
 TEST_F(BodyTest, DestroyFixtureDropsOnlyItsOwnContacts)
 {
     RecordingListener rec;
-    world.SetContactListener(&rec);
-    MakeGround();
+    World()->SetContactListener(&rec);
+    AddGround();
     qxBody* body = MakeBody(dynamicBody, qxVec2(0.0f, 0.49f));
-    qxFixture* left = AddBox(body, 0.5f, 0.5f, 1.0f, qxVec2(-2.0f, 0.0f));
-    AddBox(body, 0.5f, 0.5f, 1.0f, qxVec2(2.0f, 0.0f));
+    qxFixture* left = AddBoxFixture(body, 0.5f, 0.5f, 1.0f, qxVec2(-2.0f, 0.0f));
+    AddBoxFixture(body, 0.5f, 0.5f, 1.0f, qxVec2(2.0f, 0.0f));
     Step();
-    ASSERT_EQ(world.GetContactCount(), 2);
+    ASSERT_EQ(World()->GetContactCount(), 2);
     rec.Clear();
 
     body->DestroyFixture(left);
-    EXPECT_EQ(world.GetContactCount(), 1);
+    EXPECT_EQ(World()->GetContactCount(), 1);
     EXPECT_EQ(rec.Sequence(), "end");
     ASSERT_NE(body->GetContactList(), nullptr);
     EXPECT_NE(body->GetContactList()->contact->GetFixtureA(), left);
@@ -678,17 +656,17 @@ TEST_F(BodyTest, DestroyFixtureDropsOnlyItsOwnContacts)
 TEST_F(BodyTest, StructuralCallsAreRefusedWhileTheWorldIsLocked)
 {
     RecordingListener rec;
-    world.SetContactListener(&rec);
-    MakeGround();
+    World()->SetContactListener(&rec);
+    AddGround();
     qxBody* box = MakeBody(dynamicBody, qxVec2(0.0f, 0.49f));
-    qxFixture* boxFixture = AddBox(box, 0.5f, 0.5f, 1.0f);
+    qxFixture* boxFixture = AddBoxFixture(box, 0.5f, 0.5f, 1.0f);
 
     bool called = false;
     qxFixture* created = boxFixture;
     rec.onBegin = [&](qxContact*)
     {
         called = true;
-        EXPECT_TRUE(world.IsLocked());
+        EXPECT_TRUE(World()->IsLocked());
         qxCircleShape circle;
         circle.m_radius = 1.0f;
         created = box->CreateFixture(&circle, 1.0f);
@@ -701,7 +679,7 @@ TEST_F(BodyTest, StructuralCallsAreRefusedWhileTheWorldIsLocked)
         md.I = 1.0f;
         box->SetMassData(&md);
     };
-    world.Step(0.0f, 8, 3);
+    World()->Step(0.0f, 8, 3);
 
     ASSERT_TRUE(called);
     EXPECT_EQ(created, nullptr);
@@ -710,14 +688,14 @@ TEST_F(BodyTest, StructuralCallsAreRefusedWhileTheWorldIsLocked)
     EXPECT_EQ(box->GetPosition().x, 0.0f);
     EXPECT_EQ(box->GetType(), dynamicBody);
     EXPECT_FLOAT_EQ(box->GetMass(), 1.0f);
-    EXPECT_FALSE(world.IsLocked());
+    EXPECT_FALSE(World()->IsLocked());
 }
 
 TEST_F(BodyTest, BoxDroppedOnGroundComesToRestOnTheSurface)
 {
-    MakeGround();
+    AddGround();
     qxBody* box = MakeBody(dynamicBody, qxVec2(0.0f, 4.0f));
-    AddBox(box, 0.5f, 0.5f, 1.0f);
+    AddBoxFixture(box, 0.5f, 0.5f, 1.0f);
     int steps = 0;
     while (box->IsAwake() && steps < 600)
     {
@@ -740,7 +718,7 @@ TEST_F(BodyTest, DumpWritesTheBodyAndItsFixtures)
     bd.angularVelocity = 2.0f;
     bd.linearDamping = 0.75f;
     bd.fixedRotation = true;
-    qxBody* body = world.CreateBody(&bd);
+    qxBody* body = World()->CreateBody(&bd);
     qxCircleShape circle;
     circle.m_radius = 0.5f;
     circle.m_p.Set(0.25f, 0.0f);

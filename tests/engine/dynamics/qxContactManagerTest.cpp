@@ -11,25 +11,28 @@
 #include "engine/dynamics/contacts/qxContact.h"
 #include "engine/joints/qxRevoluteJoint.h"
 #include "tests/support/RecordingListener.h"
+#include "tests/support/WorldFixture.h"
 
 namespace
 {
-const float kDt = 1.0f / 60.0f;
-
-class ContactManagerTest : public ::testing::Test
+class ContactManagerTest : public WorldFixture
 {
 protected:
-    ContactManagerTest() : world(qxVec2(0.0f, 0.0f)) { world.SetContactListener(&rec); }
+    ContactManagerTest()
+    {
+        World()->SetGravity(qxVec2(0.0f, 0.0f));
+        World()->SetContactListener(&rec);
+    }
 
     qxBody* MakeBody(qxBodyType type, const qxVec2& position)
     {
         qxBodyDef bd;
         bd.type = type;
         bd.position = position;
-        return world.CreateBody(&bd);
+        return World()->CreateBody(&bd);
     }
 
-    qxFixture* AddBox(qxBody* body, float h, const qxFilter& filter = qxFilter())
+    qxFixture* AddBoxFixture(qxBody* body, float h, const qxFilter& filter = qxFilter())
     {
         qxPolygonShape box;
         box.SetAsBox(h, h);
@@ -40,7 +43,7 @@ protected:
         return body->CreateFixture(&fd);
     }
 
-    qxFixture* AddCircle(qxBody* body, float radius)
+    qxFixture* AddCircleFixture(qxBody* body, float radius)
     {
         qxCircleShape circle;
         circle.m_radius = radius;
@@ -55,10 +58,9 @@ protected:
     }
 
     // Collides without moving anything.
-    void Collide() { world.Step(0.0f, 8, 3); }
+    void Collide() { World()->Step(0.0f, 8, 3); }
 
     RecordingListener rec;
-    qxWorld world;
 };
 
 TEST_F(ContactManagerTest, NewManagerUsesTheDefaults)
@@ -127,22 +129,22 @@ TEST_F(ContactManagerTest, EdgesAndChainsNeverCollideWithEachOther)
     AddEdge(stick, qxVec2(-1.0f, -1.0f), qxVec2(1.0f, 1.0f));
     stick->CreateFixture(&chain, 0.0f);
     Collide();
-    EXPECT_EQ(world.GetContactCount(), 0);
+    EXPECT_EQ(World()->GetContactCount(), 0);
 
     // A polygon on the same body does meet them: one contact with the edge, one per chain child it reaches.
-    AddBox(stick, 0.25f);
+    AddBoxFixture(stick, 0.25f);
     Collide();
-    EXPECT_EQ(world.GetContactCount(), 3);
+    EXPECT_EQ(World()->GetContactCount(), 3);
 }
 
 TEST_F(ContactManagerTest, FixturesOfOneBodyNeverCollide)
 {
     qxBody* body = MakeBody(dynamicBody, qxVec2(0.0f, 0.0f));
-    AddBox(body, 1.0f);
-    AddBox(body, 0.5f);
-    AddCircle(body, 0.75f);
+    AddBoxFixture(body, 1.0f);
+    AddBoxFixture(body, 0.5f);
+    AddCircleFixture(body, 0.75f);
     Collide();
-    EXPECT_EQ(world.GetContactCount(), 0);
+    EXPECT_EQ(World()->GetContactCount(), 0);
 }
 
 TEST_F(ContactManagerTest, DefaultFilterRules)
@@ -177,8 +179,8 @@ TEST_F(ContactManagerTest, DefaultFilterRules)
         fb.categoryBits = c.categoryB;
         fb.maskBits = c.maskB;
         fb.groupIndex = c.groupB;
-        qxFixture* fixtureA = AddBox(a, 1.0f, fa);
-        qxFixture* fixtureB = AddBox(b, 1.0f, fb);
+        qxFixture* fixtureA = AddBoxFixture(a, 1.0f, fa);
+        qxFixture* fixtureB = AddBoxFixture(b, 1.0f, fb);
         EXPECT_EQ(qx_defaultFilter.ShouldCollide(fixtureA, fixtureB), c.collide) << &c - cases;
         EXPECT_EQ(qx_defaultFilter.ShouldCollide(fixtureB, fixtureA), c.collide) << &c - cases;
     }
@@ -226,16 +228,16 @@ public:
 TEST_F(ContactManagerTest, CustomFilterIsAskedForEveryNewPair)
 {
     RefuseCircles filter;
-    world.SetContactFilter(&filter);
+    World()->SetContactFilter(&filter);
     qxBody* ground = MakeBody(staticBody, qxVec2(0.0f, 0.0f));
-    AddBox(ground, 2.0f);
-    AddCircle(MakeBody(dynamicBody, qxVec2(2.0f, 0.0f)), 0.5f);
-    AddBox(MakeBody(dynamicBody, qxVec2(-2.0f, 0.0f)), 0.5f);
+    AddBoxFixture(ground, 2.0f);
+    AddCircleFixture(MakeBody(dynamicBody, qxVec2(2.0f, 0.0f)), 0.5f);
+    AddBoxFixture(MakeBody(dynamicBody, qxVec2(-2.0f, 0.0f)), 0.5f);
     Collide();
     EXPECT_EQ(filter.calls, 2);
-    EXPECT_EQ(world.GetContactCount(), 1);
-    ASSERT_NE(world.GetContactList(), nullptr);
-    EXPECT_EQ(world.GetContactList()->GetFixtureB()->GetType(), qxShape::polygon);
+    EXPECT_EQ(World()->GetContactCount(), 1);
+    ASSERT_NE(World()->GetContactList(), nullptr);
+    EXPECT_EQ(World()->GetContactList()->GetFixtureB()->GetType(), qxShape::polygon);
 }
 
 TEST_F(ContactManagerTest, JointWithoutCollideConnectedSuppressesContacts)
@@ -269,8 +271,7 @@ TEST_F(ContactManagerTest, JointWithoutCollideConnectedSuppressesContacts)
 
         // Looking for the pair again does not bring the contact back while the joint holds.
         a->GetFixtureList()->Refilter();
-        w.Step(kDt, 8, 3);
-        w.Step(kDt, 8, 3);
+        qxtest::StepWorld(&w, 2);
         EXPECT_EQ(w.GetContactCount(), collideConnected ? 1 : 0) << collideConnected;
     }
 }
@@ -278,9 +279,9 @@ TEST_F(ContactManagerTest, JointWithoutCollideConnectedSuppressesContacts)
 TEST_F(ContactManagerTest, ExactEventSequenceAsABoxIsMovedAround)
 {
     qxBody* ground = MakeBody(staticBody, qxVec2(0.0f, 0.0f));
-    AddBox(ground, 1.0f);
+    AddBoxFixture(ground, 1.0f);
     qxBody* box = MakeBody(dynamicBody, qxVec2(0.0f, 1.4f));
-    AddBox(box, 0.5f);
+    AddBoxFixture(box, 0.5f);
 
     Collide();
     EXPECT_EQ(rec.Sequence(), "begin presolve");
@@ -293,8 +294,8 @@ TEST_F(ContactManagerTest, ExactEventSequenceAsABoxIsMovedAround)
     box->SetTransform(qxVec2(0.0f, 1.6f), 0.0f);
     Collide();
     EXPECT_EQ(rec.Sequence(), "end");
-    EXPECT_EQ(world.GetContactCount(), 1);
-    EXPECT_FALSE(world.GetContactList()->IsTouching());
+    EXPECT_EQ(World()->GetContactCount(), 1);
+    EXPECT_FALSE(World()->GetContactList()->IsTouching());
     rec.Clear();
     Collide();
     EXPECT_EQ(rec.Sequence(), "");
@@ -309,7 +310,7 @@ TEST_F(ContactManagerTest, ExactEventSequenceAsABoxIsMovedAround)
     box->SetTransform(qxVec2(0.0f, 10.0f), 0.0f);
     Collide();
     EXPECT_EQ(rec.Sequence(), "end");
-    EXPECT_EQ(world.GetContactCount(), 0);
+    EXPECT_EQ(World()->GetContactCount(), 0);
     EXPECT_EQ(box->GetContactList(), nullptr);
     EXPECT_EQ(ground->GetContactList(), nullptr);
     rec.Clear();
@@ -320,9 +321,9 @@ TEST_F(ContactManagerTest, ExactEventSequenceAsABoxIsMovedAround)
 TEST_F(ContactManagerTest, ContactsBetweenSleepingBodiesAreNotUpdated)
 {
     qxBody* ground = MakeBody(staticBody, qxVec2(0.0f, 0.0f));
-    AddBox(ground, 1.0f);
+    AddBoxFixture(ground, 1.0f);
     qxBody* box = MakeBody(dynamicBody, qxVec2(0.0f, 1.4f));
-    AddBox(box, 0.5f);
+    AddBoxFixture(box, 0.5f);
     Collide();
     rec.Clear();
 
@@ -330,7 +331,7 @@ TEST_F(ContactManagerTest, ContactsBetweenSleepingBodiesAreNotUpdated)
     Collide();
     Collide();
     EXPECT_EQ(rec.Sequence(), "");
-    EXPECT_TRUE(world.GetContactList()->IsTouching());
+    EXPECT_TRUE(World()->GetContactList()->IsTouching());
     EXPECT_FALSE(box->IsAwake());
 
     box->SetAwake(true);
@@ -341,11 +342,11 @@ TEST_F(ContactManagerTest, ContactsBetweenSleepingBodiesAreNotUpdated)
 TEST_F(ContactManagerTest, DestroyingATouchingContactWakesBothBodies)
 {
     qxBody* a = MakeBody(dynamicBody, qxVec2(0.0f, 0.0f));
-    AddBox(a, 0.5f);
+    AddBoxFixture(a, 0.5f);
     qxBody* b = MakeBody(dynamicBody, qxVec2(0.9f, 0.0f));
-    AddBox(b, 0.5f);
+    AddBoxFixture(b, 0.5f);
     Collide();
-    ASSERT_GT(world.GetContactList()->GetManifold()->pointCount, 0);
+    ASSERT_GT(World()->GetContactList()->GetManifold()->pointCount, 0);
     rec.Clear();
 
     a->SetAwake(false);
@@ -362,18 +363,18 @@ TEST_F(ContactManagerTest, DestroyingATouchingContactWakesBothBodies)
 TEST_F(ContactManagerTest, DestroyingAContactWithoutPointsLeavesBodiesAsleep)
 {
     qxBody* a = MakeBody(dynamicBody, qxVec2(0.0f, 0.0f));
-    AddBox(a, 0.5f);
+    AddBoxFixture(a, 0.5f);
     qxBody* b = MakeBody(dynamicBody, qxVec2(1.1f, 0.0f));
-    AddBox(b, 0.5f);
+    AddBoxFixture(b, 0.5f);
     Collide();
-    ASSERT_EQ(world.GetContactCount(), 1);
-    ASSERT_FALSE(world.GetContactList()->IsTouching());
+    ASSERT_EQ(World()->GetContactCount(), 1);
+    ASSERT_FALSE(World()->GetContactList()->IsTouching());
     rec.Clear();
 
     a->SetAwake(false);
     b->SetAwake(false);
     a->SetActive(false);
-    EXPECT_EQ(world.GetContactCount(), 0);
+    EXPECT_EQ(World()->GetContactCount(), 0);
     EXPECT_EQ(rec.Sequence(), "");
     EXPECT_FALSE(b->IsAwake());
 }
@@ -381,16 +382,16 @@ TEST_F(ContactManagerTest, DestroyingAContactWithoutPointsLeavesBodiesAsleep)
 TEST_F(ContactManagerTest, NewContactWakesBothBodies)
 {
     qxBody* a = MakeBody(dynamicBody, qxVec2(0.0f, 0.0f));
-    AddBox(a, 0.5f);
+    AddBoxFixture(a, 0.5f);
     qxBody* b = MakeBody(dynamicBody, qxVec2(5.0f, 0.0f));
-    AddBox(b, 0.5f);
+    AddBoxFixture(b, 0.5f);
     Collide();
-    ASSERT_EQ(world.GetContactCount(), 0);
+    ASSERT_EQ(World()->GetContactCount(), 0);
     a->SetAwake(false);
     b->SetAwake(false);
     // Close enough for the fat boxes to overlap, not for the shapes to touch.
     b->SetTransform(qxVec2(1.15f, 0.0f), 0.0f);
-    ASSERT_EQ(world.GetContactCount(), 1);
+    ASSERT_EQ(World()->GetContactCount(), 1);
     EXPECT_TRUE(a->IsAwake());
     EXPECT_TRUE(b->IsAwake());
     // No event until an update finds them touching.
@@ -439,7 +440,7 @@ TEST_F(ContactManagerTest, TouchingChangeWakesBodiesUnlessASensorIsInvolved)
 
 TEST_F(ContactManagerTest, BallFallsThroughASensorUnhindered)
 {
-    world.SetGravity(qxVec2(0.0f, -10.0f));
+    World()->SetGravity(qxVec2(0.0f, -10.0f));
     qxBody* ground = MakeBody(staticBody, qxVec2(0.0f, 0.0f));
     qxPolygonShape slab;
     slab.SetAsBox(5.0f, 0.5f);
@@ -448,15 +449,12 @@ TEST_F(ContactManagerTest, BallFallsThroughASensorUnhindered)
     fd.isSensor = true;
     ground->CreateFixture(&fd);
     qxBody* ball = MakeBody(dynamicBody, qxVec2(0.0f, 2.0f));
-    AddCircle(ball, 0.25f);
+    AddCircleFixture(ball, 0.25f);
 
-    for (int i = 0; i < 60; ++i)
-    {
-        world.Step(kDt, 8, 3);
-    }
+    Step(60);
     // Free fall for one second from y = 2, through the slab.
     // Semi-implicit Euler: y = y0 - g dt^2 (1 + 2 + ... + 60).
-    EXPECT_NEAR(ball->GetPosition().y, 2.0f - 10.0f * kDt * kDt * 1830.0f, 1e-3f);
+    EXPECT_NEAR(ball->GetPosition().y, 2.0f - 10.0f * qxtest::kTimeStep * qxtest::kTimeStep * 1830.0f, 1e-3f);
     EXPECT_NEAR(ball->GetLinearVelocity().y, -10.0f, 1e-3f);
     EXPECT_EQ(rec.Sequence(), "begin end");
 }

@@ -11,34 +11,21 @@
 #include "engine/dynamics/qxWorld.h"
 #include "engine/dynamics/contacts/qxContact.h"
 #include "tests/support/RecordingListener.h"
+#include "tests/support/WorldFixture.h"
 
 namespace
 {
-const float kDt = 1.0f / 60.0f;
-
-class FixtureTest : public ::testing::Test
+class FixtureTest : public WorldFixture
 {
 protected:
-    FixtureTest() : world(qxVec2(0.0f, -10.0f)) {}
-
     qxBody* MakeBody(qxBodyType type, const qxVec2& position, float angle = 0.0f)
     {
         qxBodyDef bd;
         bd.type = type;
         bd.position = position;
         bd.angle = angle;
-        return world.CreateBody(&bd);
+        return World()->CreateBody(&bd);
     }
-
-    void Step(int count = 1)
-    {
-        for (int i = 0; i < count; ++i)
-        {
-            world.Step(kDt, 8, 3);
-        }
-    }
-
-    qxWorld world;
 };
 
 std::string DumpOf(qxFixture* fixture, int bodyIndex)
@@ -108,7 +95,7 @@ TEST_F(FixtureTest, OneProxyPerChildEachPointingBack)
     qxFixture* f = ground->CreateFixture(&chain, 0.0f);
 
     ASSERT_EQ(f->GetProxyCount(), 4);
-    EXPECT_EQ(world.GetProxyCount(), 4);
+    EXPECT_EQ(World()->GetProxyCount(), 4);
     const qxFixtureProxy* proxies = f->GetProxies();
     for (int32 i = 0; i < 4; ++i)
     {
@@ -121,7 +108,7 @@ TEST_F(FixtureTest, OneProxyPerChildEachPointingBack)
         EXPECT_EQ(f->GetAABB(i).upper.y, expected.upper.y);
     }
     ground->DestroyFixture(f);
-    EXPECT_EQ(world.GetProxyCount(), 0);
+    EXPECT_EQ(World()->GetProxyCount(), 0);
 }
 
 TEST_F(FixtureTest, QueriesUseTheBodyTransform)
@@ -170,7 +157,7 @@ TEST_F(FixtureTest, SetSensorWakesTheBodyOnlyWhenTheSwitchChanges)
 TEST_F(FixtureTest, SensorSwitchedOnKeepsTheContactWithoutPoints)
 {
     RecordingListener rec;
-    world.SetContactListener(&rec);
+    World()->SetContactListener(&rec);
     qxBody* ground = MakeBody(staticBody, qxVec2(0.0f, 0.0f));
     qxPolygonShape floor;
     floor.SetAsBox(5.0f, 0.5f);
@@ -180,17 +167,17 @@ TEST_F(FixtureTest, SensorSwitchedOnKeepsTheContactWithoutPoints)
     shape.SetAsBox(0.5f, 0.5f);
     qxFixture* f = box->CreateFixture(&shape, 1.0f);
 
-    world.Step(0.0f, 8, 3);
-    ASSERT_EQ(world.GetContactCount(), 1);
-    qxContact* contact = world.GetContactList();
+    World()->Step(0.0f, 8, 3);
+    ASSERT_EQ(World()->GetContactCount(), 1);
+    qxContact* contact = World()->GetContactList();
     ASSERT_GT(contact->GetManifold()->pointCount, 0);
     EXPECT_EQ(rec.Sequence(), "begin presolve");
     rec.Clear();
 
     f->SetSensor(true);
-    world.Step(0.0f, 8, 3);
-    ASSERT_EQ(world.GetContactCount(), 1);
-    EXPECT_EQ(world.GetContactList(), contact);
+    World()->Step(0.0f, 8, 3);
+    ASSERT_EQ(World()->GetContactCount(), 1);
+    EXPECT_EQ(World()->GetContactList(), contact);
     EXPECT_TRUE(contact->IsTouching());
     EXPECT_EQ(contact->GetManifold()->pointCount, 0);
     // Still touching: no new begin, and sensors get no pre-solve.
@@ -200,7 +187,7 @@ TEST_F(FixtureTest, SensorSwitchedOnKeepsTheContactWithoutPoints)
 TEST_F(FixtureTest, SetFilterDataReevaluatesExistingContacts)
 {
     RecordingListener rec;
-    world.SetContactListener(&rec);
+    World()->SetContactListener(&rec);
     qxBody* ground = MakeBody(staticBody, qxVec2(0.0f, 0.0f));
     qxPolygonShape floor;
     floor.SetAsBox(5.0f, 0.5f);
@@ -210,8 +197,8 @@ TEST_F(FixtureTest, SetFilterDataReevaluatesExistingContacts)
     shape.SetAsBox(0.5f, 0.5f);
     qxFixture* f = box->CreateFixture(&shape, 1.0f);
 
-    world.Step(0.0f, 8, 3);
-    ASSERT_EQ(world.GetContactCount(), 1);
+    World()->Step(0.0f, 8, 3);
+    ASSERT_EQ(World()->GetContactCount(), 1);
     rec.Clear();
 
     qxFilter none;
@@ -219,10 +206,10 @@ TEST_F(FixtureTest, SetFilterDataReevaluatesExistingContacts)
     f->SetFilterData(none);
     EXPECT_EQ(f->GetFilterData().maskBits, 0);
     // The contact is only flagged; it goes at the next collision pass.
-    EXPECT_EQ(world.GetContactCount(), 1);
-    EXPECT_TRUE((world.GetContactList()->GetFlags() & qxContact::filterFlag) != 0);
-    world.Step(0.0f, 8, 3);
-    EXPECT_EQ(world.GetContactCount(), 0);
+    EXPECT_EQ(World()->GetContactCount(), 1);
+    EXPECT_TRUE((World()->GetContactList()->GetFlags() & qxContact::filterFlag) != 0);
+    World()->Step(0.0f, 8, 3);
+    EXPECT_EQ(World()->GetContactCount(), 0);
     EXPECT_EQ(rec.Sequence(), "end");
     rec.Clear();
 
@@ -230,7 +217,7 @@ TEST_F(FixtureTest, SetFilterDataReevaluatesExistingContacts)
     // step after that reports the touch.
     f->SetFilterData(qxFilter());
     Step();
-    EXPECT_EQ(world.GetContactCount(), 1);
+    EXPECT_EQ(World()->GetContactCount(), 1);
     EXPECT_EQ(rec.Sequence(), "");
     Step();
     EXPECT_EQ(rec.Sequence(), "begin presolve");
@@ -246,16 +233,16 @@ TEST_F(FixtureTest, FilterChangeThatStillCollidesKeepsTheContact)
     qxPolygonShape shape;
     shape.SetAsBox(0.5f, 0.5f);
     qxFixture* f = box->CreateFixture(&shape, 1.0f);
-    world.Step(0.0f, 8, 3);
-    qxContact* contact = world.GetContactList();
+    World()->Step(0.0f, 8, 3);
+    qxContact* contact = World()->GetContactList();
     ASSERT_NE(contact, nullptr);
 
     qxFilter other;
     other.categoryBits = 0x0002;
     f->SetFilterData(other);
-    world.Step(0.0f, 8, 3);
-    EXPECT_EQ(world.GetContactCount(), 1);
-    EXPECT_EQ(world.GetContactList(), contact);
+    World()->Step(0.0f, 8, 3);
+    EXPECT_EQ(World()->GetContactCount(), 1);
+    EXPECT_EQ(World()->GetContactList(), contact);
     EXPECT_EQ(contact->GetFlags() & qxContact::filterFlag, 0u);
 }
 
@@ -264,13 +251,13 @@ TEST_F(FixtureTest, RefilterWithoutContactsOrProxiesIsHarmless)
     qxBodyDef bd;
     bd.type = dynamicBody;
     bd.active = false;
-    qxBody* body = world.CreateBody(&bd);
+    qxBody* body = World()->CreateBody(&bd);
     qxCircleShape circle;
     circle.m_radius = 1.0f;
     qxFixture* f = body->CreateFixture(&circle, 1.0f);
     f->Refilter();
     f->SetFilterData(qxFilter());
-    EXPECT_EQ(world.GetProxyCount(), 0);
+    EXPECT_EQ(World()->GetProxyCount(), 0);
 }
 
 TEST_F(FixtureTest, DumpWritesEachShapeKind)

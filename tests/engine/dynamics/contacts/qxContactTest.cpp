@@ -13,11 +13,10 @@
 #include "engine/dynamics/qxWorld.h"
 #include "engine/dynamics/contacts/qxContact.h"
 #include "tests/support/RecordingListener.h"
+#include "tests/support/WorldFixture.h"
 
 namespace
 {
-const float kDt = 1.0f / 60.0f;
-
 TEST(ContactMixing, FrictionIsTheGeometricMeanAndRestitutionTheMaximum)
 {
     EXPECT_FLOAT_EQ(qxMixFriction(0.2f, 0.8f), 0.4f);
@@ -418,7 +417,7 @@ struct MaterialScene
     {
         for (int i = 0; i < count; ++i)
         {
-            world.Step(kDt, 8, 3);
+            qxtest::StepWorld(&world, 1);
         }
     }
 
@@ -482,7 +481,7 @@ TEST(MaterialPhysics, SlidingBoxDeceleratesByTheMixedFriction)
         scene.Step(steps);
         // Coulomb friction: v = v0 - mu g t with mu the geometric mean.
         float mu = sqrtf(k.boxFriction * k.floorFriction);
-        float expected = 8.0f - mu * 10.0f * steps * kDt;
+        float expected = 8.0f - mu * 10.0f * steps * qxtest::kTimeStep;
         EXPECT_NEAR(body->GetLinearVelocity().x, expected, 0.1f) << k.boxFriction << " " << k.floorFriction;
     }
 }
