@@ -1,0 +1,224 @@
+#include "engine/collision/shapes/qxShape.h"
+#include "engine/dynamics/qxBody.h"
+#include "engine/dynamics/qxWorld.h"
+#include "engine/joints/qxRopeJoint.h"
+
+#include "tests/support/WorldFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+namespace
+{
+
+const float kDt = qxtest::kTimeStep;
+
+// A static ground at the origin and fixture-less dynamic bodies with set mass properties: only the joint acts.
+class RopeJointTest : public WorldFixture
+{
+protected:
+    RopeJointTest()
+    {
+        qxBodyDef bd;
+        m_ground = World()->CreateBody(&bd);
+    }
+
+    qxBody* AddBody(const qxVec2& position, float mass, float inertiaAtCenter)
+    {
+        qxBodyDef bd;
+        bd.type = dynamicBody;
+        bd.position = position;
+        qxBody* body = World()->CreateBody(&bd);
+        qxMassData md;
+        md.mass = mass;
+        md.center.SetZero();
+        md.I = inertiaAtCenter;
+        body->SetMassData(&md);
+        return body;
+    }
+
+    // Rope from the ground's origin to body B's centre.
+    qxRopeJoint* Rope(qxBody* b, float maxLength)
+    {
+        qxRopeJointDef jd;
+        jd.bodyA = m_ground;
+        jd.bodyB = b;
+        jd.localAnchorA.SetZero();
+        jd.localAnchorB.SetZero();
+        jd.maxLength = maxLength;
+        return static_cast<qxRopeJoint*>(World()->CreateJoint(&jd));
+    }
+
+    static float Length(const qxJoint* joint)
+    {
+        qxVec2 d = joint->GetAnchorB() - joint->GetAnchorA();
+        return d.Length();
+    }
+
+    qxBody* m_ground;
+};
+
+TEST_F(RopeJointTest, DefinitionDefaults)
+{
+    qxRopeJointDef jd;
+    EXPECT_EQ(jd.type, ropeJoint);
+    EXPECT_FALSE(jd.collideConnected);
+    EXPECT_EQ(jd.localAnchorA.x, -1.0f);
+    EXPECT_EQ(jd.localAnchorA.y, 0.0f);
+    EXPECT_EQ(jd.localAnchorB.x, 1.0f);
+    EXPECT_EQ(jd.localAnchorB.y, 0.0f);
+    EXPECT_EQ(jd.maxLength, 0.0f);
+
+    qxBody* b = AddBody(qxVec2(0.0f, -1.0f), 1.0f, 0.1f);
+    qxRopeJoint* joint = Rope(b, 2.0f);
+    EXPECT_EQ(joint->GetType(), ropeJoint);
+    EXPECT_EQ(joint->GetMaxLength(), 2.0f);
+    EXPECT_EQ(joint->GetLimitState(), inactiveLimit);
+}
+
+TEST_F(RopeJointTest, FallingBodyIsCaughtAtMaxLengthAndNeverStretchesBeyondIt)
+{
+    // Dropped from beside the anchor with 2 m of slack, swinging and bouncing on the taut rope.
+    qxBody* b = AddBody(qxVec2(1.0f, 0.5f), 1.0f, 0.1f);
+    qxRopeJoint* joint = Rope(b, 3.0f);
+
+    float longest = 0.0f;
+    bool wasSlack = false;
+    for (int i = 0; i < 240; ++i)
+    {
+        Step();
+        longest = std::fmax(longest, Length(joint));
+        wasSlack = wasSlack || Length(joint) < 2.0f;
+    }
+    EXPECT_TRUE(wasSlack);
+    EXPECT_LE(longest, 3.0f + qx_linearTolerance);
+    // It ends up swinging on the taut rope, which pulls it towards the anchor.
+    EXPECT_NEAR(Length(joint), 3.0f, qx_linearTolerance);
+    qxVec2 f = joint->GetReactionForce(1.0f / kDt);
+    EXPECT_GT(f.Length(), 5.0f);
+    EXPECT_GT(qxDot(f, joint->GetAnchorA() - joint->GetAnchorB()), 0.0f);
+}
+
+TEST_F(RopeJointTest, SlackRopeAppliesNothing)
+{
+    // Zero gravity, body B drifting away well inside the rope's reach: its motion is untouched.
+    World()->SetGravity(qxVec2(0.0f, 0.0f));
+    qxBody* b = AddBody(qxVec2(1.0f, 0.0f), 1.0f, 0.1f);
+    b->SetLinearVelocity(qxVec2(1.0f, 0.5f));
+    qxRopeJoint* joint = Rope(b, 5.0f);
+
+    for (int i = 0; i < 30; ++i)
+    {
+        Step();
+        EXPECT_EQ(b->GetLinearVelocity().x, 1.0f);
+        EXPECT_EQ(b->GetLinearVelocity().y, 0.5f);
+        EXPECT_EQ(b->GetAngularVelocity(), 0.0f);
+        EXPECT_EQ(joint->GetLimitState(), inactiveLimit);
+        EXPECT_EQ(joint->GetReactionForce(1.0f / kDt).x, 0.0f);
+        EXPECT_EQ(joint->GetReactionForce(1.0f / kDt).y, 0.0f);
+    }
+}
+
+TEST_F(RopeJointTest, SlackRopeStopsTheAnchorsAtMaxLengthWithinTheStep)
+{
+    // 0.1 m of slack and 60 m/s outward: free motion would carry the body 1 m in one step.
+    World()->SetGravity(qxVec2(0.0f, 0.0f));
+    qxBody* b = AddBody(qxVec2(1.9f, 0.0f), 1.0f, 0.1f);
+    b->SetLinearVelocity(qxVec2(60.0f, 0.0f));
+    qxRopeJoint* joint = Rope(b, 2.0f);
+
+    Step();
+
+    EXPECT_EQ(joint->GetLimitState(), inactiveLimit);
+    EXPECT_NEAR(b->GetPosition().x, 2.0f, 1e-4f);
+    // Only the speed that closes the slack is left.
+    EXPECT_NEAR(b->GetLinearVelocity().x, 0.1f / kDt, 1e-3f);
+}
+
+TEST_F(RopeJointTest, ReportsUpperLimitOnlyWhenStretchedAtTheStartOfAStep)
+{
+    struct StateCase
+    {
+        float startX;
+        float maxLength;
+        qxLimitState expected;
+    };
+    const StateCase cases[] = {
+        {2.5f, 2.0f, atUpperLimit},
+        {1.5f, 2.0f, inactiveLimit},
+        {2.0f, 2.0f, inactiveLimit}, // exactly at its length is not beyond it
+    };
+
+    for (const StateCase& c : cases)
+    {
+        SCOPED_TRACE(c.startX);
+        qxWorld world(qxVec2(0.0f, 0.0f));
+        qxBodyDef gd;
+        qxBody* ground = world.CreateBody(&gd);
+        qxBodyDef bd;
+        bd.type = dynamicBody;
+        bd.position.Set(c.startX, 0.0f);
+        qxBody* b = world.CreateBody(&bd);
+
+        qxRopeJointDef jd;
+        jd.bodyA = ground;
+        jd.bodyB = b;
+        jd.localAnchorA.SetZero();
+        jd.localAnchorB.SetZero();
+        jd.maxLength = c.maxLength;
+        qxRopeJoint* joint = static_cast<qxRopeJoint*>(world.CreateJoint(&jd));
+
+        qxtest::StepWorld(&world);
+        EXPECT_EQ(joint->GetLimitState(), c.expected);
+        // A stretched rope is pulled back towards its length, by at most the correction limit per iteration.
+        qxVec2 d = joint->GetAnchorB() - joint->GetAnchorA();
+        EXPECT_LE(d.Length(), std::fmax(c.startX, c.maxLength) + 1e-6f);
+        EXPECT_GE(d.Length(), c.startX - 3.0f * qx_linearCorrectionLimit - 1e-6f);
+    }
+}
+
+TEST_F(RopeJointTest, CoincidentAnchorsAreSkipped)
+{
+    qxBody* b = AddBody(qxVec2(0.0f, 0.0f), 1.0f, 0.1f);
+    qxRopeJoint* joint = Rope(b, 1.0f);
+
+    Step();
+
+    // Free fall for one step: gravity alone, no impulse, no NaN.
+    EXPECT_FLOAT_EQ(b->GetLinearVelocity().y, -10.0f * kDt);
+    EXPECT_EQ(b->GetLinearVelocity().x, 0.0f);
+    EXPECT_EQ(joint->GetReactionForce(1.0f / kDt).x, 0.0f);
+    EXPECT_EQ(joint->GetReactionForce(1.0f / kDt).y, 0.0f);
+    EXPECT_EQ(joint->GetReactionTorque(1.0f / kDt), 0.0f);
+}
+
+TEST_F(RopeJointTest, DumpWritesTheDefinitionLines)
+{
+    qxBody* b = AddBody(qxVec2(0.0f, 0.0f), 1.0f, 0.1f);
+    qxRopeJointDef jd;
+    jd.bodyA = m_ground;
+    jd.bodyB = b;
+    jd.collideConnected = true;
+    jd.maxLength = 2.25f;
+    qxJoint* joint = World()->CreateJoint(&jd);
+
+    testing::internal::CaptureStdout();
+    World()->Dump();
+    testing::internal::GetCapturedStdout();
+    testing::internal::CaptureStdout();
+    joint->Dump();
+    std::string text = testing::internal::GetCapturedStdout();
+
+    EXPECT_EQ(text, "  qxRopeJointDef jd;\n"
+                    "  jd.bodyA = bodies[1];\n"
+                    "  jd.bodyB = bodies[0];\n"
+                    "  jd.collideConnected = bool(1);\n"
+                    "  jd.localAnchorA.Set(-1.000000000000000e+00f, 0.000000000000000e+00f);\n"
+                    "  jd.localAnchorB.Set(1.000000000000000e+00f, 0.000000000000000e+00f);\n"
+                    "  jd.maxLength = 2.250000000000000e+00f;\n"
+                    "  joints[0] = m_world->CreateJoint(&jd);\n");
+}
+
+} // namespace
