@@ -11,10 +11,10 @@ qxChainShape::~qxChainShape()
     m_count = 0;
 }
 
-// Vertices are created once per chain; a second call drops the old array rather than leaking it.
+// Vertices are created once per chain; should a release build be handed a second call, drop the old array
+// rather than leak it.
 static void qxReleaseVertices(qxVec2*& vertices, int32& count)
 {
-    assert(vertices == nullptr && count == 0);
     if (vertices != nullptr)
     {
         qxFree(vertices);
@@ -26,6 +26,7 @@ static void qxReleaseVertices(qxVec2*& vertices, int32& count)
 void qxChainShape::CreateLoop(const qxVec2* vertices, int32 count)
 {
     assert(vertices != nullptr && count >= 2);
+    assert(m_vertices == nullptr && m_count == 0);
     qxReleaseVertices(m_vertices, m_count);
 
     m_count = count + 1;
@@ -41,6 +42,7 @@ void qxChainShape::CreateLoop(const qxVec2* vertices, int32 count)
 void qxChainShape::CreateChain(const qxVec2* vertices, int32 count)
 {
     assert(vertices != nullptr && count >= 2);
+    assert(m_vertices == nullptr && m_count == 0);
     qxReleaseVertices(m_vertices, m_count);
 
     m_count = count;

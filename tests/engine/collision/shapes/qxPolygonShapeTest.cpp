@@ -1,0 +1,366 @@
+#include "engine/collision/shapes/qxPolygonShape.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace
+{
+void ExpectVertices(const qxPolygonShape& polygon, const std::vector<qxVec2>& expected)
+{
+    ASSERT_EQ(polygon.m_count, static_cast<int32>(expected.size()));
+    for (int32 i = 0; i < polygon.m_count; ++i)
+    {
+        EXPECT_EQ(polygon.m_vertices[i].x, expected[i].x) << "vertex " << i;
+        EXPECT_EQ(polygon.m_vertices[i].y, expected[i].y) << "vertex " << i;
+    }
+}
+
+// Every normal is a unit vector pointing out of its edge, every vertex on the inner side of every edge.
+void ExpectSoundConvexPolygon(const qxPolygonShape& polygon)
+{
+    ASSERT_GE(polygon.m_count, 3);
+    EXPECT_TRUE(polygon.Validate());
+    for (int32 i = 0; i < polygon.m_count; ++i)
+    {
+        qxVec2 edge = polygon.m_vertices[(i + 1) % polygon.m_count] - polygon.m_vertices[i];
+        EXPECT_NEAR(polygon.m_normals[i].Length(), 1.0f, 1e-6f) << i;
+        EXPECT_NEAR(qxDot(polygon.m_normals[i], edge), 0.0f, 1e-5f) << i;
+        EXPECT_LT(qxCross(edge, polygon.m_normals[i]), 0.0f) << i; // outward lies to the right of a ccw edge
+    }
+    EXPECT_TRUE(polygon.m_centroid.IsValid());
+}
+
+qxTransform Identity()
+{
+    qxTransform xf;
+    xf.SetIdentity();
+    return xf;
+}
+
+TEST(qxPolygonShape, StartsEmptyWithSkin)
+{
+    qxPolygonShape polygon;
+    EXPECT_EQ(polygon.GetType(), qxShape::polygon);
+    EXPECT_EQ(polygon.m_radius, qx_polygonSkin);
+    EXPECT_EQ(polygon.m_count, 0);
+    EXPECT_EQ(polygon.m_centroid.x, 0.0f);
+    EXPECT_EQ(polygon.GetChildCount(), 1);
+    // With no edges nothing lies outside.
+    EXPECT_TRUE(polygon.TestPoint(Identity(), qxVec2(100.0f, -3.0f)));
+}
+
+TEST(qxPolygonShape, SetAsBoxGivesCornersNormalsAndUnitMass)
+{
+    qxPolygonShape box;
+    box.SetAsBox(0.5f, 0.5f);
+    ExpectVertices(box, {{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, 0.5f}});
+    const qxVec2 normals[4] = {{0, -1}, {1, 0}, {0, 1}, {-1, 0}};
+    for (int32 i = 0; i < 4; ++i)
+    {
+        EXPECT_EQ(box.m_normals[i].x, normals[i].x);
+        EXPECT_EQ(box.m_normals[i].y, normals[i].y);
+    }
+    EXPECT_EQ(box.m_centroid.x, 0.0f);
+    EXPECT_EQ(box.m_centroid.y, 0.0f);
+    ExpectSoundConvexPolygon(box);
+
+    qxMassData md;
+    box.ComputeMass(&md, 1.0f);
+    EXPECT_FLOAT_EQ(md.mass, 1.0f);
+    EXPECT_FLOAT_EQ(md.center.x, 0.0f);
+    EXPECT_FLOAT_EQ(md.center.y, 0.0f);
+    EXPECT_FLOAT_EQ(md.I, 1.0f / 6.0f);
+}
+
+TEST(qxPolygonShape, MassMatchesClosedFormsOfRectangleAndTriangle)
+{
+    // Rectangle 4 x 2 at density 3: m = 24, I = m (w^2 + h^2) / 12 = 40.
+    qxPolygonShape rect;
+    rect.SetAsBox(2.0f, 1.0f);
+    qxMassData md;
+    rect.ComputeMass(&md, 3.0f);
+    EXPECT_FLOAT_EQ(md.mass, 24.0f);
+    EXPECT_FLOAT_EQ(md.I, 40.0f);
+
+    // Right triangle with unit legs at the origin: area 1/2, centroid (1/3, 1/3), polar moment 1/6.
+    const qxVec2 points[3] = {{0, 0}, {1, 0}, {0, 1}};
+    qxPolygonShape triangle;
+    triangle.Set(points, 3);
+    triangle.ComputeMass(&md, 1.0f);
+    EXPECT_FLOAT_EQ(md.mass, 0.5f);
+    EXPECT_FLOAT_EQ(md.center.x, 1.0f / 3.0f);
+    EXPECT_FLOAT_EQ(md.center.y, 1.0f / 3.0f);
+    EXPECT_FLOAT_EQ(md.I, 1.0f / 6.0f);
+    EXPECT_FLOAT_EQ(triangle.m_centroid.x, 1.0f / 3.0f);
+    EXPECT_FLOAT_EQ(triangle.m_centroid.y, 1.0f / 3.0f);
+}
+
+TEST(qxPolygonShape, PlacedBoxMovesCentroidAndShiftsInertia)
+{
+    const float angle = 0.5f;
+    qxPolygonShape box;
+    box.SetAsBox(1.0f, 0.5f, qxVec2(2.0f, -1.0f), angle);
+    EXPECT_EQ(box.m_centroid.x, 2.0f);
+    EXPECT_EQ(box.m_centroid.y, -1.0f);
+    ExpectSoundConvexPolygon(box);
+
+    qxTransform xf;
+    xf.Set(qxVec2(2.0f, -1.0f), angle);
+    qxVec2 corner = qxMul(xf, qxVec2(-1.0f, -0.5f));
+    EXPECT_EQ(box.m_vertices[0].x, corner.x);
+    EXPECT_EQ(box.m_vertices[0].y, corner.y);
+    qxVec2 up = qxMul(xf.rotation, qxVec2(0.0f, 1.0f));
+    EXPECT_EQ(box.m_normals[2].x, up.x);
+    EXPECT_EQ(box.m_normals[2].y, up.y);
+
+    qxMassData md;
+    box.ComputeMass(&md, 2.0f);
+    const float mass = 2.0f * 2.0f * 1.0f;
+    EXPECT_FLOAT_EQ(md.mass, mass);
+    EXPECT_NEAR(md.center.x, 2.0f, 1e-5f);
+    EXPECT_NEAR(md.center.y, -1.0f, 1e-5f);
+    // Inertia about the centre plus the parallel-axis term for |c|^2 = 5.
+    const float iCentre = mass * (4.0f + 1.0f) / 12.0f;
+    EXPECT_NEAR(md.I, iCentre + mass * 5.0f, 1e-4f);
+}
+
+struct HullCase
+{
+    const char* name;
+    std::vector<qxVec2> points;
+    std::vector<qxVec2> hull;
+};
+
+TEST(qxPolygonShape, SetBuildsCounterClockwiseHullFromRightmostLowestPoint)
+{
+    const HullCase cases[] = {
+        {"square with inner point", {{0, 0}, {1, 0}, {1, 1}, {0, 1}, {0.5f, 0.5f}}, {{1, 0}, {1, 1}, {0, 1}, {0, 0}}},
+        {"clockwise input", {{0, 0}, {0, 1}, {1, 1}, {1, 0}}, {{1, 0}, {1, 1}, {0, 1}, {0, 0}}},
+        {"collinear middle point dropped", {{0, 0}, {1, 0}, {2, 0}, {2, 1}}, {{2, 0}, {2, 1}, {0, 0}}},
+        {"collinear point on the first edge", {{0, 0}, {2, 1}, {2, 0}, {2, 2}}, {{2, 0}, {2, 2}, {0, 0}}},
+        {"duplicated vertices", {{0, 0}, {1, 0}, {1, 0}, {0, 1}, {0, 0}}, {{1, 0}, {0, 1}, {0, 0}}},
+        {"ninth point ignored",
+         {{1, 0}, {0.7f, 0.7f}, {0, 1}, {-0.7f, 0.7f}, {-1, 0}, {-0.7f, -0.7f}, {0, -1}, {0.7f, -0.7f}, {10, 0}},
+         {{1, 0}, {0.7f, 0.7f}, {0, 1}, {-0.7f, 0.7f}, {-1, 0}, {-0.7f, -0.7f}, {0, -1}, {0.7f, -0.7f}}},
+    };
+
+    for (const HullCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        qxPolygonShape polygon;
+        polygon.Set(c.points.data(), static_cast<int32>(c.points.size()));
+        ExpectVertices(polygon, c.hull);
+        ExpectSoundConvexPolygon(polygon);
+    }
+}
+
+TEST(qxPolygonShape, HullDoesNotDependOnInputOrder)
+{
+    const qxVec2 ordered[6] = {{3, 0}, {4, 2}, {2, 4}, {-1, 3}, {-2, 0}, {1, -2}};
+    const qxVec2 shuffled[6] = {{-1, 3}, {1, -2}, {4, 2}, {-2, 0}, {3, 0}, {2, 4}};
+    qxPolygonShape a, b;
+    a.Set(ordered, 6);
+    b.Set(shuffled, 6);
+    ASSERT_EQ(a.m_count, 6);
+    ASSERT_EQ(b.m_count, 6);
+    EXPECT_EQ(a.m_vertices[0].x, 4.0f); // rightmost
+    for (int32 i = 0; i < 6; ++i)
+    {
+        EXPECT_EQ(a.m_vertices[i].x, b.m_vertices[i].x);
+        EXPECT_EQ(a.m_vertices[i].y, b.m_vertices[i].y);
+        EXPECT_EQ(a.m_normals[i].x, b.m_normals[i].x);
+        EXPECT_EQ(a.m_normals[i].y, b.m_normals[i].y);
+    }
+    EXPECT_EQ(a.m_centroid.x, b.m_centroid.x);
+    EXPECT_EQ(a.m_centroid.y, b.m_centroid.y);
+}
+
+TEST(qxPolygonShape, InputWithoutAreaBecomesTheTwoByTwoBox)
+{
+    const std::vector<std::vector<qxVec2>> inputs = {
+        {},
+        {{3, 3}},
+        {{0, 0}, {5, 1}},
+        {{0, 0}, {1, 1}, {2, 2}, {3, 3}},         // collinear
+        {{1, 2}, {1, 2}, {1, 2}, {1, 2}},         // coincident
+        {{0, 0}, {0, 1}, {0, 2}, {0, 1}, {0, 0}}, // vertical line with repeats
+    };
+
+    qxPolygonShape reference;
+    reference.SetAsBox(1.0f, 1.0f);
+
+    for (const std::vector<qxVec2>& points : inputs)
+    {
+        SCOPED_TRACE(points.size());
+        qxPolygonShape polygon;
+        polygon.Set(points.data(), static_cast<int32>(points.size()));
+        ExpectVertices(polygon, {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}});
+        for (int32 i = 0; i < 4; ++i)
+        {
+            EXPECT_EQ(polygon.m_normals[i].x, reference.m_normals[i].x);
+            EXPECT_EQ(polygon.m_normals[i].y, reference.m_normals[i].y);
+        }
+        EXPECT_EQ(polygon.m_centroid.x, 0.0f);
+        EXPECT_EQ(polygon.m_centroid.y, 0.0f);
+
+        qxMassData md;
+        polygon.ComputeMass(&md, 1.0f);
+        EXPECT_FLOAT_EQ(md.mass, 4.0f);
+        EXPECT_TRUE(qxIsValid(md.I));
+        EXPECT_TRUE(md.center.IsValid());
+    }
+}
+
+TEST(qxPolygonShape, ValidateRejectsClockwiseAndReflexVertices)
+{
+    const qxVec2 clockwise[4] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
+    qxPolygonShape polygon;
+    polygon.m_count = 4;
+    for (int32 i = 0; i < 4; ++i)
+    {
+        polygon.m_vertices[i] = clockwise[i];
+    }
+    EXPECT_FALSE(polygon.Validate());
+
+    polygon.Set(clockwise, 4);
+    EXPECT_TRUE(polygon.Validate());
+
+    // An arrowhead: counter-clockwise but with a reflex vertex at (0, 0.5).
+    const qxVec2 arrow[4] = {{0, 2}, {-1, 0}, {0, 0.5f}, {1, 0}};
+    for (int32 i = 0; i < 4; ++i)
+    {
+        polygon.m_vertices[i] = arrow[i];
+    }
+    polygon.m_count = 4;
+    EXPECT_FALSE(polygon.Validate());
+}
+
+TEST(qxPolygonShape, TestPointCountsTheBoundaryAsInside)
+{
+    qxPolygonShape box;
+    box.SetAsBox(1.0f, 0.5f);
+    qxTransform xf;
+    xf.position.Set(5.0f, 0.0f);
+    xf.rotation.sine = 1.0f; // quarter turn: the box spans x in [4.5, 5.5], y in [-1, 1]
+    xf.rotation.cosine = 0.0f;
+
+    EXPECT_TRUE(box.TestPoint(xf, qxVec2(5.0f, 0.0f)));
+    EXPECT_TRUE(box.TestPoint(xf, qxVec2(5.5f, 1.0f))); // corner
+    EXPECT_TRUE(box.TestPoint(xf, qxVec2(4.5f, 0.3f))); // edge
+    EXPECT_TRUE(box.TestPoint(xf, qxVec2(5.2f, -0.9f)));
+    EXPECT_FALSE(box.TestPoint(xf, qxVec2(5.6f, 0.0f)));
+    EXPECT_FALSE(box.TestPoint(xf, qxVec2(5.0f, 1.1f)));
+    EXPECT_FALSE(box.TestPoint(qxTransform(qxVec2(0, 0), qxRot(0.0f)), qxVec2(5.0f, 0.0f)));
+}
+
+struct PolygonRay
+{
+    const char* name;
+    qxVec2 p1, p2;
+    float maxFraction;
+    bool hit;
+    float fraction;
+    qxVec2 normal;
+};
+
+TEST(qxPolygonShape, RayCastReportsTheEnteringFace)
+{
+    // Unit box, half extents 0.5, at the origin.
+    const PolygonRay cases[] = {
+        {"from the left", {-2, 0}, {2, 0}, 1.0f, true, 0.375f, {-1, 0}},
+        {"from above", {0.2f, 2}, {0.2f, -2}, 1.0f, true, 0.375f, {0, 1}},
+        {"into a corner diagonally", {2, 2}, {-2, -2}, 1.0f, true, 0.375f, {1, 0}},
+        {"grazing the top edge", {-2, 0.5f}, {2, 0.5f}, 1.0f, true, 0.375f, {-1, 0}},
+        {"ending on the face", {-2, 0}, {-0.5f, 0}, 1.0f, true, 1.0f, {-1, 0}},
+        {"starting inside", {0, 0}, {2, 0}, 1.0f, false, 0, {0, 0}},
+        {"stops short", {-2, 0}, {2, 0}, 0.3f, false, 0, {0, 0}},
+        {"parallel and outside", {-2, 1}, {2, 1}, 1.0f, false, 0, {0, 0}},
+        {"pointing away", {-2, 0}, {-4, 0}, 1.0f, false, 0, {0, 0}},
+        {"passing a corner", {-1, 2.5f}, {2.5f, -1}, 1.0f, false, 0, {0, 0}},
+    };
+
+    qxPolygonShape box;
+    box.SetAsBox(0.5f, 0.5f);
+
+    for (const PolygonRay& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        qxRayCastInput input;
+        input.p1 = c.p1;
+        input.p2 = c.p2;
+        input.maxFraction = c.maxFraction;
+        qxRayCastOutput output;
+        bool hit = box.RayCast(&output, input, Identity(), 0);
+        ASSERT_EQ(hit, c.hit);
+        if (hit)
+        {
+            EXPECT_EQ(output.fraction, c.fraction);
+            EXPECT_EQ(output.normal.x, c.normal.x);
+            EXPECT_EQ(output.normal.y, c.normal.y);
+        }
+    }
+}
+
+TEST(qxPolygonShape, RayCastOnAMovedAndTurnedPolygon)
+{
+    qxPolygonShape box;
+    box.SetAsBox(1.0f, 0.5f); // turned a quarter at (5, 0): spans x in [4.5, 5.5]
+    qxTransform xf;
+    xf.Set(qxVec2(5.0f, 0.0f), 0.5f * qx_pi);
+
+    qxRayCastInput input;
+    input.p1.Set(0.0f, 0.0f);
+    input.p2.Set(10.0f, 0.0f);
+    input.maxFraction = 1.0f;
+    qxRayCastOutput output;
+    ASSERT_TRUE(box.RayCast(&output, input, xf, 0));
+    EXPECT_NEAR(output.fraction, 0.45f, 1e-6f);
+    EXPECT_NEAR(output.normal.x, -1.0f, 1e-6f);
+    EXPECT_NEAR(output.normal.y, 0.0f, 1e-6f);
+}
+
+TEST(qxPolygonShape, ComputeAABBCoversTheTurnedPolygonAndItsSkin)
+{
+    qxPolygonShape box;
+    box.SetAsBox(0.5f, 0.5f);
+    qxAABB aabb;
+    box.ComputeAABB(&aabb, Identity(), 0);
+    EXPECT_FLOAT_EQ(aabb.lower.x, -0.51f);
+    EXPECT_FLOAT_EQ(aabb.lower.y, -0.51f);
+    EXPECT_FLOAT_EQ(aabb.upper.x, 0.51f);
+    EXPECT_FLOAT_EQ(aabb.upper.y, 0.51f);
+
+    qxTransform xf;
+    xf.Set(qxVec2(1.0f, 2.0f), 0.25f * qx_pi);
+    box.ComputeAABB(&aabb, xf, 0);
+    const float reach = sqrtf(0.5f) + 0.01f;
+    EXPECT_NEAR(aabb.lower.x, 1.0f - reach, 1e-6f);
+    EXPECT_NEAR(aabb.upper.x, 1.0f + reach, 1e-6f);
+    EXPECT_NEAR(aabb.lower.y, 2.0f - reach, 1e-6f);
+    EXPECT_NEAR(aabb.upper.y, 2.0f + reach, 1e-6f);
+}
+
+TEST(qxPolygonShape, CloneCopiesTheWholePolygon)
+{
+    qxBlockAllocator allocator;
+    const qxVec2 points[5] = {{0, 0}, {2, 0}, {3, 1}, {1, 3}, {-1, 1}};
+    qxPolygonShape polygon;
+    polygon.Set(points, 5);
+
+    qxShape* clone = polygon.Clone(&allocator);
+    ASSERT_EQ(clone->GetType(), qxShape::polygon);
+    const qxPolygonShape* copy = static_cast<const qxPolygonShape*>(clone);
+    ASSERT_EQ(copy->m_count, polygon.m_count);
+    EXPECT_EQ(copy->m_radius, polygon.m_radius);
+    EXPECT_EQ(copy->m_centroid.x, polygon.m_centroid.x);
+    for (int32 i = 0; i < polygon.m_count; ++i)
+    {
+        EXPECT_EQ(copy->m_vertices[i].x, polygon.m_vertices[i].x);
+        EXPECT_EQ(copy->m_normals[i].y, polygon.m_normals[i].y);
+    }
+
+    clone->~qxShape();
+    allocator.Free(clone, sizeof(qxPolygonShape));
+}
+} // namespace
