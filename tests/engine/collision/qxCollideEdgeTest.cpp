@@ -507,3 +507,49 @@ TEST(CollideEdgeAndPolygon, SeparatingPolygonAxisMeansNoContact)
     EXPECT_EQ(manifold.type, qxManifold::faceB);
     EXPECT_EQ(manifold.points[0].localPoint.x, 1.0f);
 }
+
+TEST(CollideEdgeAndPolygon, IncidentFaceMustKeepBothClippedPoints)
+{
+    // Child 0 of a straight chain, with the box resting 0.005 deep near its right end.
+    qxVec2 points[3] = {qxVec2(-1.0f, 0.0f), qxVec2(1.0f, 0.0f), qxVec2(3.0f, 0.0f)};
+    qxChainShape chain;
+    chain.CreateChain(points, 3);
+    qxEdgeShape first, second;
+    chain.GetChildEdge(&first, 0);
+    chain.GetChildEdge(&second, 1);
+    qxPolygonShape box;
+    box.SetAsBox(0.5f, 0.5f);
+    qxTransform xfA = MakeTransform(0.0f, 0.0f, 0.0f);
+
+    struct Case
+    {
+        const char* name;
+        float x;
+        int32 pointCount;
+    };
+    const Case cases[] = {
+        {"straddling the end: clipped at the end vertex", 1.49f, 2},
+        {"box corner exactly on the end: one point survives, so none", 1.5f, 0},
+        {"wholly past the end", 1.51f, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        qxTransform xfB = MakeTransform(c.x, 0.495f, 0.0f);
+        qxManifold manifold;
+        qxCollideEdgeAndPolygon(&manifold, &first, xfA, &box, xfB);
+        ASSERT_EQ(manifold.pointCount, c.pointCount);
+        if (c.pointCount == 2)
+        {
+            qxWorldManifold wm;
+            wm.Initialize(&manifold, xfA, first.m_radius, xfB, box.m_radius);
+            EXPECT_FLOAT_EQ(qxMin(wm.points[0].x, wm.points[1].x), c.x - 0.5f);
+            EXPECT_FLOAT_EQ(qxMax(wm.points[0].x, wm.points[1].x), 1.0f);
+        }
+
+        // The next segment carries the box instead.
+        qxManifold next;
+        qxCollideEdgeAndPolygon(&next, &second, xfA, &box, xfB);
+        EXPECT_EQ(next.pointCount, 2);
+    }
+}
