@@ -36,7 +36,8 @@ if(PKG_CONFIG)
     file(GLOB_RECURSE pc_file ${prefix}/*/qorvath.pc)
     get_filename_component(pc_dir "${pc_file}" DIRECTORY)
     set(ENV{PKG_CONFIG_PATH} ${pc_dir})
-    execute_process(COMMAND ${PKG_CONFIG} --cflags --libs qorvath OUTPUT_VARIABLE pc_flags
+    # The file names the configured prefix; the copy under test lives elsewhere.
+    execute_process(COMMAND ${PKG_CONFIG} --define-variable=prefix=${prefix} --cflags --libs qorvath OUTPUT_VARIABLE pc_flags
         OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE rc)
     if(NOT rc EQUAL 0)
         message(FATAL_ERROR "pkg-config does not know qorvath")
