@@ -27,6 +27,7 @@ struct qxDistanceProxy
     // Index of the vertex farthest along d; ties keep the lower index.
     int32 GetSupport(const qxVec2& d) const
     {
+        assert(m_count > 0);
         int32 bestIndex = 0;
         float bestValue = qxDot(m_vertices[0], d);
         for (int32 i = 1; i < m_count; ++i)
