@@ -1,0 +1,44 @@
+#pragma once
+
+#include "engine/collision/qxCollision.h"
+#include "engine/dynamics/qxDraw.h"
+#include "engine/foundation/qxMath.h"
+
+// Where formatted overlay text goes. The renderer formats every line itself and hands the finished
+// text to a sink; without one it draws the text with GLUT's bitmap font. Tests install a recording sink.
+class TextSink
+{
+public:
+    virtual ~TextSink() = default;
+    virtual void ScreenText(int x, int y, const char* text) = 0;
+    virtual void WorldText(const qxVec2& pw, const char* text) = 0;
+};
+
+// The testbed's debug-draw sink: immediate-mode OpenGL into the current GLUT window.
+class DebugDraw : public qxDraw
+{
+public:
+    // Every line the testbed formats is far shorter; longer text is cut, never overrun.
+    static constexpr int k_textCapacity = 256;
+    static constexpr int k_circleSegments = 16;
+
+    ~DebugDraw() override {}
+
+    void DrawPolygon(const qxVec2* vertices, int32 vertexCount, const qxColor& color) override;
+    void DrawSolidPolygon(const qxVec2* vertices, int32 vertexCount, const qxColor& color) override;
+    void DrawCircle(const qxVec2& center, float radius, const qxColor& color) override;
+    void DrawSolidCircle(const qxVec2& center, float radius, const qxVec2& axis, const qxColor& color) override;
+    void DrawSegment(const qxVec2& p1, const qxVec2& p2, const qxColor& color) override;
+    void DrawTransform(const qxTransform& xf) override;
+
+    void DrawPoint(const qxVec2& p, float size, const qxColor& color);
+    void DrawString(int x, int y, const char* format, ...) __attribute__((format(printf, 4, 5)));
+    void DrawString(const qxVec2& pw, const char* format, ...) __attribute__((format(printf, 3, 4)));
+    void DrawAABB(qxAABB* aabb, const qxColor& color);
+
+    void SetTextSink(TextSink* sink) { m_textSink = sink; }
+    TextSink* GetTextSink() const { return m_textSink; }
+
+private:
+    TextSink* m_textSink = nullptr;
+};

@@ -1,0 +1,66 @@
+#include "testbed/framework/Test.h"
+#include "testbed/framework/TestEntries.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <set>
+#include <string>
+
+TEST(Catalog, CountStopsAtTheTerminator)
+{
+    const int count = CountTestEntries();
+    ASSERT_GE(count, 2);
+    EXPECT_EQ(g_testEntries[count].factory, nullptr);
+    EXPECT_EQ(g_testEntries[count].title, nullptr);
+    for (int i = 0; i < count; ++i)
+    {
+        EXPECT_NE(g_testEntries[i].factory, nullptr) << i;
+        EXPECT_NE(g_testEntries[i].title, nullptr) << i;
+    }
+}
+
+TEST(Catalog, OpensWithTheHovercarAndListsTheConveyorsAfterIt)
+{
+    const int count = CountTestEntries();
+    EXPECT_STREQ(g_testEntries[0].title, "Hovercar suspension");
+    int conveyors = -1;
+    for (int i = 0; i < count; ++i)
+    {
+        if (std::strcmp(g_testEntries[i].title, "Conveyor belts") == 0)
+        {
+            conveyors = i;
+        }
+    }
+    EXPECT_GT(conveyors, 0);
+    EXPECT_LE(conveyors, 3);
+}
+
+TEST(Catalog, TitlesAreUniqueAndCarryNoFormatCharacters)
+{
+    std::set<std::string> titles;
+    for (int i = 0; i < CountTestEntries(); ++i)
+    {
+        const char* title = g_testEntries[i].title;
+        EXPECT_EQ(std::strchr(title, '%'), nullptr) << title;
+        EXPECT_LT(std::strlen(title), 64u) << title;
+        EXPECT_TRUE(titles.insert(title).second) << title;
+    }
+}
+
+TEST(Catalog, EveryFactoryBuildsAFreshSceneThatSteps)
+{
+    for (int i = 0; i < CountTestEntries(); ++i)
+    {
+        std::unique_ptr<::Test> a(g_testEntries[i].factory());
+        ASSERT_NE(a, nullptr) << g_testEntries[i].title;
+        EXPECT_NE(a->m_world, nullptr);
+        EXPECT_EQ(a->m_textY, 30);
+        EXPECT_EQ(a->m_stepIndex, 0);
+        a.reset();
+        // The previous scene is gone before the next one is made, as the shell does it.
+        std::unique_ptr<::Test> b(g_testEntries[i].factory());
+        EXPECT_GT(b->m_world->GetBodyCount(), 1) << g_testEntries[i].title;
+    }
+}

@@ -1,0 +1,126 @@
+#include "testbed/framework/Panel.h"
+#include "testbed/framework/Test.h"
+
+#include <GL/freeglut.h>
+#include <gtest/gtest.h>
+#include <imgui.h>
+
+namespace
+{
+
+int s_pauses = 0;
+void CountPause(int)
+{
+    ++s_pauses;
+}
+
+// The panel without a window system: Dear ImGui builds its frames, nothing is drawn.
+class PanelFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        bindings.testSelection = &selection;
+        bindings.settings = &settings;
+        bindings.settingsHz = &hz;
+        bindings.entries = g_testEntries;
+        bindings.entryCount = CountTestEntries();
+        bindings.pause = CountPause;
+        bindings.singleStep = nullptr;
+        bindings.restart = nullptr;
+        bindings.exit = nullptr;
+        PanelCreate(bindings, 640, 480);
+        ImGuiIO& io = ImGui::GetIO();
+        unsigned char* pixels = nullptr;
+        int w = 0, h = 0;
+        io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
+        io.DeltaTime = 1.0f / 60.0f;
+    }
+
+    void TearDown() override { PanelDestroy(); }
+
+    int Frame()
+    {
+        ImGui::NewFrame();
+        int pressed = PanelControls(bindings, 640, 480);
+        ImGui::Render();
+        return pressed;
+    }
+
+    PanelBindings bindings = {};
+    int selection = 0;
+    Settings settings;
+    float hz = 60.0f;
+};
+
+} // namespace
+
+TEST_F(PanelFixture, WritesNoFiles)
+{
+    EXPECT_EQ(ImGui::GetIO().IniFilename, nullptr);
+    EXPECT_EQ(ImGui::GetIO().LogFilename, nullptr);
+}
+
+TEST_F(PanelFixture, BuildsAFrameThatFitsBesideTheViewport)
+{
+    EXPECT_EQ(Frame(), 0);
+    ImDrawData* data = ImGui::GetDrawData();
+    ASSERT_NE(data, nullptr);
+    EXPECT_GT(data->TotalVtxCount, 0);
+    // Everything the panel draws lies in its strip on the right edge.
+    for (int l = 0; l < data->CmdListsCount; ++l)
+    {
+        const ImDrawList* list = data->CmdLists[l];
+        for (const ImDrawVert& v : list->VtxBuffer)
+        {
+            EXPECT_GE(v.pos.x, 640.0f - k_panelWidth - 0.5f);
+            EXPECT_LE(v.pos.x, 640.5f);
+        }
+    }
+    // Nothing it shows changes the bound values by itself.
+    EXPECT_EQ(selection, 0);
+    EXPECT_EQ(settings.velocityIters, 8);
+    EXPECT_EQ(hz, 60.0f);
+}
+
+TEST_F(PanelFixture, ClaimsPressesOnItsStripUntilTheirRelease)
+{
+    Frame();
+    const int inside = 640 - k_panelWidth / 2;
+    const int outside = 100;
+
+    EXPECT_FALSE(PanelMouse(GLUT_LEFT_BUTTON, GLUT_DOWN, outside, 200));
+    // A scene drag stays with the scene even over the panel.
+    EXPECT_FALSE(PanelMotion(inside, 200));
+    EXPECT_FALSE(PanelMouse(GLUT_LEFT_BUTTON, GLUT_UP, inside, 200));
+
+    EXPECT_TRUE(PanelMouse(GLUT_LEFT_BUTTON, GLUT_DOWN, inside, 200));
+    EXPECT_TRUE(PanelMotion(outside, 200));
+    EXPECT_TRUE(PanelMouse(GLUT_LEFT_BUTTON, GLUT_UP, outside, 200));
+
+    EXPECT_TRUE(PanelWheel(0, 1, inside, 50));
+    EXPECT_FALSE(PanelWheel(0, 1, outside, 50));
+    // Wheel "buttons" are not the panel's to claim.
+    EXPECT_FALSE(PanelMouse(3, GLUT_DOWN, inside, 50));
+}
+
+TEST_F(PanelFixture, AQuickClickIsSeenAsAPressAndARelease)
+{
+    // Find the Pause button by scanning the strip with clicks, each delivered entirely between two frames.
+    Frame();
+    int pauses = 0;
+    for (int y = 170; y < 480 && pauses == 0; y += 4)
+    {
+        s_pauses = 0;
+        PanelMouse(GLUT_LEFT_BUTTON, GLUT_DOWN, 640 - k_panelWidth / 2, y);
+        PanelMouse(GLUT_LEFT_BUTTON, GLUT_UP, 640 - k_panelWidth / 2, y);
+        for (int f = 0; f < 3; ++f)
+        {
+            if ((Frame() & panelPause) != 0)
+            {
+                ++pauses;
+            }
+        }
+    }
+    EXPECT_EQ(pauses, 1);
+}

@@ -1,0 +1,297 @@
+#include "testbed/framework/Render.h"
+
+#include "TextRecorder.h"
+
+#include <GL/freeglut.h>
+#include <GL/glu.h>
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace
+{
+
+constexpr int k_size = 200;
+
+struct Rgb
+{
+    int r, g, b;
+};
+
+// Draws into a real window's back buffer (under Xvfb in CI) and reads the pixels back.
+class RenderFixture : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        if (s_window != 0)
+        {
+            return;
+        }
+        if (getenv("DISPLAY") == nullptr)
+        {
+            return;
+        }
+        int argc = 1;
+        char name[] = "RenderTest";
+        char* argv[] = {name, nullptr};
+        glutInit(&argc, argv);
+        glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE);
+        glutInitWindowSize(k_size, k_size);
+        s_window = glutCreateWindow("render test");
+        glutDisplayFunc([] {});
+    }
+
+    void SetUp() override
+    {
+        if (s_window == 0)
+        {
+            GTEST_SKIP() << "no display; run under xvfb-run";
+        }
+        glutSetWindow(s_window);
+        // Let the window reach its size before drawing.
+        glutMainLoopEvent();
+        glViewport(0, 0, k_size, k_size);
+        PixelProjection();
+        Clear(0.0f, 0.0f, 0.0f);
+        glPointSize(1.0f);
+        glDisable(GL_BLEND);
+    }
+
+    // One world unit per pixel, origin at the bottom-left corner: pixel (x, y) has its centre at (x + 0.5, y + 0.5).
+    static void PixelProjection()
+    {
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        gluOrtho2D(0, k_size, 0, k_size);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+    }
+
+    static void Clear(float r, float g, float b)
+    {
+        glClearColor(r, g, b, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+
+    static Rgb Pixel(int x, int y)
+    {
+        glFinish();
+        std::array<unsigned char, 4> p = {};
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadBuffer(GL_BACK);
+        glReadPixels(x, y, 1, 1, GL_RGB, GL_UNSIGNED_BYTE, p.data());
+        return {p[0], p[1], p[2]};
+    }
+
+    static ::testing::AssertionResult Near(const Rgb& got, const Rgb& want, int tolerance = 2)
+    {
+        if (std::abs(got.r - want.r) <= tolerance && std::abs(got.g - want.g) <= tolerance &&
+            std::abs(got.b - want.b) <= tolerance)
+        {
+            return ::testing::AssertionSuccess();
+        }
+        return ::testing::AssertionFailure() << "got (" << got.r << ", " << got.g << ", " << got.b << ") want ("
+                                             << want.r << ", " << want.g << ", " << want.b << ")";
+    }
+
+    static bool Lit(const Rgb& p) { return p.r + p.g + p.b > 30; }
+
+    DebugDraw draw;
+    static int s_window;
+};
+
+int RenderFixture::s_window = 0;
+
+const qxVec2 k_square[4] = {qxVec2(50.5f, 50.5f), qxVec2(150.5f, 50.5f), qxVec2(150.5f, 150.5f), qxVec2(50.5f, 150.5f)};
+
+} // namespace
+
+TEST_F(RenderFixture, SolidPolygonFillsAtHalfIntensityAndHalfAlphaUnderAnOpaqueOutline)
+{
+    draw.DrawSolidPolygon(k_square, 4, qxColor(1.0f, 1.0f, 1.0f));
+    // Half of half white over black.
+    EXPECT_TRUE(Near(Pixel(100, 100), {64, 64, 64}));
+    EXPECT_TRUE(Near(Pixel(100, 50), {255, 255, 255}));
+    EXPECT_TRUE(Near(Pixel(150, 100), {255, 255, 255}));
+    EXPECT_TRUE(Near(Pixel(20, 20), {0, 0, 0}));
+    EXPECT_FALSE(glIsEnabled(GL_BLEND));
+
+    // Over grey the fill is blended at alpha 0.5: 0.25 + 0.5 * 0.2.
+    Clear(0.2f, 0.2f, 0.2f);
+    draw.DrawSolidPolygon(k_square, 4, qxColor(1.0f, 0.5f, 0.0f));
+    EXPECT_TRUE(Near(Pixel(100, 100), {89, 57, 26}));
+    EXPECT_TRUE(Near(Pixel(100, 150), {255, 128, 0}));
+}
+
+TEST_F(RenderFixture, PolygonAndBoxOutlinesLeaveTheInsideEmpty)
+{
+    draw.DrawPolygon(k_square, 4, qxColor(0.0f, 1.0f, 0.0f));
+    EXPECT_TRUE(Near(Pixel(50, 100), {0, 255, 0}));
+    EXPECT_TRUE(Near(Pixel(100, 100), {0, 0, 0}));
+
+    Clear(0.0f, 0.0f, 0.0f);
+    qxAABB box;
+    box.lower = qxVec2(40.5f, 60.5f);
+    box.upper = qxVec2(160.5f, 140.5f);
+    draw.DrawAABB(&box, qxColor(0.0f, 0.0f, 1.0f));
+    EXPECT_TRUE(Near(Pixel(40, 100), {0, 0, 255}));
+    EXPECT_TRUE(Near(Pixel(160, 100), {0, 0, 255}));
+    EXPECT_TRUE(Near(Pixel(100, 60), {0, 0, 255}));
+    EXPECT_TRUE(Near(Pixel(100, 140), {0, 0, 255}));
+    EXPECT_TRUE(Near(Pixel(100, 100), {0, 0, 0}));
+}
+
+TEST_F(RenderFixture, CircleRimStartsRightOfTheCentre)
+{
+    const qxVec2 c(100.5f, 100.5f);
+    draw.DrawCircle(c, 40.0f, qxColor(1.0f, 0.0f, 0.0f));
+    EXPECT_TRUE(Near(Pixel(140, 100), {255, 0, 0}));
+    EXPECT_TRUE(Near(Pixel(100, 140), {255, 0, 0}));
+    EXPECT_TRUE(Near(Pixel(60, 100), {255, 0, 0}));
+    EXPECT_TRUE(Near(Pixel(100, 100), {0, 0, 0}));
+    EXPECT_TRUE(Near(Pixel(120, 100), {0, 0, 0}));
+}
+
+TEST_F(RenderFixture, SolidCircleDrawsItsRadiusLineAlongTheAxis)
+{
+    const qxVec2 c(100.5f, 100.5f);
+    draw.DrawSolidCircle(c, 40.0f, qxVec2(1.0f, 0.0f), qxColor(1.0f, 1.0f, 1.0f));
+    EXPECT_TRUE(Near(Pixel(120, 100), {255, 255, 255}));
+    EXPECT_TRUE(Near(Pixel(139, 100), {255, 255, 255}));
+    EXPECT_TRUE(Near(Pixel(100, 120), {64, 64, 64}));
+    EXPECT_TRUE(Near(Pixel(80, 100), {64, 64, 64}));
+    EXPECT_TRUE(Near(Pixel(140, 100), {255, 255, 255}));
+    EXPECT_FALSE(glIsEnabled(GL_BLEND));
+
+    Clear(0.0f, 0.0f, 0.0f);
+    draw.DrawSolidCircle(c, 40.0f, qxVec2(0.0f, 1.0f), qxColor(0.0f, 1.0f, 0.0f));
+    EXPECT_TRUE(Near(Pixel(100, 120), {0, 255, 0}));
+    EXPECT_TRUE(Near(Pixel(120, 100), {0, 64, 0}));
+}
+
+TEST_F(RenderFixture, PointHasItsSizeAndTheSizeReturnsToOne)
+{
+    draw.DrawPoint(qxVec2(100.5f, 100.5f), 10.0f, qxColor(0.0f, 1.0f, 0.0f));
+    EXPECT_TRUE(Near(Pixel(100, 100), {0, 255, 0}));
+    EXPECT_TRUE(Near(Pixel(103, 103), {0, 255, 0}));
+    EXPECT_TRUE(Near(Pixel(108, 100), {0, 0, 0}));
+    float size = 0.0f;
+    glGetFloatv(GL_POINT_SIZE, &size);
+    EXPECT_EQ(size, 1.0f);
+}
+
+TEST_F(RenderFixture, SegmentUsesTheOutlineColour)
+{
+    draw.DrawSegment(qxVec2(20.5f, 30.5f), qxVec2(180.5f, 30.5f), qxColor(0.9f, 0.9f, 0.3f));
+    EXPECT_TRUE(Near(Pixel(100, 30), {230, 230, 77}));
+    EXPECT_TRUE(Near(Pixel(100, 32), {0, 0, 0}));
+}
+
+TEST_F(RenderFixture, TransformDrawsARedXAxisAndAGreenYAxisOfLengthPointFour)
+{
+    // 0.005 world units per pixel, origin in the middle of pixel (100, 100).
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluOrtho2D(-0.5, 0.5, -0.5, 0.5);
+    glMatrixMode(GL_MODELVIEW);
+    qxTransform xf;
+    xf.position = qxVec2(0.0025f, 0.0025f);
+    xf.rotation.SetIdentity();
+    draw.DrawTransform(xf);
+    EXPECT_TRUE(Near(Pixel(140, 100), {255, 0, 0}));
+    EXPECT_TRUE(Near(Pixel(175, 100), {255, 0, 0}));
+    EXPECT_TRUE(Near(Pixel(100, 140), {0, 255, 0}));
+    EXPECT_TRUE(Near(Pixel(100, 175), {0, 255, 0}));
+    EXPECT_TRUE(Near(Pixel(185, 100), {0, 0, 0}));
+    EXPECT_TRUE(Near(Pixel(100, 185), {0, 0, 0}));
+    EXPECT_TRUE(Near(Pixel(60, 100), {0, 0, 0}));
+}
+
+TEST_F(RenderFixture, ScreenTextSitsOnItsBaselineAndRestoresTheMatrices)
+{
+    float projection[16], modelview[16], after[16];
+    glGetFloatv(GL_PROJECTION_MATRIX, projection);
+    glGetFloatv(GL_MODELVIEW_MATRIX, modelview);
+
+    draw.DrawString(5, 15, "%d/%d", 12, 34);
+
+    glGetFloatv(GL_PROJECTION_MATRIX, after);
+    EXPECT_EQ(std::memcmp(projection, after, sizeof(after)), 0);
+    glGetFloatv(GL_MODELVIEW_MATRIX, after);
+    EXPECT_EQ(std::memcmp(modelview, after, sizeof(after)), 0);
+    GLint mode = 0;
+    glGetIntegerv(GL_MATRIX_MODE, &mode);
+    EXPECT_EQ(mode, GL_MODELVIEW);
+
+    // Baseline 15 pixels below the top edge; five 8-pixel glyphs from x = 5; colour (0.9, 0.6, 0.6).
+    const int baseline = k_size - 15;
+    int lit = 0;
+    for (int y = 0; y < k_size; ++y)
+    {
+        for (int x = 0; x < k_size; ++x)
+        {
+            Rgb p = Pixel(x, y);
+            if (!Lit(p))
+            {
+                continue;
+            }
+            ++lit;
+            EXPECT_TRUE(Near(p, {230, 153, 153})) << x << ", " << y;
+            EXPECT_GE(x, 5);
+            EXPECT_LT(x, 5 + 5 * 8);
+            EXPECT_GE(y, baseline - 3);
+            EXPECT_LT(y, baseline + 11);
+        }
+    }
+    EXPECT_GT(lit, 20);
+}
+
+TEST_F(RenderFixture, WorldTextIsGreenAtItsWorldPoint)
+{
+    draw.DrawString(qxVec2(100.0f, 100.0f), "%s", "ok");
+    int lit = 0;
+    for (int y = 96; y < 115; ++y)
+    {
+        for (int x = 98; x < 118; ++x)
+        {
+            Rgb p = Pixel(x, y);
+            if (Lit(p))
+            {
+                ++lit;
+                EXPECT_TRUE(Near(p, {128, 230, 128}));
+            }
+        }
+    }
+    EXPECT_GT(lit, 5);
+    EXPECT_TRUE(Near(Pixel(20, 20), {0, 0, 0}));
+}
+
+TEST(RenderText, FormatsLikeTheCLibraryAndStaysInItsBuffer)
+{
+    DebugDraw draw;
+    TextRecorder recorder;
+    draw.SetTextSink(&recorder);
+    draw.DrawString(5, 15, "%d/%d/%d/%g", 3, 0, 1, 1.5);
+    draw.DrawString(qxVec2(1.0f, 2.0f), "x=%.3f", 0.25);
+    std::string longText(1000, 'a');
+    draw.DrawString(5, 30, "%s", longText.c_str());
+
+    ASSERT_EQ(recorder.lines.size(), 3u);
+    EXPECT_EQ(recorder.lines[0].text, "3/0/1/1.5");
+    EXPECT_EQ(recorder.lines[0].x, 5);
+    EXPECT_EQ(recorder.lines[0].y, 15);
+    EXPECT_TRUE(recorder.lines[1].world);
+    EXPECT_EQ(recorder.lines[1].text, "x=0.250");
+    EXPECT_EQ(recorder.lines[1].pw.y, 2.0f);
+    EXPECT_EQ(recorder.lines[2].text, std::string(DebugDraw::k_textCapacity - 1, 'a'));
+}
+
+TEST(RenderText, NewRendererDrawsNoLayers)
+{
+    DebugDraw draw;
+    EXPECT_EQ(draw.GetFlags(), 0u);
+}

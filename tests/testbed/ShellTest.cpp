@@ -1,0 +1,359 @@
+#include "testbed/framework/Camera.h"
+#include "testbed/framework/Panel.h"
+#include "testbed/framework/Shell.h"
+#include "testbed/scenes/HovercarSuspension.h"
+
+#include "TextRecorder.h"
+
+#include <GL/freeglut.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace
+{
+
+// The shell as the program starts it, without a window: GL calls have no context to go to and the
+// scene's text goes to a recorder.
+class ShellFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ResetShell();
+        StartShell();
+        Resize(640, 480);
+    }
+
+    void TearDown() override { ResetShell(); }
+
+    // One frame as the display callback runs it (the panel and the buffer swap need a window).
+    void Frame()
+    {
+        Shell().test->m_renderer.SetTextSink(&recorder);
+        recorder.Clear();
+        DrawFrame();
+        FinishFrame();
+    }
+
+    ShellState& s = Shell();
+    TextRecorder recorder;
+};
+
+// A body of the current scene that a click can grab.
+qxBody* FirstDynamicBody(Test* test)
+{
+    for (qxBody* b = test->m_world->GetBodyList(); b != nullptr; b = b->GetNext())
+    {
+        if (b->GetType() == dynamicBody && b->GetFixtureList() != nullptr)
+        {
+            return b;
+        }
+    }
+    return nullptr;
+}
+
+// Window pixel over a world point, found by inverting the mapping through a search on the pixel grid.
+void WorldToScreen(const qxVec2& p, int* x, int* y)
+{
+    const ShellState& s = Shell();
+    qxVec2 e = ViewExtents(s.tw, s.th, s.viewZoom);
+    qxVec2 lower = s.settings.cameraCenter - e;
+    *x = static_cast<int>((p.x - lower.x) / (2.0f * e.x) * s.tw + 0.5f);
+    *y = s.th - static_cast<int>((p.y - lower.y) / (2.0f * e.y) * s.th + 0.5f);
+}
+
+} // namespace
+
+TEST_F(ShellFixture, StartsWithTheFirstCatalogSceneAndTheDefaultCamera)
+{
+    EXPECT_EQ(s.testCount, CountTestEntries());
+    EXPECT_EQ(s.testIndex, 0);
+    EXPECT_EQ(s.testSelection, 0);
+    EXPECT_EQ(s.entry, g_testEntries);
+    ASSERT_NE(s.test, nullptr);
+    EXPECT_FLOAT_EQ(s.viewZoom, 1.0f);
+    EXPECT_FLOAT_EQ(s.settings.cameraCenter.x, 0.0f);
+    EXPECT_FLOAT_EQ(s.settings.cameraCenter.y, 20.0f);
+    EXPECT_FLOAT_EQ(s.settingsHz, 60.0f);
+    EXPECT_EQ(s.tw, 640 - k_panelWidth);
+    EXPECT_EQ(s.th, 480);
+}
+
+TEST_F(ShellFixture, FrameStepsOnceAndDrawsTheTitleLast)
+{
+    Frame();
+    EXPECT_EQ(s.test->m_stepIndex, 1);
+    ASSERT_FALSE(recorder.lines.empty());
+    const TextRecorder::Line& title = recorder.lines.back();
+    EXPECT_EQ(title.text, g_testEntries[0].title);
+    EXPECT_EQ(title.x, 5);
+    EXPECT_EQ(title.y, 15);
+    // The scene's overlay starts at the top line every frame.
+    EXPECT_EQ(recorder.lines.front().y, 30);
+    Frame();
+    EXPECT_EQ(recorder.lines.front().y, 30);
+}
+
+TEST_F(ShellFixture, HertzFromThePanelIsUsedFromTheNextFrame)
+{
+    s.settingsHz = 30.0f;
+    Frame();
+    EXPECT_FLOAT_EQ(s.settings.stepHz, 30.0f);
+}
+
+TEST_F(ShellFixture, BracketKeysWrapAroundTheCatalog)
+{
+    Keyboard('[', 0, 0);
+    EXPECT_EQ(s.testSelection, s.testCount - 1);
+    Keyboard(']', 0, 0);
+    EXPECT_EQ(s.testSelection, 0);
+    s.testSelection = s.testCount - 1;
+    Keyboard(']', 0, 0);
+    EXPECT_EQ(s.testSelection, 0);
+    // Only the selection moves; the scene stays until the frame ends.
+    EXPECT_EQ(s.testIndex, 0);
+}
+
+TEST_F(ShellFixture, SceneSwitchWaitsForTheEndOfTheFrameAndResetsTheCamera)
+{
+    if (s.testCount < 2)
+    {
+        GTEST_SKIP() << "needs two scenes";
+    }
+    s.viewZoom = 3.0f;
+    s.settings.cameraCenter = qxVec2(7.0f, -2.0f);
+    s.settings.showStatistics = 1;
+    ::Test* before = s.test;
+
+    Keyboard(']', 0, 0);
+    EXPECT_EQ(s.test, before);
+
+    Frame();
+    // The old scene was shown in this frame, then replaced.
+    EXPECT_EQ(recorder.lines.back().text, g_testEntries[0].title);
+    EXPECT_EQ(s.testIndex, 1);
+    EXPECT_EQ(s.entry, g_testEntries + 1);
+    EXPECT_EQ(s.test->m_stepIndex, 0);
+    EXPECT_FLOAT_EQ(s.viewZoom, 1.0f);
+    EXPECT_FLOAT_EQ(s.settings.cameraCenter.x, 0.0f);
+    EXPECT_FLOAT_EQ(s.settings.cameraCenter.y, 20.0f);
+    // Settings carry over.
+    EXPECT_EQ(s.settings.showStatistics, 1);
+
+    Frame();
+    EXPECT_EQ(recorder.lines.back().text, g_testEntries[1].title);
+}
+
+TEST_F(ShellFixture, ChoosingTheRunningSceneDoesNothing)
+{
+    ::Test* before = s.test;
+    s.viewZoom = 2.0f;
+    s.testSelection = s.testIndex;
+    Frame();
+    EXPECT_EQ(s.test, before);
+    EXPECT_FLOAT_EQ(s.viewZoom, 2.0f);
+}
+
+TEST_F(ShellFixture, RestartKeyAndButtonKeepTheCamera)
+{
+    s.viewZoom = 2.5f;
+    s.settings.cameraCenter = qxVec2(4.0f, 5.0f);
+    Frame();
+    ASSERT_EQ(s.test->m_stepIndex, 1);
+
+    Keyboard('r', 0, 0);
+    EXPECT_EQ(s.test->m_stepIndex, 0);
+    EXPECT_EQ(s.entry, g_testEntries);
+    EXPECT_FLOAT_EQ(s.viewZoom, 2.5f);
+    EXPECT_FLOAT_EQ(s.settings.cameraCenter.x, 4.0f);
+
+    Frame();
+    Restart(0);
+    EXPECT_EQ(s.test->m_stepIndex, 0);
+    EXPECT_FLOAT_EQ(s.viewZoom, 2.5f);
+    EXPECT_FLOAT_EQ(s.settings.cameraCenter.y, 5.0f);
+}
+
+TEST_F(ShellFixture, ZoomKeysClampAndTheWheelDoesNot)
+{
+    for (int i = 0; i < 60; ++i)
+    {
+        Keyboard('x', 0, 0);
+    }
+    EXPECT_FLOAT_EQ(s.viewZoom, 0.02f);
+    for (int i = 0; i < 60; ++i)
+    {
+        MouseWheel(0, 1, 10, 10);
+    }
+    EXPECT_LT(s.viewZoom, 0.02f);
+
+    s.viewZoom = 1.0f;
+    for (int i = 0; i < 60; ++i)
+    {
+        Keyboard('z', 0, 0);
+    }
+    EXPECT_FLOAT_EQ(s.viewZoom, 20.0f);
+    for (int i = 0; i < 60; ++i)
+    {
+        MouseWheel(0, -1, 10, 10);
+    }
+    EXPECT_GT(s.viewZoom, 20.0f);
+}
+
+TEST_F(ShellFixture, ArrowsPanAndHomeRestoresTheCamera)
+{
+    struct Case
+    {
+        int key;
+        float dx, dy;
+    };
+    const Case cases[] = {
+        {GLUT_KEY_LEFT, -0.5f, 0.0f}, {GLUT_KEY_F1, -0.5f, 0.0f}, {GLUT_KEY_RIGHT, 0.5f, 0.0f},
+        {GLUT_KEY_DOWN, 0.0f, -0.5f}, {GLUT_KEY_UP, 0.0f, 0.5f},  {GLUT_KEY_PAGE_UP, 0.0f, 0.0f},
+    };
+    for (const Case& c : cases)
+    {
+        qxVec2 before = s.settings.cameraCenter;
+        KeyboardSpecial(c.key, 0, 0);
+        EXPECT_FLOAT_EQ(s.settings.cameraCenter.x, before.x + c.dx) << c.key;
+        EXPECT_FLOAT_EQ(s.settings.cameraCenter.y, before.y + c.dy) << c.key;
+    }
+
+    s.viewZoom = 0.3f;
+    KeyboardSpecial(GLUT_KEY_HOME, 0, 0);
+    EXPECT_FLOAT_EQ(s.viewZoom, 1.0f);
+    EXPECT_FLOAT_EQ(s.settings.cameraCenter.x, 0.0f);
+    EXPECT_FLOAT_EQ(s.settings.cameraCenter.y, 20.0f);
+}
+
+TEST_F(ShellFixture, ShiftAimsABombAndShiftWithCtrlGrabs)
+{
+    qxBody* body = FirstDynamicBody(s.test);
+    ASSERT_NE(body, nullptr);
+    int x = 0, y = 0;
+    WorldToScreen(body->GetWorldCenter(), &x, &y);
+
+    MouseButton(GLUT_LEFT_BUTTON, GLUT_DOWN, x, y, GLUT_ACTIVE_SHIFT);
+    EXPECT_TRUE(s.test->m_bombSpawning);
+    EXPECT_EQ(s.test->m_dragJoint, nullptr);
+    MouseButton(GLUT_LEFT_BUTTON, GLUT_UP, x + 20, y, 0);
+    EXPECT_FALSE(s.test->m_bombSpawning);
+    EXPECT_NE(s.test->m_bombBody, nullptr);
+
+    MouseButton(GLUT_LEFT_BUTTON, GLUT_DOWN, x, y, GLUT_ACTIVE_SHIFT | GLUT_ACTIVE_CTRL);
+    EXPECT_FALSE(s.test->m_bombSpawning);
+    ASSERT_NE(s.test->m_dragJoint, nullptr);
+    EXPECT_EQ(s.test->m_dragJoint->GetBodyB()->GetType(), dynamicBody);
+    MouseButton(GLUT_LEFT_BUTTON, GLUT_UP, x, y, 0);
+    EXPECT_EQ(s.test->m_dragJoint, nullptr);
+}
+
+TEST_F(ShellFixture, MotionMovesTheDragTarget)
+{
+    qxBody* body = FirstDynamicBody(s.test);
+    ASSERT_NE(body, nullptr);
+    int x = 0, y = 0;
+    WorldToScreen(body->GetWorldCenter(), &x, &y);
+    MouseButton(GLUT_LEFT_BUTTON, GLUT_DOWN, x, y, 0);
+    ASSERT_NE(s.test->m_dragJoint, nullptr);
+    MouseMotion(x + 30, y - 40);
+    qxVec2 expected = ConvertScreenToWorld(x + 30, y - 40);
+    EXPECT_EQ(s.test->m_dragJoint->GetTarget().x, expected.x);
+    EXPECT_EQ(s.test->m_dragJoint->GetTarget().y, expected.y);
+    EXPECT_EQ(s.test->m_mouseWorld.x, expected.x);
+}
+
+TEST_F(ShellFixture, RightDragPanningKeepsTheGrabbedPointUnderTheCursor)
+{
+    const int x0 = 100, y0 = 200;
+    const qxVec2 grabbed = ConvertScreenToWorld(x0, y0);
+    MouseButton(GLUT_RIGHT_BUTTON, GLUT_DOWN, x0, y0, 0);
+    EXPECT_TRUE(s.rMouseDown);
+
+    const int path[][2] = {{110, 190}, {150, 150}, {260, 300}, {40, 20}};
+    for (const auto& point : path)
+    {
+        MouseMotion(point[0], point[1]);
+        qxVec2 under = ConvertScreenToWorld(point[0], point[1]);
+        EXPECT_NEAR(under.x, grabbed.x, 1e-3f);
+        EXPECT_NEAR(under.y, grabbed.y, 1e-3f);
+    }
+    MouseButton(GLUT_RIGHT_BUTTON, GLUT_UP, 40, 20, 0);
+    EXPECT_FALSE(s.rMouseDown);
+
+    // Motion without the right button no longer pans.
+    qxVec2 centre = s.settings.cameraCenter;
+    MouseMotion(300, 300);
+    EXPECT_EQ(s.settings.cameraCenter.x, centre.x);
+    EXPECT_EQ(s.settings.cameraCenter.y, centre.y);
+}
+
+TEST_F(ShellFixture, PauseKeyAndButtonToggle)
+{
+    Keyboard('p', 0, 0);
+    EXPECT_EQ(s.settings.paused, 1);
+    Frame();
+    EXPECT_EQ(s.test->m_stepIndex, 0);
+    EXPECT_EQ(recorder.lines.front().text, "****PAUSED****");
+    Pause(0);
+    EXPECT_EQ(s.settings.paused, 0);
+    Frame();
+    EXPECT_EQ(s.test->m_stepIndex, 1);
+}
+
+TEST_F(ShellFixture, SingleStepPausesAfterExactlyOneStep)
+{
+    Frame();
+    ASSERT_EQ(s.test->m_stepIndex, 1);
+    SingleStep(0);
+    EXPECT_EQ(s.settings.paused, 1);
+    EXPECT_EQ(s.settings.singleStep, 1);
+    Frame();
+    EXPECT_EQ(s.test->m_stepIndex, 2);
+    EXPECT_EQ(s.settings.singleStep, 0);
+    for (int i = 0; i < 3; ++i)
+    {
+        Frame();
+    }
+    EXPECT_EQ(s.test->m_stepIndex, 2);
+    EXPECT_EQ(s.settings.paused, 1);
+}
+
+TEST_F(ShellFixture, SpaceLaunchesABombAndOtherKeysReachTheScene)
+{
+    const int bodies = s.test->m_world->GetBodyCount();
+    Keyboard(' ', 0, 0);
+    EXPECT_NE(s.test->m_bombBody, nullptr);
+    EXPECT_EQ(s.test->m_world->GetBodyCount(), bodies + 1);
+    Keyboard(' ', 0, 0);
+    EXPECT_NE(s.test->m_bombBody, nullptr);
+    EXPECT_EQ(s.test->m_world->GetBodyCount(), bodies + 1);
+
+    // Keys the shell does not bind go to the scene: the hovercar's "a" sets its left bit.
+    auto* hovercar = dynamic_cast<kestro_HovercarSuspension*>(s.test);
+    ASSERT_NE(hovercar, nullptr);
+    Keyboard('a', 0, 0);
+    Keyboard('w', 0, 0);
+    EXPECT_EQ(hovercar->m_controlState, 5);
+    KeyboardUp('w', 0, 0);
+    EXPECT_EQ(hovercar->m_controlState, 1);
+}
+
+TEST_F(ShellFixture, MinimisedWindowKeepsThePreviousProjection)
+{
+    Resize(640, 0);
+    EXPECT_EQ(s.th, 0);
+    EXPECT_EQ(s.height, 0);
+    // Frames still run; nothing divides by the zero height.
+    Frame();
+    Resize(640, 480);
+    EXPECT_EQ(s.th, 480);
+}
+
+TEST_F(ShellFixture, EscapeAndQuitEndTheProcessWithTheirStatus)
+{
+    EXPECT_EXIT(Keyboard(27, 0, 0), ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(Exit(0), ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(Exit(3), ::testing::ExitedWithCode(3), "");
+}

@@ -1,0 +1,262 @@
+#!/usr/bin/env bash
+# Drives the real testbed as a user would, under its own Xvfb: finds the window by its title, presses keys,
+# drags with each mouse button, turns the wheel, walks the whole catalog, picks a scene in the panel's list box,
+# takes screenshots and checks that the scene and the panel are drawn, that the program stays up throughout,
+# and that Escape and the "Quit" button both end it with status 0.
+# Usage: tools/testbed_e2e.sh [path/to/testbed [work-dir]]
+set -uo pipefail
+
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+testbed="${1:-$root/build/testbed/testbed}"
+work="${2:-$(mktemp -d)}"
+mkdir -p "$work"
+rm -f "$work"/*.png
+
+title="Qorvath Version 2.3.0"
+failures=0
+xvfb_pid=""
+app_pid=""
+
+for tool in Xvfb xdotool import convert compare; do
+    if ! command -v "$tool" >/dev/null 2>&1; then
+        echo "e2e: $tool is missing (install xvfb, xdotool and imagemagick: tools/setup.sh)"
+        exit 1
+    fi
+done
+
+cleanup() {
+    if [ -n "$app_pid" ] && kill -0 "$app_pid" 2>/dev/null; then
+        kill "$app_pid" 2>/dev/null
+        wait "$app_pid" 2>/dev/null
+    fi
+    if [ -n "$xvfb_pid" ]; then
+        kill "$xvfb_pid" 2>/dev/null
+        wait "$xvfb_pid" 2>/dev/null
+    fi
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL: $*"
+    failures=$((failures + 1))
+}
+
+pass() {
+    echo "ok: $*"
+}
+
+# Xvfb picks a free display itself and reports its number.
+exec 3>"$work/display"
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+exec 3>&-
+for _ in $(seq 1 100); do
+    [ -s "$work/display" ] && break
+    sleep 0.1
+done
+if [ ! -s "$work/display" ]; then
+    echo "e2e: Xvfb did not start"
+    cat "$work/xvfb.log"
+    exit 1
+fi
+export DISPLAY=":$(head -n1 "$work/display")"
+echo "e2e: display $DISPLAY"
+
+window=""
+
+start_testbed() {
+    "$testbed" >"$work/testbed-$1.log" 2>&1 &
+    app_pid=$!
+    window=""
+    for _ in $(seq 1 100); do
+        window="$(xdotool search --name "^${title}\$" 2>/dev/null | head -n1)"
+        [ -n "$window" ] && break
+        sleep 0.1
+    done
+    if [ -z "$window" ]; then
+        fail "no window titled \"$title\" appeared"
+        cat "$work/testbed-$1.log"
+        return 1
+    fi
+    # A few frames so that the first scene and the panel are on screen.
+    sleep 1
+    pass "window \"$title\" found ($window)"
+}
+
+alive() {
+    if kill -0 "$app_pid" 2>/dev/null; then
+        pass "still running after $1"
+    else
+        fail "the testbed ended during $1"
+        cat "$work/testbed-main.log"
+        exit 1
+    fi
+}
+
+shot() {
+    sleep 0.3
+    import -window "$window" "$work/$1.png"
+}
+
+# Mean brightness (0 to 1) of a region of a screenshot: width x height + left + top.
+brightness() {
+    convert "$work/$1.png" -crop "$2" +repage -colorspace Gray -format "%[fx:mean]" info:
+}
+
+drawn() {
+    local value
+    value="$(brightness "$1" "$2")"
+    if awk -v v="$value" 'BEGIN { exit !(v > 0.002) }'; then
+        pass "$3 is drawn in $1 (mean $value)"
+    else
+        fail "$3 is empty in $1 (mean $value)"
+    fi
+}
+
+# Pixels that differ between the same region of two screenshots.
+changed() {
+    convert "$work/$1.png" -crop "$3" +repage "$work/a.png"
+    convert "$work/$2.png" -crop "$3" +repage "$work/b.png"
+    compare -metric AE "$work/a.png" "$work/b.png" null: 2>&1 | awk '{ print int($1) }'
+}
+
+at() { xdotool mousemove --window "$window" "$1" "$2"; }
+
+drag() {
+    local button="$1" x0="$2" y0="$3" x1="$4" y1="$5" i
+    at "$x0" "$y0"
+    sleep 0.1
+    xdotool mousedown "$button"
+    for i in 1 2 3 4 5 6 7 8; do
+        at $((x0 + (x1 - x0) * i / 8)) $((y0 + (y1 - y0) * i / 8))
+        sleep 0.05
+    done
+    sleep 0.2
+    xdotool mouseup "$button"
+    sleep 0.1
+}
+
+ends_with_zero() {
+    local status=0 i
+    for i in $(seq 1 100); do
+        kill -0 "$app_pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    if kill -0 "$app_pid" 2>/dev/null; then
+        fail "$1 did not end the testbed"
+        return
+    fi
+    wait "$app_pid"
+    status=$?
+    app_pid=""
+    if [ "$status" -eq 0 ]; then
+        pass "$1 ends the testbed with status 0"
+    else
+        fail "$1 ended the testbed with status $status"
+        cat "$work"/testbed-*.log
+    fi
+}
+
+# Window layout: 640 x 480, the panel on the right 200 pixels, the scene in the rest.
+scene_area="440x480+0+0"
+panel_area="200x480+440+0"
+title_area="200x18+0+0"
+
+start_testbed main || exit 1
+shot start
+drawn start "$scene_area" "the scene"
+drawn start "$panel_area" "the panel"
+[ "$(changed start start "$scene_area")" -eq 0 ] || fail "screenshot comparison is broken"
+
+# Keys go to the window under the pointer (no window manager).
+at 220 200
+xdotool key space
+sleep 0.3
+xdotool key space
+alive "two bombs (space)"
+
+# Grab the hovercar's body (world (0, ~5) is near pixel (220, 380)) and throw it about.
+drag 1 220 381 300 250
+alive "a left drag on a body"
+
+xdotool keydown shift
+drag 1 120 150 90 200
+xdotool keyup shift
+alive "a shift drag (aimed bomb)"
+
+shot before-pan
+drag 3 200 200 280 260
+shot after-pan
+alive "right-button panning"
+if [ "$(changed before-pan after-pan "$scene_area")" -gt 0 ]; then
+    pass "panning moves the view"
+else
+    fail "panning changed nothing on screen"
+fi
+
+at 220 240
+for _ in 1 2 3; do xdotool click 4; sleep 0.05; done
+for _ in 1 2 3 4 5 6; do xdotool click 5; sleep 0.05; done
+alive "the mouse wheel"
+shot zoomed
+drawn zoomed "$scene_area" "the zoomed scene"
+
+xdotool key Home
+xdotool key p
+shot paused
+xdotool key p
+alive "pause and resume (p)"
+if [ "$(changed start paused "$title_area")" -eq 0 ]; then
+    pass "the title stays"
+fi
+
+# Forward through the whole catalog and back, one frame or more per scene.
+for _ in $(seq 1 55); do
+    xdotool key bracketright
+    sleep 0.05
+done
+alive "']' through the catalog"
+for _ in $(seq 1 55); do
+    xdotool key bracketleft
+    sleep 0.05
+done
+alive "'[' through the catalog"
+shot cycled
+drawn cycled "$scene_area" "the scene after cycling"
+
+# Back to the first scene, then pick the second in the panel's list box.
+xdotool key r
+sleep 0.3
+shot first-again
+at 540 29
+xdotool click 1
+sleep 0.4
+shot list-open
+drawn list-open "190x100+445+36" "the open list"
+at 540 62
+xdotool click 1
+sleep 0.6
+shot list-picked
+alive "a click in the panel's list box"
+if [ "$(changed first-again list-picked "$title_area")" -gt 0 ]; then
+    pass "choosing in the list box switches the scene"
+else
+    fail "choosing in the list box did not change the scene"
+fi
+
+# The "Quit" button at the bottom of the panel.
+at 538 436
+xdotool click 1
+ends_with_zero "the Quit button"
+
+start_testbed escape || exit 1
+at 220 200
+xdotool key Escape
+ends_with_zero "Escape"
+
+echo "e2e: screenshots in $work"
+if [ "$failures" -ne 0 ]; then
+    echo "e2e: $failures check(s) failed"
+    exit 1
+fi
+echo "e2e: all checks passed"
