@@ -517,11 +517,27 @@ TEST_F(BodyTest, SetActiveRemovesAndRestoresProxiesAndContacts)
     EXPECT_EQ(World()->GetProxyCount(), 1);
 
     box->SetActive(true);
+    EXPECT_TRUE(box->IsActive());
     EXPECT_EQ(fixture->GetProxyCount(), 1);
     EXPECT_EQ(World()->GetProxyCount(), 2);
     EXPECT_EQ(World()->GetContactCount(), 0);
     Step();
     EXPECT_EQ(World()->GetContactCount(), 1);
+}
+
+TEST_F(BodyTest, DeactivatedBodyKeepsItsJoints)
+{
+    qxBody* a = MakeBody(dynamicBody, qxVec2(0.0f, 0.0f));
+    qxBody* b = MakeBody(dynamicBody, qxVec2(1.0f, 0.0f));
+    qxRevoluteJointDef jd;
+    jd.Initialize(a, b, qxVec2(0.5f, 0.0f));
+    qxJoint* joint = World()->CreateJoint(&jd);
+    ASSERT_NE(joint, nullptr);
+    a->SetActive(false);
+    ASSERT_NE(a->GetJointList(), nullptr);
+    EXPECT_EQ(a->GetJointList()->joint, joint);
+    EXPECT_EQ(b->GetJointList()->joint, joint);
+    EXPECT_EQ(World()->GetJointCount(), 1);
 }
 
 TEST_F(BodyTest, InactiveBodyCreatesFixturesWithoutProxies)
@@ -637,6 +653,7 @@ TEST_F(BodyTest, DestroyFixtureDropsOnlyItsOwnContacts)
 {
     RecordingListener rec;
     World()->SetContactListener(&rec);
+    World()->SetDestructionListener(&rec);
     AddGround();
     qxBody* body = MakeBody(dynamicBody, qxVec2(0.0f, 0.49f));
     qxFixture* left = AddBoxFixture(body, 0.5f, 0.5f, 1.0f, qxVec2(-2.0f, 0.0f));
@@ -647,6 +664,7 @@ TEST_F(BodyTest, DestroyFixtureDropsOnlyItsOwnContacts)
 
     body->DestroyFixture(left);
     EXPECT_EQ(World()->GetContactCount(), 1);
+    // Only the touching contact's end: the destruction listener hears of fixtures only when bodies go.
     EXPECT_EQ(rec.Sequence(), "end");
     ASSERT_NE(body->GetContactList(), nullptr);
     EXPECT_NE(body->GetContactList()->contact->GetFixtureA(), left);

@@ -132,9 +132,31 @@ TEST_F(ContactManagerTest, EdgesAndChainsNeverCollideWithEachOther)
     EXPECT_EQ(World()->GetContactCount(), 0);
 
     // A polygon on the same body does meet them: one contact with the edge, one per chain child it reaches.
-    AddBoxFixture(stick, 0.25f);
+    qxFixture* box = AddBoxFixture(stick, 0.25f);
     Collide();
     EXPECT_EQ(World()->GetContactCount(), 3);
+
+    // Reporting the same pairs again finds the existing contacts, child by child.
+    box->Refilter();
+    stick->SetTransform(stick->GetPosition(), 0.0f);
+    EXPECT_EQ(World()->GetContactCount(), 3);
+}
+
+TEST_F(ContactManagerTest, WorksWithoutFilterOrListener)
+{
+    World()->SetContactFilter(nullptr);
+    World()->SetContactListener(nullptr);
+    qxBody* a = MakeBody(dynamicBody, qxVec2(0.0f, 0.0f));
+    AddBoxFixture(a, 0.5f);
+    qxBody* b = MakeBody(dynamicBody, qxVec2(0.9f, 0.0f));
+    AddBoxFixture(b, 0.5f);
+    Collide();
+    ASSERT_EQ(World()->GetContactCount(), 1);
+    EXPECT_TRUE(World()->GetContactList()->IsTouching());
+    b->SetTransform(qxVec2(10.0f, 0.0f), 0.0f);
+    Collide();
+    EXPECT_EQ(World()->GetContactCount(), 0);
+    EXPECT_EQ(rec.Sequence(), "");
 }
 
 TEST_F(ContactManagerTest, FixturesOfOneBodyNeverCollide)
