@@ -31,7 +31,9 @@ public:
     float GetReactionTorque(float invDt) const override;
 
     qxJoint* GetJoint1() { return m_joint1; }
+    const qxJoint* GetJoint1() const { return m_joint1; }
     qxJoint* GetJoint2() { return m_joint2; }
+    const qxJoint* GetJoint2() const { return m_joint2; }
 
     // Keeps the constant, so the bodies are pulled toward the new relation from where they stand.
     void SetRatio(float ratio);

@@ -4,17 +4,19 @@
 #include "engine/dynamics/qxBody.h"
 #include "engine/dynamics/qxWorld.h"
 #include "engine/joints/qxFrictionJoint.h"
+#include "tests/support/WorldFixture.h"
 
 namespace
 {
 const float kDt = 1.0f / 60.0f;
 
 // Top-down: no gravity, a static ground and a puck of mass 2 and inertia 0.5 about its centre.
-class FrictionJointTest : public ::testing::Test
+class FrictionJointTest : public WorldFixture
 {
 protected:
-    FrictionJointTest() : world(qxVec2(0.0f, 0.0f))
+    FrictionJointTest() : world(*World())
     {
+        world.SetGravity(qxVec2(0.0f, 0.0f));
         qxBodyDef bd;
         ground = world.CreateBody(&bd);
         bd.type = dynamicBody;
@@ -45,7 +47,8 @@ protected:
         }
     }
 
-    qxWorld world;
+    // The fixture's world.
+    qxWorld& world;
     qxBody* ground;
     qxBody* puck;
 };

@@ -6,17 +6,19 @@
 #include "engine/joints/qxGearJoint.h"
 #include "engine/joints/qxPrismaticJoint.h"
 #include "engine/joints/qxRevoluteJoint.h"
+#include "tests/support/WorldFixture.h"
 
 namespace
 {
 const float kDt = 1.0f / 60.0f;
 
 // Bodies without fixtures and no gravity: only the joints act.
-class GearJointTest : public ::testing::Test
+class GearJointTest : public WorldFixture
 {
 protected:
-    GearJointTest() : world(qxVec2(0.0f, 0.0f))
+    GearJointTest() : world(*World())
     {
+        world.SetGravity(qxVec2(0.0f, 0.0f));
         qxBodyDef bd;
         ground = world.CreateBody(&bd);
     }
@@ -66,15 +68,8 @@ protected:
         return static_cast<qxGearJoint*>(world.CreateJoint(&gd));
     }
 
-    void Step(int count)
-    {
-        for (int i = 0; i < count; ++i)
-        {
-            world.Step(kDt, 8, 3);
-        }
-    }
-
-    qxWorld world;
+    // The fixture's world.
+    qxWorld& world;
     qxBody* ground;
 };
 

@@ -4,16 +4,17 @@
 #include "engine/dynamics/qxBody.h"
 #include "engine/dynamics/qxWorld.h"
 #include "engine/joints/qxPulleyJoint.h"
+#include "tests/support/WorldFixture.h"
 
 namespace
 {
 const float kDt = 1.0f / 60.0f;
 
 // Bodies without fixtures: nothing collides, so only the rope and gravity act.
-class PulleyJointTest : public ::testing::Test
+class PulleyJointTest : public WorldFixture
 {
 protected:
-    explicit PulleyJointTest(const qxVec2& gravity = qxVec2(0.0f, -10.0f)) : world(gravity) {}
+    PulleyJointTest() : world(*World()) {}
 
     qxBody* MakeLoad(const qxVec2& position, float mass)
     {
@@ -41,15 +42,8 @@ protected:
         return static_cast<qxPulleyJoint*>(world.CreateJoint(&pd));
     }
 
-    void Step(int count)
-    {
-        for (int i = 0; i < count; ++i)
-        {
-            world.Step(kDt, 8, 3);
-        }
-    }
-
-    qxWorld world;
+    // The fixture's world.
+    qxWorld& world;
     qxBody* loadA = nullptr;
     qxBody* loadB = nullptr;
 };

@@ -4,15 +4,16 @@
 #include "engine/dynamics/qxBody.h"
 #include "engine/dynamics/qxWorld.h"
 #include "engine/joints/qxWeldJoint.h"
+#include "tests/support/WorldFixture.h"
 
 namespace
 {
 const float kDt = 1.0f / 60.0f;
 
-class WeldJointTest : public ::testing::Test
+class WeldJointTest : public WorldFixture
 {
 protected:
-    WeldJointTest() : world(qxVec2(0.0f, -10.0f))
+    WeldJointTest() : world(*World())
     {
         qxBodyDef bd;
         ground = world.CreateBody(&bd);
@@ -44,15 +45,8 @@ protected:
         return static_cast<qxWeldJoint*>(world.CreateJoint(&wd));
     }
 
-    void Step(int count)
-    {
-        for (int i = 0; i < count; ++i)
-        {
-            world.Step(kDt, 8, 3);
-        }
-    }
-
-    qxWorld world;
+    // The fixture's world.
+    qxWorld& world;
     qxBody* ground;
 };
 

@@ -4,17 +4,19 @@
 #include "engine/dynamics/qxBody.h"
 #include "engine/dynamics/qxWorld.h"
 #include "engine/joints/qxWheelJoint.h"
+#include "tests/support/WorldFixture.h"
 
 namespace
 {
 const float kDt = 1.0f / 60.0f;
 
 // A wheel (fixture-less body of mass 1 and inertia 0.5) on a static chassis at the origin.
-class WheelJointTest : public ::testing::Test
+class WheelJointTest : public WorldFixture
 {
 protected:
-    WheelJointTest() : world(qxVec2(0.0f, 0.0f))
+    WheelJointTest() : world(*World())
     {
+        world.SetGravity(qxVec2(0.0f, 0.0f));
         qxBodyDef bd;
         chassis = world.CreateBody(&bd);
         bd.type = dynamicBody;
@@ -34,15 +36,8 @@ protected:
         return static_cast<qxWheelJoint*>(world.CreateJoint(&def));
     }
 
-    void Step(int count)
-    {
-        for (int i = 0; i < count; ++i)
-        {
-            world.Step(kDt, 8, 3);
-        }
-    }
-
-    qxWorld world;
+    // The fixture's world.
+    qxWorld& world;
     qxBody* chassis;
     qxBody* wheel;
 };
