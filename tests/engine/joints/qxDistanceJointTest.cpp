@@ -131,6 +131,22 @@ TEST_F(DistanceJointTest, RigidJointBetweenTwoFreeBodiesKeepsMomentum)
     EXPECT_NEAR(Separation(joint), 2.0f, qx_linearTolerance);
 }
 
+TEST_F(DistanceJointTest, PositionCorrectionIsLimitedPerIteration)
+{
+    // Resting 1 m too long: three position iterations may remove at most 3 x 0.2 m in one step.
+    World()->SetGravity(qxVec2(0.0f, 0.0f));
+    qxBody* b = AddBody(qxVec2(2.0f, 0.0f), 1.0f, 0.1f);
+    qxDistanceJoint* joint = Link(m_ground, b, qxVec2(0.0f, 0.0f), qxVec2(2.0f, 0.0f));
+    joint->SetLength(1.0f);
+
+    Step();
+    EXPECT_NEAR(Separation(joint), 2.0f - 3.0f * qx_linearCorrectionLimit, 1e-5f);
+    EXPECT_EQ(b->GetLinearVelocity().x, 0.0f);
+
+    Step(3);
+    EXPECT_NEAR(Separation(joint), 1.0f, qx_linearTolerance);
+}
+
 TEST_F(DistanceJointTest, SoftJointAtOneHertzOscillatesWithAPeriodNearOneSecond)
 {
     World()->SetGravity(qxVec2(0.0f, 0.0f));

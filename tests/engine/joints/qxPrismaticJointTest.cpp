@@ -2,6 +2,7 @@
 #include "engine/dynamics/qxBody.h"
 #include "engine/dynamics/qxWorld.h"
 #include "engine/joints/qxPrismaticJoint.h"
+#include "engine/joints/qxRevoluteJoint.h"
 
 #include "tests/support/WorldFixture.h"
 
@@ -252,13 +253,158 @@ TEST_F(PrismaticJointTest, BodiesWithoutRotationalInertiaStillSolve)
     jd.upperTranslation = 0.5f;
     qxPrismaticJoint* joint = static_cast<qxPrismaticJoint*>(World()->CreateJoint(&jd));
 
-    Step(90);
+    // While sliding, the velocity itself follows the axis.
+    Step(10);
+    EXPECT_NEAR(b->GetLinearVelocity().x, b->GetLinearVelocity().y, 1e-4f);
+    EXPECT_LT(b->GetLinearVelocity().y, -0.5f);
+
+    Step(80);
 
     qxVec2 p = b->GetPosition();
     EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y));
     EXPECT_NEAR(joint->GetJointTranslation(), -0.5f, 2.0f * qx_linearTolerance);
     EXPECT_NEAR(p.x, p.y, qx_linearTolerance);
     EXPECT_EQ(b->GetAngle(), 0.0f);
+    // Resting on the limit.
+    EXPECT_LT(b->GetLinearVelocity().Length(), 1e-3f);
+}
+
+TEST_F(PrismaticJointTest, LimitsOnlyPushSoTheBodyCanLeaveThem)
+{
+    struct LeaveCase
+    {
+        const char* name;
+        float firstSpeed;  // the motor drives body B onto a limit ...
+        float secondSpeed; // ... then away from it
+    };
+    const LeaveCase cases[] = {
+        {"off the lower limit", -2.0f, 2.0f},
+        {"off the upper limit", 2.0f, -2.0f},
+    };
+
+    for (const LeaveCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        qxBody* b = AddBody(qxVec2(5.0f * float(&c - cases), 0.0f), 1.0f, 0.1f);
+        qxPrismaticJointDef jd;
+        jd.enableLimit = true;
+        jd.lowerTranslation = -0.25f;
+        jd.upperTranslation = 0.25f;
+        jd.enableMotor = true;
+        jd.motorSpeed = c.firstSpeed;
+        jd.maxMotorForce = 200.0f;
+        qxPrismaticJoint* joint = VerticalSlider(b, jd);
+
+        Step(60);
+        ASSERT_NEAR(std::fabs(joint->GetJointTranslation()), 0.25f, 2.0f * qx_linearTolerance);
+
+        joint->SetMotorSpeed(c.secondSpeed);
+        Step(6);
+        // Free of the limit it moves at the motor's speed.
+        EXPECT_LT(std::fabs(joint->GetJointTranslation()), 0.2f);
+        EXPECT_NEAR(joint->GetJointSpeed(), c.secondSpeed, 1e-3f);
+    }
+}
+
+TEST_F(PrismaticJointTest, PositionCorrectionBringsBodyBBackOntoTheAxisAndAngle)
+{
+    World()->SetGravity(qxVec2(0.0f, 0.0f));
+    qxBody* b = AddBody(qxVec2(1.0f, 0.3f), 1.0f, 0.1f);
+    b->SetTransform(qxVec2(1.0f, 0.3f), 0.2f);
+    qxPrismaticJointDef jd;
+    jd.bodyA = m_ground;
+    jd.bodyB = b;
+    qxPrismaticJoint* joint = static_cast<qxPrismaticJoint*>(World()->CreateJoint(&jd));
+
+    Step(5);
+
+    EXPECT_NEAR(b->GetPosition().y, 0.0f, qx_linearTolerance);
+    EXPECT_NEAR(b->GetAngle(), 0.0f, qx_angularTolerance);
+    // Along the free axis nothing pulls it.
+    EXPECT_NEAR(joint->GetJointTranslation(), 1.0f, 0.05f);
+}
+
+TEST_F(PrismaticJointTest, MotorBetweenFreeBodiesConservesMomentum)
+{
+    // Zero gravity; the slide axis runs 1 m beside body A's centre, so the motor also turns body A.
+    World()->SetGravity(qxVec2(0.0f, 0.0f));
+    qxBody* a = AddBody(qxVec2(0.0f, 0.0f), 1.0f, 0.1f);
+    qxBody* b = AddBody(qxVec2(2.0f, 1.0f), 2.0f, 0.2f);
+    qxPrismaticJointDef jd;
+    jd.Initialize(a, b, b->GetPosition(), qxVec2(1.0f, 0.0f));
+    jd.enableMotor = true;
+    jd.motorSpeed = 1.5f;
+    jd.maxMotorForce = 50.0f;
+    qxPrismaticJoint* joint = static_cast<qxPrismaticJoint*>(World()->CreateJoint(&jd));
+
+    Step(30);
+
+    const qxBody* bodies[] = {a, b};
+    const float masses[] = {1.0f, 2.0f};
+    const float inertias[] = {0.1f, 0.2f};
+    qxVec2 momentum(0.0f, 0.0f);
+    float angularMomentum = 0.0f;
+    for (int i = 0; i < 2; ++i)
+    {
+        momentum += masses[i] * bodies[i]->GetLinearVelocity();
+        angularMomentum += masses[i] * qxCross(bodies[i]->GetWorldCenter(), bodies[i]->GetLinearVelocity()) +
+                           inertias[i] * bodies[i]->GetAngularVelocity();
+    }
+    EXPECT_NEAR(momentum.x, 0.0f, 1e-4f);
+    EXPECT_NEAR(momentum.y, 0.0f, 1e-4f);
+    EXPECT_NEAR(angularMomentum, 0.0f, 1e-3f);
+    EXPECT_NEAR(joint->GetJointSpeed(), 1.5f, 0.01f);
+    // No relative rotation.
+    EXPECT_NEAR(b->GetAngle() - a->GetAngle(), 0.0f, qx_angularTolerance);
+}
+
+TEST_F(PrismaticJointTest, RailCarriesTheSliderWeightAsTorque)
+{
+    // A horizontal rail pinned at its centre carries a slider 2 m out; the pair turns as one rigid body:
+    // alpha = mB g 2 / (IA + IB + mB 2^2). The rail sees the slider's weight through a lever of 2 m.
+    struct RailCase
+    {
+        const char* name;
+        bool lockSlide;
+    };
+    const RailCase cases[] = {{"free slide", false}, {"slide locked at 2 m", true}};
+    for (const RailCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        qxWorld world(qxVec2(0.0f, -10.0f));
+        qxBodyDef gd;
+        qxBody* ground = world.CreateBody(&gd);
+        qxBodyDef bd;
+        bd.type = dynamicBody;
+        qxBody* rail = world.CreateBody(&bd);
+        bd.position.Set(2.0f, 0.0f);
+        qxBody* slider = world.CreateBody(&bd);
+        qxMassData md;
+        md.center.SetZero();
+        md.mass = 1.0f;
+        md.I = 1.0f;
+        rail->SetMassData(&md);
+        md.I = 0.1f;
+        slider->SetMassData(&md);
+
+        qxRevoluteJointDef pin;
+        pin.Initialize(ground, rail, qxVec2(0.0f, 0.0f));
+        world.CreateJoint(&pin);
+
+        qxPrismaticJointDef jd;
+        jd.bodyA = rail;
+        jd.bodyB = slider;
+        jd.enableLimit = c.lockSlide;
+        jd.lowerTranslation = 2.0f;
+        jd.upperTranslation = 2.0f;
+        world.CreateJoint(&jd);
+
+        qxtest::StepWorld(&world, 6);
+
+        float alpha = 1.0f * 10.0f * 2.0f / (1.0f + 0.1f + 1.0f * 4.0f);
+        EXPECT_NEAR(rail->GetAngularVelocity(), -alpha * 6.0f * kDt, 0.03f * alpha * 6.0f * kDt);
+        EXPECT_NEAR(slider->GetAngularVelocity(), rail->GetAngularVelocity(), 1e-4f);
+    }
 }
 
 TEST_F(PrismaticJointTest, SettersWakeTheBodiesOnlyWhenTheyChangeSomething)

@@ -140,6 +140,27 @@ TEST_F(RevoluteJointTest, SmallSwingPendulumHasTheClosedFormPeriod)
     EXPECT_LT(maxRadiusError, qx_linearTolerance);
 }
 
+TEST_F(RevoluteJointTest, PositionCorrectionPullsSeparatedAnchorsTogether)
+{
+    // The anchors start 0.3 m apart; velocity impulses alone would keep them apart.
+    World()->SetGravity(qxVec2(0.0f, 0.0f));
+    qxBody* a = AddBody(qxVec2(0.0f, 0.0f), 0.0f, 1.0f, 0.1f);
+    qxBody* b = AddBody(qxVec2(1.3f, 0.0f), 0.0f, 1.0f, 0.1f);
+    qxRevoluteJointDef jd;
+    jd.bodyA = a;
+    jd.bodyB = b;
+    jd.localAnchorA.Set(0.5f, 0.0f);
+    jd.localAnchorB.Set(-0.5f, 0.0f);
+    qxRevoluteJoint* joint = static_cast<qxRevoluteJoint*>(World()->CreateJoint(&jd));
+
+    Step(5);
+
+    qxVec2 gap = joint->GetAnchorB() - joint->GetAnchorA();
+    EXPECT_LT(gap.Length(), qx_linearTolerance);
+    // Equal masses meet in the middle.
+    EXPECT_NEAR(0.5f * (a->GetPosition().x + b->GetPosition().x), 0.65f, 1e-4f);
+}
+
 TEST_F(RevoluteJointTest, HangingBobFeelsItsWeightAsReactionForce)
 {
     qxBody* bob = AddBody(qxVec2(0.0f, -1.0f), 0.0f, 2.0f, 0.1f);
@@ -219,18 +240,13 @@ TEST_F(RevoluteJointTest, LeavingTheLimitDropsItsImpulse)
     Step(60);
     ASSERT_GT(joint->GetReactionTorque(1.0f), 0.0f);
 
-    // Reverse gravity: the arm swings up off the lower limit into the free range.
-    World()->SetGravity(qxVec2(0.0f, 10.0f));
+    // Put the arm back between the limits while the limit still holds its impulse: the next step must not
+    // warm-start that stale impulse.
+    arm->SetTransform(qxVec2(1.0f, 0.0f), 0.0f);
     arm->SetAwake(true);
-    int guard = 0;
-    while (joint->GetJointAngle() < -0.3f && guard++ < 120)
-    {
-        Step();
-    }
     Step();
-    ASSERT_GT(joint->GetJointAngle(), -0.5f);
-    ASSERT_LT(joint->GetJointAngle(), 0.5f);
     EXPECT_EQ(joint->GetReactionTorque(1.0f / kDt), 0.0f);
+    EXPECT_NEAR(arm->GetAngularVelocity(), -10.0f * kDt / (0.05f + 1.0f), 1e-3f);
 }
 
 TEST_F(RevoluteJointTest, NearlyEqualLimitsLockTheAngleAndOverrideTheMotor)
