@@ -9,6 +9,7 @@
 
 qxGearJoint::qxGearJoint(const qxGearJointDef* def) : qxJoint(def)
 {
+    assert(def->joint1 != nullptr && def->joint2 != nullptr);
     m_joint1 = def->joint1;
     m_joint2 = def->joint2;
 

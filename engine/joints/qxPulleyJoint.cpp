@@ -241,8 +241,7 @@ qxVec2 qxPulleyJoint::GetAnchorB() const
 
 qxVec2 qxPulleyJoint::GetReactionForce(float invDt) const
 {
-    qxVec2 P = m_impulse * m_uB;
-    return invDt * P;
+    return invDt * m_impulse * m_uB;
 }
 
 float qxPulleyJoint::GetReactionTorque(float invDt) const
