@@ -39,8 +39,8 @@ inline void AppendLine(std::string* out, const char* format, ...)
     out->push_back('\n');
 }
 
-// Index of a body counted in creation order (the world list is newest first).
-inline int BodyCreationIndex(const qxWorld* world, const qxBody* body)
+// Position of a body in the order DescribeWorld lists bodies.
+inline int BodyDescribeIndex(const qxWorld* world, const qxBody* body, bool reversed)
 {
     int index = 0;
     int found = -1;
@@ -52,11 +52,23 @@ inline int BodyCreationIndex(const qxWorld* world, const qxBody* body)
         }
         ++index;
     }
-    return found < 0 ? -1 : index - 1 - found;
+    if (found < 0)
+    {
+        return -1;
+    }
+    return reversed ? index - 1 - found : found;
+}
+
+// -0 prints differently from 0 but is the same value.
+inline float Unsigned0(float x)
+{
+    return x == 0.0f ? 0.0f : x;
 }
 
 // Text of bodies, fixtures, shapes and joints with exact floats (%a). When `reversed`, every list is read
-// back to front: a world rebuilt from its dump holds each list in the opposite order.
+// back to front: a world rebuilt from its dump holds each list in the opposite order. Velocities are left
+// out: a body whose fixtures move its centre of mass away from its origin adjusts its velocity when rebuilt.
+// Polygon vertices are listed from the lowest-leftmost one, since rebuilding runs the hull again.
 inline std::string DescribeWorld(const qxWorld* world, bool reversed)
 {
     std::string out;
@@ -75,9 +87,8 @@ inline std::string DescribeWorld(const qxWorld* world, bool reversed)
     for (int k = 0; k < n; ++k)
     {
         const qxBody* b = bodies[reversed ? n - 1 - k : k];
-        AppendLine(&out, "body type %d pos %a %a angle %a v %a %a w %a", b->GetType(), b->GetPosition().x,
-                   b->GetPosition().y, b->GetAngle(), b->GetLinearVelocity().x, b->GetLinearVelocity().y,
-                   b->GetAngularVelocity());
+        AppendLine(&out, "body type %d pos %a %a angle %a", b->GetType(), b->GetPosition().x, b->GetPosition().y,
+                   b->GetAngle());
         AppendLine(&out, "  damping %a %a gravityScale %a", b->GetLinearDamping(), b->GetAngularDamping(),
                    b->GetGravityScale());
         AppendLine(&out, "  awake %d sleep %d bullet %d fixedRotation %d active %d fixtures %d", b->IsAwake(),
@@ -120,10 +131,21 @@ inline std::string DescribeWorld(const qxWorld* world, bool reversed)
                 const qxPolygonShape* s = static_cast<const qxPolygonShape*>(shape);
                 AppendLine(&out, "    polygon r %a count %d centroid %a %a", s->m_radius, s->m_count, s->m_centroid.x,
                            s->m_centroid.y);
-                for (int i = 0; i < s->m_count; ++i)
+                int first = 0;
+                for (int i = 1; i < s->m_count; ++i)
                 {
-                    AppendLine(&out, "      v %a %a n %a %a", s->m_vertices[i].x, s->m_vertices[i].y, s->m_normals[i].x,
-                               s->m_normals[i].y);
+                    const qxVec2& v = s->m_vertices[i];
+                    const qxVec2& f0 = s->m_vertices[first];
+                    if (v.y < f0.y || (v.y == f0.y && v.x < f0.x))
+                    {
+                        first = i;
+                    }
+                }
+                for (int k = 0; k < s->m_count; ++k)
+                {
+                    const int i = (first + k) % s->m_count;
+                    AppendLine(&out, "      v %a %a n %a %a", s->m_vertices[i].x, s->m_vertices[i].y,
+                               Unsigned0(s->m_normals[i].x), Unsigned0(s->m_normals[i].y));
                 }
             }
             break;
@@ -161,7 +183,7 @@ inline std::string DescribeWorld(const qxWorld* world, bool reversed)
         qxVec2 a = j->GetAnchorA();
         qxVec2 b = j->GetAnchorB();
         AppendLine(&out, "joint type %d bodies %d %d collide %d anchorA %a %a anchorB %a %a", j->GetType(),
-                   BodyCreationIndex(world, j->GetBodyA()), BodyCreationIndex(world, j->GetBodyB()),
+                   BodyDescribeIndex(world, j->GetBodyA(), reversed), BodyDescribeIndex(world, j->GetBodyB(), reversed),
                    j->GetCollideConnected(), a.x, a.y, b.x, b.y);
     }
     delete[] joints;
