@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "engine/collision/qxCollision.h"
 #include "engine/dynamics/qxBody.h"
+#include "engine/dynamics/qxDraw.h"
 #include "engine/dynamics/qxWorld.h"
 #include "engine/joints/qxPulleyJoint.h"
 #include "tests/support/WorldFixture.h"
@@ -192,5 +195,56 @@ TEST_F(PulleyJointTest, JointWithoutWarmStartingStillHolds)
     Step(60);
     EXPECT_NEAR(loadA->GetPosition().y, 5.0f, 0.01f);
     EXPECT_NEAR(loadB->GetPosition().y, 5.0f, 0.01f);
+}
+// Keeps the segments it is asked to draw.
+class SegmentRecorder : public qxDraw
+{
+public:
+    struct Segment
+    {
+        qxVec2 p1, p2;
+        float r, g, b;
+    };
+
+    void DrawPolygon(const qxVec2*, int32, const qxColor&) override {}
+    void DrawSolidPolygon(const qxVec2*, int32, const qxColor&) override {}
+    void DrawCircle(const qxVec2&, float, const qxColor&) override {}
+    void DrawSolidCircle(const qxVec2&, float, const qxVec2&, const qxColor&) override {}
+    void DrawSegment(const qxVec2& p1, const qxVec2& p2, const qxColor& color) override
+    {
+        segments.push_back(Segment{p1, p2, color.r, color.g, color.b});
+    }
+    void DrawTransform(const qxTransform&) override {}
+
+    std::vector<Segment> segments;
+};
+
+// The rope is drawn from each anchor up to its pulley and across between the pulleys.
+TEST_F(PulleyJointTest, DrawsTheRopeThroughItsGroundAnchors)
+{
+    qxPulleyJoint* joint = MakePulley(1.0f, 1.0f, 1.0f);
+    ASSERT_NE(joint, nullptr);
+    SegmentRecorder recorder;
+    recorder.SetFlags(qxDraw::jointsFlag);
+    world.SetDebugDraw(&recorder);
+    world.DrawDebugData();
+    world.SetDebugDraw(nullptr);
+
+    ASSERT_EQ(recorder.segments.size(), 3u);
+    const qxVec2 expected[3][2] = {{qxVec2(-4.0f, 10.0f), qxVec2(-4.0f, 5.0f)},
+                                   {qxVec2(4.0f, 10.0f), qxVec2(4.0f, 5.0f)},
+                                   {qxVec2(-4.0f, 10.0f), qxVec2(4.0f, 10.0f)}};
+    for (int i = 0; i < 3; ++i)
+    {
+        SCOPED_TRACE(i);
+        const SegmentRecorder::Segment& s = recorder.segments[i];
+        EXPECT_EQ(s.p1.x, expected[i][0].x);
+        EXPECT_EQ(s.p1.y, expected[i][0].y);
+        EXPECT_EQ(s.p2.x, expected[i][1].x);
+        EXPECT_EQ(s.p2.y, expected[i][1].y);
+        EXPECT_EQ(s.r, 0.5f);
+        EXPECT_EQ(s.g, 0.8f);
+        EXPECT_EQ(s.b, 0.8f);
+    }
 }
 } // namespace
