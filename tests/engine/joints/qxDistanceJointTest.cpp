@@ -3,11 +3,13 @@
 #include "engine/dynamics/qxWorld.h"
 #include "engine/joints/qxDistanceJoint.h"
 
+#include "tests/support/DumpCompiler.h"
 #include "tests/support/WorldFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 namespace
@@ -283,6 +285,46 @@ TEST_F(DistanceJointTest, DumpWritesTheDefinitionLines)
                     "  jd.frequencyHz = 4.000000000000000e+00f;\n"
                     "  jd.dampingRatio = 5.000000000000000e-01f;\n"
                     "  joints[0] = m_world->CreateJoint(&jd);\n");
+}
+
+TEST_F(DistanceJointTest, DumpCompilesBackIntoTheSameJoints)
+{
+    qxBody* a = AddBody(qxVec2(-1.0f, 0.5f), 1.5f, 0.2f);
+    qxBody* b = AddBody(qxVec2(1.25f, 2.0f), 0.5f, 0.05f);
+    qxDistanceJointDef jd;
+    jd.Initialize(a, b, qxVec2(-0.9f, 0.7f), qxVec2(1.1f, 2.3f));
+    jd.frequencyHz = 3.5f;
+    jd.dampingRatio = 0.3f;
+    World()->CreateJoint(&jd);
+    Link(m_ground, a, qxVec2(0.0f, 3.0f), qxVec2(-1.0f, 0.5f));
+
+    std::string dump = qxtest::CaptureDump(World());
+    // Print every joint's definition values in list order, in the rebuilt world and here.
+    const std::string print =
+        "    for (const qxJoint* jj = world->GetJointList(); jj; jj = jj->GetNext())\n"
+        "    {\n"
+        "        const qxDistanceJoint* j = static_cast<const qxDistanceJoint*>(jj);\n"
+        "        std::printf(\"%a %a %a %a %a %a %a\\n\", j->GetLocalAnchorA().x, j->GetLocalAnchorA().y, "
+        "j->GetLocalAnchorB().x, j->GetLocalAnchorB().y, j->GetLength(), j->GetFrequency(), j->GetDampingRatio());\n"
+        "    }\n";
+    qxtest::DumpProgramResult result =
+        qxtest::CompileAndRunDump(qxtest::TestToolchain(), "distance_joint_dump", dump, print);
+    ASSERT_TRUE(result.compiled) << result.compilerOutput;
+    ASSERT_EQ(result.exitCode, 0) << result.output;
+
+    // Rebuilding creates the joints in our list order, so the rebuilt list runs oldest first.
+    std::string expected = qxtest::DescribeWorld(World(), false);
+    std::string oldestFirst;
+    for (const qxJoint* jj = World()->GetJointList(); jj; jj = jj->GetNext())
+    {
+        const qxDistanceJoint* j = static_cast<const qxDistanceJoint*>(jj);
+        char line[512];
+        std::snprintf(line, sizeof(line), "%a %a %a %a %a %a %a\n", j->GetLocalAnchorA().x, j->GetLocalAnchorA().y,
+                      j->GetLocalAnchorB().x, j->GetLocalAnchorB().y, j->GetLength(), j->GetFrequency(),
+                      j->GetDampingRatio());
+        oldestFirst = line + oldestFirst;
+    }
+    EXPECT_EQ(result.output, expected + oldestFirst);
 }
 
 } // namespace

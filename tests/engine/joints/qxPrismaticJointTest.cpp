@@ -4,11 +4,13 @@
 #include "engine/joints/qxPrismaticJoint.h"
 #include "engine/joints/qxRevoluteJoint.h"
 
+#include "tests/support/DumpCompiler.h"
 #include "tests/support/WorldFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 namespace
@@ -484,6 +486,54 @@ TEST_F(PrismaticJointTest, DumpWritesTheNormalizedAxisAndMotorSpeedBeforeForce)
                     "  jd.motorSpeed = 5.000000000000000e-01f;\n"
                     "  jd.maxMotorForce = 1.000000000000000e+01f;\n"
                     "  joints[0] = m_world->CreateJoint(&jd);\n");
+}
+
+TEST_F(PrismaticJointTest, DumpCompilesBackIntoTheSameJoints)
+{
+    qxBody* a = AddBody(qxVec2(-1.0f, 0.5f), 1.5f, 0.2f);
+    qxBody* b = AddBody(qxVec2(1.25f, 2.0f), 0.5f, 0.05f);
+    b->SetTransform(b->GetPosition(), 0.4f);
+    qxPrismaticJointDef jd;
+    jd.Initialize(a, b, qxVec2(0.1f, 1.3f), qxVec2(0.3f, -0.7f));
+    jd.enableLimit = true;
+    jd.lowerTranslation = -0.3f;
+    jd.upperTranslation = 0.9f;
+    jd.enableMotor = true;
+    jd.motorSpeed = 1.7f;
+    jd.maxMotorForce = 12.5f;
+    World()->CreateJoint(&jd);
+    VerticalSlider(a);
+
+    std::string dump = qxtest::CaptureDump(World());
+    // Print every joint's definition values in list order, in the rebuilt world and here.
+    const std::string print =
+        "    for (const qxJoint* jj = world->GetJointList(); jj; jj = jj->GetNext())\n"
+        "    {\n"
+        "        const qxPrismaticJoint* j = static_cast<const qxPrismaticJoint*>(jj);\n"
+        "        std::printf(\"%a %a %a %a %a %a %a %d %a %a %d %a %a\\n\", j->GetLocalAnchorA().x, "
+        "j->GetLocalAnchorA().y, j->GetLocalAnchorB().x, j->GetLocalAnchorB().y, j->GetLocalAxisA().x, "
+        "j->GetLocalAxisA().y, j->GetReferenceAngle(), j->IsLimitEnabled(), j->GetLowerLimit(), j->GetUpperLimit(), "
+        "j->IsMotorEnabled(), j->GetMotorSpeed(), j->GetMaxMotorForce());\n"
+        "    }\n";
+    qxtest::DumpProgramResult result =
+        qxtest::CompileAndRunDump(qxtest::TestToolchain(), "prismatic_joint_dump", dump, print);
+    ASSERT_TRUE(result.compiled) << result.compilerOutput;
+    ASSERT_EQ(result.exitCode, 0) << result.output;
+
+    // Rebuilding creates the joints in our list order, so the rebuilt list runs oldest first.
+    std::string expected = qxtest::DescribeWorld(World(), false);
+    std::string oldestFirst;
+    for (const qxJoint* jj = World()->GetJointList(); jj; jj = jj->GetNext())
+    {
+        const qxPrismaticJoint* j = static_cast<const qxPrismaticJoint*>(jj);
+        char line[512];
+        std::snprintf(line, sizeof(line), "%a %a %a %a %a %a %a %d %a %a %d %a %a\n", j->GetLocalAnchorA().x,
+                      j->GetLocalAnchorA().y, j->GetLocalAnchorB().x, j->GetLocalAnchorB().y, j->GetLocalAxisA().x,
+                      j->GetLocalAxisA().y, j->GetReferenceAngle(), j->IsLimitEnabled(), j->GetLowerLimit(),
+                      j->GetUpperLimit(), j->IsMotorEnabled(), j->GetMotorSpeed(), j->GetMaxMotorForce());
+        oldestFirst = line + oldestFirst;
+    }
+    EXPECT_EQ(result.output, expected + oldestFirst);
 }
 
 } // namespace

@@ -3,11 +3,13 @@
 #include "engine/dynamics/qxWorld.h"
 #include "engine/joints/qxRevoluteJoint.h"
 
+#include "tests/support/DumpCompiler.h"
 #include "tests/support/WorldFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 namespace
@@ -437,6 +439,54 @@ TEST_F(RevoluteJointTest, DumpWritesTheDefinitionLines)
                     "  jd.motorSpeed = 2.000000000000000e+00f;\n"
                     "  jd.maxMotorTorque = 1.000000000000000e+02f;\n"
                     "  joints[0] = m_world->CreateJoint(&jd);\n");
+}
+
+TEST_F(RevoluteJointTest, DumpCompilesBackIntoTheSameJoints)
+{
+    qxBody* a = AddBody(qxVec2(-1.0f, 0.5f), 0.3f, 1.5f, 0.2f);
+    qxBody* b = AddBody(qxVec2(1.25f, 2.0f), -0.7f, 0.5f, 0.05f);
+    qxRevoluteJointDef jd;
+    jd.Initialize(a, b, qxVec2(0.1f, 1.3f));
+    jd.collideConnected = true;
+    jd.enableLimit = true;
+    jd.lowerAngle = -0.3f;
+    jd.upperAngle = 0.9f;
+    jd.enableMotor = true;
+    jd.motorSpeed = 1.7f;
+    jd.maxMotorTorque = 12.5f;
+    World()->CreateJoint(&jd);
+    // A second joint to the static ground, so the dump numbers more than one joint.
+    Hinge(m_ground, a, qxVec2(-1.0f, 0.0f));
+
+    std::string dump = qxtest::CaptureDump(World());
+    // Print every joint's definition values in list order, in the rebuilt world and here.
+    const std::string print =
+        "    for (const qxJoint* jj = world->GetJointList(); jj; jj = jj->GetNext())\n"
+        "    {\n"
+        "        const qxRevoluteJoint* j = static_cast<const qxRevoluteJoint*>(jj);\n"
+        "        std::printf(\"%a %a %a %a %a %d %a %a %d %a %a\\n\", j->GetLocalAnchorA().x, j->GetLocalAnchorA().y, "
+        "j->GetLocalAnchorB().x, j->GetLocalAnchorB().y, j->GetReferenceAngle(), j->IsLimitEnabled(), "
+        "j->GetLowerLimit(), j->GetUpperLimit(), j->IsMotorEnabled(), j->GetMotorSpeed(), j->GetMaxMotorTorque());\n"
+        "    }\n";
+    qxtest::DumpProgramResult result =
+        qxtest::CompileAndRunDump(qxtest::TestToolchain(), "revolute_joint_dump", dump, print);
+    ASSERT_TRUE(result.compiled) << result.compilerOutput;
+    ASSERT_EQ(result.exitCode, 0) << result.output;
+
+    // Rebuilding creates the joints in our list order, so the rebuilt list runs oldest first.
+    std::string expected = qxtest::DescribeWorld(World(), false);
+    std::string oldestFirst;
+    for (const qxJoint* jj = World()->GetJointList(); jj; jj = jj->GetNext())
+    {
+        const qxRevoluteJoint* j = static_cast<const qxRevoluteJoint*>(jj);
+        char line[512];
+        std::snprintf(line, sizeof(line), "%a %a %a %a %a %d %a %a %d %a %a\n", j->GetLocalAnchorA().x,
+                      j->GetLocalAnchorA().y, j->GetLocalAnchorB().x, j->GetLocalAnchorB().y, j->GetReferenceAngle(),
+                      j->IsLimitEnabled(), j->GetLowerLimit(), j->GetUpperLimit(), j->IsMotorEnabled(),
+                      j->GetMotorSpeed(), j->GetMaxMotorTorque());
+        oldestFirst = line + oldestFirst;
+    }
+    EXPECT_EQ(result.output, expected + oldestFirst);
 }
 
 } // namespace

@@ -3,11 +3,13 @@
 #include "engine/dynamics/qxWorld.h"
 #include "engine/joints/qxRopeJoint.h"
 
+#include "tests/support/DumpCompiler.h"
 #include "tests/support/WorldFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 namespace
@@ -219,6 +221,47 @@ TEST_F(RopeJointTest, DumpWritesTheDefinitionLines)
                     "  jd.localAnchorB.Set(1.000000000000000e+00f, 0.000000000000000e+00f);\n"
                     "  jd.maxLength = 2.250000000000000e+00f;\n"
                     "  joints[0] = m_world->CreateJoint(&jd);\n");
+}
+
+TEST_F(RopeJointTest, DumpCompilesBackIntoTheSameJoints)
+{
+    qxBody* a = AddBody(qxVec2(-1.0f, 0.5f), 1.5f, 0.2f);
+    qxBody* b = AddBody(qxVec2(1.25f, 2.0f), 0.5f, 0.05f);
+    qxRopeJointDef jd;
+    jd.bodyA = a;
+    jd.bodyB = b;
+    jd.localAnchorA.Set(0.3f, -0.1f);
+    jd.localAnchorB.Set(-0.2f, 0.6f);
+    jd.maxLength = 3.3f;
+    World()->CreateJoint(&jd);
+    Rope(a, 1.7f);
+
+    std::string dump = qxtest::CaptureDump(World());
+    // Print every joint's definition values in list order, in the rebuilt world and here.
+    const std::string print =
+        "    for (const qxJoint* jj = world->GetJointList(); jj; jj = jj->GetNext())\n"
+        "    {\n"
+        "        const qxRopeJoint* j = static_cast<const qxRopeJoint*>(jj);\n"
+        "        std::printf(\"%a %a %a %a %a\\n\", j->GetLocalAnchorA().x, j->GetLocalAnchorA().y, "
+        "j->GetLocalAnchorB().x, j->GetLocalAnchorB().y, j->GetMaxLength());\n"
+        "    }\n";
+    qxtest::DumpProgramResult result =
+        qxtest::CompileAndRunDump(qxtest::TestToolchain(), "rope_joint_dump", dump, print);
+    ASSERT_TRUE(result.compiled) << result.compilerOutput;
+    ASSERT_EQ(result.exitCode, 0) << result.output;
+
+    // Rebuilding creates the joints in our list order, so the rebuilt list runs oldest first.
+    std::string expected = qxtest::DescribeWorld(World(), false);
+    std::string oldestFirst;
+    for (const qxJoint* jj = World()->GetJointList(); jj; jj = jj->GetNext())
+    {
+        const qxRopeJoint* j = static_cast<const qxRopeJoint*>(jj);
+        char line[512];
+        std::snprintf(line, sizeof(line), "%a %a %a %a %a\n", j->GetLocalAnchorA().x, j->GetLocalAnchorA().y,
+                      j->GetLocalAnchorB().x, j->GetLocalAnchorB().y, j->GetMaxLength());
+        oldestFirst = line + oldestFirst;
+    }
+    EXPECT_EQ(result.output, expected + oldestFirst);
 }
 
 } // namespace
