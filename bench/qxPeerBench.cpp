@@ -452,6 +452,14 @@ int main(int argc, char** argv)
     int count = int(args.size());
     benchmark::Initialize(&count, args.data());
 
+    // Memory first, while this process's heap is still small: children forked later would reuse
+    // pages the benchmarks left resident and under-report their growth.
+    std::vector<double> peakBytes;
+    for (int n : sizes)
+    {
+        peakBytes.push_back(PeakBytesOfGrid(n));
+    }
+
     TableReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
@@ -472,14 +480,15 @@ int main(int argc, char** argv)
 
     std::printf("\nScaling of Qorvath on box grids in columns of 50\n");
     std::printf("%8s %12s %14s %14s %14s\n", "bodies", "ms/step", "us/body/step", "peak RSS MiB", "bytes/body");
-    for (int n : sizes)
+    for (size_t i = 0; i < sizes.size(); ++i)
     {
+        const int n = sizes[i];
         const auto q = reporter.medianMs.find("qorvath_grid/" + std::to_string(n));
         if (q == reporter.medianMs.end())
         {
             continue;
         }
-        const double bytes = PeakBytesOfGrid(n);
+        const double bytes = peakBytes[i];
         std::printf("%8d %12.3f %14.3f %14.1f %14.0f\n", n, q->second, 1000.0 * q->second / n,
                     bytes / (1024.0 * 1024.0), bytes / n);
     }
