@@ -201,6 +201,39 @@ TEST_F(GearJointTest, SetRatioKeepsTheConstant)
     EXPECT_LT(hinge2->GetJointAngle(), 0.15f);
 }
 
+// When the coupled joints' bodies A move too, the gear pushes back on them: each joint's pair takes equal and
+// opposite torques, so the total angular momentum stays as it was.
+TEST_F(GearJointTest, FreeCarriersShareTheReaction)
+{
+    qxBody* carrier1 = MakeBody(qxVec2(-2.0f, 0.0f));
+    qxBody* carrier2 = MakeBody(qxVec2(2.0f, 0.0f));
+    qxBody* wheel1 = MakeBody(qxVec2(-2.0f, 0.0f));
+    qxBody* wheel2 = MakeBody(qxVec2(2.0f, 0.0f));
+    qxRevoluteJointDef rd;
+    rd.Initialize(carrier1, wheel1, wheel1->GetPosition());
+    qxRevoluteJoint* hinge1 = static_cast<qxRevoluteJoint*>(world.CreateJoint(&rd));
+    rd.Initialize(carrier2, wheel2, wheel2->GetPosition());
+    qxRevoluteJoint* hinge2 = static_cast<qxRevoluteJoint*>(world.CreateJoint(&rd));
+    qxGearJoint* gear = Gear(hinge1, hinge2, 1.0f);
+    ASSERT_NE(gear, nullptr);
+    EXPECT_EQ(gear->GetBodyA(), wheel1);
+    EXPECT_EQ(gear->GetBodyB(), wheel2);
+
+    wheel1->SetAngularVelocity(1.0f);
+    Step(30);
+
+    // One impulse P with inverse inertias 2: (1 + 2P + 2P) + (2P + 2P) = 0, so P = -1/8.
+    EXPECT_NEAR(wheel1->GetAngularVelocity(), 0.75f, 1e-5f);
+    EXPECT_NEAR(carrier1->GetAngularVelocity(), 0.25f, 1e-5f);
+    EXPECT_NEAR(wheel2->GetAngularVelocity(), -0.25f, 1e-5f);
+    EXPECT_NEAR(carrier2->GetAngularVelocity(), 0.25f, 1e-5f);
+    float momentum = 0.5f * (wheel1->GetAngularVelocity() + carrier1->GetAngularVelocity() +
+                             wheel2->GetAngularVelocity() + carrier2->GetAngularVelocity());
+    EXPECT_NEAR(momentum, 0.5f, 1e-5f);
+    EXPECT_NEAR(hinge1->GetJointAngle() + hinge2->GetJointAngle(), 0.0f, 1e-4f);
+    EXPECT_GT(hinge1->GetJointAngle(), 0.1f);
+}
+
 TEST_F(GearJointTest, ReactionFollowsTheImpulse)
 {
     qxBody* wheel1 = MakeBody(qxVec2(-2.0f, 0.0f));
