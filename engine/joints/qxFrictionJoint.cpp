@@ -3,8 +3,6 @@
 #include "engine/dynamics/qxBody.h"
 #include "engine/dynamics/qxTimeStep.h"
 
-#include <cassert>
-
 void qxFrictionJointDef::Initialize(qxBody* bA, qxBody* bB, const qxVec2& anchor)
 {
     bodyA = bA;
@@ -189,13 +187,11 @@ float qxFrictionJoint::GetReactionTorque(float invDt) const
 
 void qxFrictionJoint::SetMaxForce(float force)
 {
-    assert(qxIsValid(force) && force >= 0.0f);
     m_maxForce = force;
 }
 
 void qxFrictionJoint::SetMaxTorque(float torque)
 {
-    assert(qxIsValid(torque) && torque >= 0.0f);
     m_maxTorque = torque;
 }
 

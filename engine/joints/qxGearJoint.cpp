@@ -363,7 +363,6 @@ float qxGearJoint::GetReactionTorque(float invDt) const
 
 void qxGearJoint::SetRatio(float ratio)
 {
-    assert(qxIsValid(ratio));
     m_ratio = ratio;
 }
 
