@@ -179,4 +179,27 @@ TEST_F(MouseJointTest, DumpIsASingleUnsupportedLine)
     EXPECT_NE(world.find("{\nMouse joint dumping is not supported.\n}\n"), std::string::npos);
 }
 
+TEST_F(MouseJointTest, DestroyingTheJointWakesItsBodiesAndFreesItsRecord)
+{
+    qxBody* b = m_body;
+    qxMouseJointDef jd;
+    jd.bodyA = m_ground;
+    jd.bodyB = b;
+    jd.target = b->GetPosition();
+    jd.maxForce = 10.0f;
+    qxJoint* first = World()->CreateJoint(&jd);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(World()->GetJointCount(), 1);
+    b->SetAwake(false);
+
+    World()->DestroyJoint(first);
+    EXPECT_EQ(World()->GetJointCount(), 0);
+    EXPECT_EQ(World()->GetJointList(), nullptr);
+    EXPECT_TRUE(b->IsAwake());
+
+    // The record went back to its own size class, so the next joint of the kind reuses it.
+    qxJoint* second = World()->CreateJoint(&jd);
+    EXPECT_EQ(second, first);
+}
+
 } // namespace

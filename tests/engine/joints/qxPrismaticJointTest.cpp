@@ -536,4 +536,24 @@ TEST_F(PrismaticJointTest, DumpCompilesBackIntoTheSameJoints)
     EXPECT_EQ(result.output, expected + oldestFirst);
 }
 
+TEST_F(PrismaticJointTest, DestroyingTheJointWakesItsBodiesAndFreesItsRecord)
+{
+    qxBody* b = AddBody(qxVec2(1.0f, 0.0f), 1.0f, 0.1f);
+    qxPrismaticJointDef jd;
+    jd.Initialize(m_ground, b, qxVec2(0.0f, 0.0f), qxVec2(1.0f, 0.0f));
+    qxJoint* first = World()->CreateJoint(&jd);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(World()->GetJointCount(), 1);
+    b->SetAwake(false);
+
+    World()->DestroyJoint(first);
+    EXPECT_EQ(World()->GetJointCount(), 0);
+    EXPECT_EQ(World()->GetJointList(), nullptr);
+    EXPECT_TRUE(b->IsAwake());
+
+    // The record went back to its own size class, so the next joint of the kind reuses it.
+    qxJoint* second = World()->CreateJoint(&jd);
+    EXPECT_EQ(second, first);
+}
+
 } // namespace
