@@ -504,6 +504,13 @@ struct qxPositionSolverManifold
             normal = -normal;
         }
         break;
+
+        default:
+            // Not a manifold type: no correction.
+            normal.SetZero();
+            point.SetZero();
+            separation = 0.0f;
+            break;
         }
     }
 
