@@ -4,6 +4,34 @@
 #include <cstring>
 #include <new>
 
+qxChainShape::qxChainShape(const qxChainShape& other) : qxChainShape()
+{
+    *this = other;
+}
+
+qxChainShape& qxChainShape::operator=(const qxChainShape& other)
+{
+    if (this == &other)
+    {
+        return *this;
+    }
+    qxFree(m_vertices);
+    m_vertices = nullptr;
+    m_count = other.m_count;
+    if (other.m_vertices != nullptr && other.m_count > 0)
+    {
+        m_vertices = static_cast<qxVec2*>(qxAlloc(other.m_count * int32(sizeof(qxVec2))));
+        std::memcpy(m_vertices, other.m_vertices, size_t(other.m_count) * sizeof(qxVec2));
+    }
+    m_type = other.m_type;
+    m_radius = other.m_radius;
+    m_prevVertex = other.m_prevVertex;
+    m_nextVertex = other.m_nextVertex;
+    m_hasPrevVertex = other.m_hasPrevVertex;
+    m_hasNextVertex = other.m_hasNextVertex;
+    return *this;
+}
+
 qxChainShape::~qxChainShape()
 {
     qxFree(m_vertices);

@@ -11,6 +11,10 @@ class qxChainShape : public qxShape
 public:
     qxChainShape();
 
+    // Copies own their vertices, so a chain copied by value is released once per copy.
+    qxChainShape(const qxChainShape& other);
+    qxChainShape& operator=(const qxChainShape& other);
+
     // Releases the vertex array.
     ~qxChainShape() override;
 

@@ -180,6 +180,40 @@ TEST(qxChainShape, CloneOwnsItsOwnVertexCopy)
     ExpectPoint(chain.m_vertices[2], k_square[2]);
 }
 
+// Chains copied by value each own their vertices: every copy is released once, and changing one
+// leaves the others alone.
+TEST(qxChainShape, CopiesOwnTheirVertices)
+{
+    qxChainShape original;
+    original.CreateChain(k_square, 4);
+    original.SetPrevVertex(qxVec2(-5.0f, 0.0f));
+
+    qxChainShape copy(original);
+    qxChainShape assigned;
+    assigned.CreateLoop(k_square, 3);
+    assigned = original;
+    assigned = assigned;
+
+    for (const qxChainShape* c : {&copy, &assigned})
+    {
+        ASSERT_EQ(c->m_count, original.m_count);
+        EXPECT_NE(c->m_vertices, original.m_vertices);
+        EXPECT_TRUE(c->m_hasPrevVertex);
+        ExpectPoint(c->m_prevVertex, qxVec2(-5.0f, 0.0f));
+        for (int32 i = 0; i < original.m_count; ++i)
+        {
+            ExpectPoint(c->m_vertices[i], original.m_vertices[i]);
+        }
+    }
+    copy.m_vertices[0].Set(9.0f, 9.0f);
+    ExpectPoint(original.m_vertices[0], k_square[0]);
+
+    qxChainShape empty;
+    qxChainShape emptyCopy(empty);
+    EXPECT_EQ(emptyCopy.m_vertices, nullptr);
+    EXPECT_EQ(emptyCopy.m_count, 0);
+}
+
 // A chain's vertices are made once. A second call is a caller error caught in debug builds; release builds
 // drop the old array (leak checkers see no leak) and take the new vertices.
 TEST(qxChainShape, SecondCreateDoesNotLeakTheFirstArray)
