@@ -3,6 +3,9 @@
 
 #include "engine/foundation/qxMath.h"
 
+class qxContact;
+class qxStackAllocator;
+
 // Timings of the last step, in milliseconds.
 struct qxProfile
 {
@@ -49,6 +52,17 @@ struct qxSolverData
     qxTimeStep step;
     qxSolverPosition* positions;
     qxSolverVelocity* velocities;
+};
+
+// What the contact solver is built from.
+struct qxContactSolverDef
+{
+    qxTimeStep step;
+    qxContact** contacts;
+    int32 count;
+    qxSolverPosition* positions;
+    qxSolverVelocity* velocities;
+    qxStackAllocator* allocator;
 };
 
 #endif

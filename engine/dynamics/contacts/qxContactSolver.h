@@ -5,20 +5,6 @@
 #include "engine/collision/qxCollision.h"
 #include "engine/dynamics/qxTimeStep.h"
 
-class qxContact;
-class qxStackAllocator;
-
-// What the contact solver is built from.
-struct qxContactSolverDef
-{
-    qxTimeStep step;
-    qxContact** contacts;
-    int32 count;
-    qxSolverPosition* positions;
-    qxSolverVelocity* velocities;
-    qxStackAllocator* allocator;
-};
-
 struct qxContactVelocityPoint
 {
     qxVec2 rA;

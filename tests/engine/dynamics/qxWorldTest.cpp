@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/collision/shapes/qxChainShape.h"
 #include "engine/collision/shapes/qxCircleShape.h"
 #include "engine/collision/shapes/qxEdgeShape.h"
 #include "engine/collision/shapes/qxPolygonShape.h"
@@ -600,6 +601,25 @@ TEST_F(WorldTest, QueryAABBReportsOverlapsAndStopsWhenTold)
     CollectQuery first(1);
     World()->QueryAABB(&first, box);
     EXPECT_EQ(1u, first.fixtures.size());
+
+    // Each child of a chain has its own proxy and is reported on its own.
+    qxBodyDef bd;
+    bd.position.Set(0.0f, 20.0f);
+    qxBody* holder = World()->CreateBody(&bd);
+    qxChainShape chain;
+    const qxVec2 vs[4] = {qxVec2(0.0f, 0.0f), qxVec2(1.0f, 0.0f), qxVec2(2.0f, 0.0f), qxVec2(3.0f, 0.0f)};
+    chain.CreateChain(vs, 4);
+    qxFixture* chainFixture = holder->CreateFixture(&chain, 0.0f);
+    CollectQuery children(1000);
+    qxAABB around;
+    around.lower.Set(-1.0f, 19.0f);
+    around.upper.Set(4.0f, 21.0f);
+    World()->QueryAABB(&children, around);
+    ASSERT_EQ(3u, children.fixtures.size());
+    for (qxFixture* f : children.fixtures)
+    {
+        EXPECT_EQ(chainFixture, f);
+    }
 
     CollectQuery none(1000);
     qxAABB empty;
