@@ -298,6 +298,16 @@ void qxBody::ResetMassData()
     {
         // The shapes gave the inertia about the body origin; the solver needs it about the centre of mass.
         m_inertia -= m_mass * qxDot(localCenter, localCenter);
+    }
+    else
+    {
+        m_inertia = 0.0f;
+    }
+
+    // Far from the origin the subtraction can cancel to zero or below; an infinite or negative inverse would
+    // poison the solver, so such a body simply does not rotate.
+    if (m_inertia > 0.0f)
+    {
         m_invInertia = 1.0f / m_inertia;
     }
     else
@@ -341,7 +351,16 @@ void qxBody::SetMassData(const qxMassData* massData)
     if (massData->I > 0.0f && (m_flags & fixedRotationFlag) == 0)
     {
         m_inertia = massData->I - m_mass * qxDot(massData->center, massData->center);
-        m_invInertia = 1.0f / m_inertia;
+
+        // An inertia not above m |c|^2 has none left about the centre: no rotation rather than an unusable inverse.
+        if (m_inertia > 0.0f)
+        {
+            m_invInertia = 1.0f / m_inertia;
+        }
+        else
+        {
+            m_inertia = 0.0f;
+        }
     }
 
     qxVec2 oldCenter = m_sweep.center;
@@ -421,6 +440,12 @@ void qxBody::SynchronizeFixtures()
 
 void qxBody::SetActive(bool flag)
 {
+    // Inside a step this would destroy contacts that the step is still using.
+    if (m_world->IsLocked())
+    {
+        return;
+    }
+
     if (flag == IsActive())
     {
         return;

@@ -104,7 +104,8 @@ public:
     // Rotational inertia about the body origin.
     float GetInertia() const { return m_inertia + m_mass * qxDot(m_sweep.localCenter, m_sweep.localCenter); }
     void GetMassData(qxMassData* data) const;
-    // The inertia is taken about the body origin. Ignored while locked and for bodies that are not dynamic.
+    // The inertia is taken about the body origin and should exceed mass * |center|^2; otherwise the body gets no
+    // rotational inertia. Ignored while locked and for bodies that are not dynamic.
     void SetMassData(const qxMassData* data);
     void ResetMassData();
 
@@ -181,7 +182,7 @@ public:
     }
     bool IsAwake() const { return (m_flags & awakeFlag) == awakeFlag; }
 
-    // Not guarded by the world lock. An inactive body has no proxies and no contacts; its joints stay.
+    // Ignored while the world is locked. An inactive body has no proxies and no contacts; its joints stay.
     void SetActive(bool flag);
     bool IsActive() const { return (m_flags & activeFlag) == activeFlag; }
 

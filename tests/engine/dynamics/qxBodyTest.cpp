@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "engine/collision/shapes/qxCircleShape.h"
@@ -272,6 +273,53 @@ TEST_F(BodyTest, SetMassDataZeroInertiaLeavesRotationLocked)
     body->ApplyLinearImpulse(qxVec2(2.0f, 0.0f), qxVec2(0.0f, 5.0f));
     EXPECT_EQ(body->GetLinearVelocity().x, 1.0f);
     EXPECT_EQ(body->GetAngularVelocity(), 0.0f);
+}
+
+TEST_F(BodyTest, InertiaNotAboveThePointMassTermGivesNoRotation)
+{
+    // The inertia given is about the origin; about the centre it is I - m |c|^2, which must stay positive.
+    struct Case
+    {
+        float I;
+        float expectedSpin; // angular velocity after a unit angular impulse
+    };
+    const Case cases[] = {{6.0f, 0.25f}, {2.0f, 0.0f}, {1.0f, 0.0f}};
+    for (const Case& c : cases)
+    {
+        qxBody* body = MakeBody(dynamicBody, qxVec2(0.0f, 0.0f));
+        qxMassData md;
+        md.mass = 2.0f;
+        md.center.Set(1.0f, 0.0f);
+        md.I = c.I;
+        body->SetMassData(&md);
+        body->ApplyAngularImpulse(1.0f);
+        EXPECT_EQ(body->GetAngularVelocity(), c.expectedSpin) << c.I;
+        EXPECT_EQ(body->GetMass(), 2.0f);
+        EXPECT_EQ(body->GetLocalCenter().x, 1.0f);
+    }
+}
+
+TEST_F(BodyTest, SmallFixtureFarFromTheOriginKeepsTheBodyFinite)
+{
+    // About the origin the inertia is dominated by m |c|^2; taking that away again cancels to zero or below in floats.
+    qxBody* ground = MakeBody(staticBody, qxVec2(1000.0f, 0.0f));
+    AddBoxFixture(ground, 5.0f, 0.5f, 0.0f);
+    qxBody* body = MakeBody(dynamicBody, qxVec2(0.0f, 1.0f));
+    qxCircleShape circle;
+    circle.m_radius = 0.1f;
+    circle.m_p.Set(1000.0f, 0.0f);
+    body->CreateFixture(&circle, 1.0f);
+
+    body->ApplyAngularImpulse(1.0f);
+    EXPECT_EQ(body->GetAngularVelocity(), 0.0f);
+    body->SetAngularVelocity(0.0f);
+
+    // It falls onto the ground and stays there, without NaNs.
+    Step(120);
+    EXPECT_TRUE(std::isfinite(body->GetPosition().x));
+    EXPECT_TRUE(std::isfinite(body->GetAngle()));
+    EXPECT_EQ(body->GetAngle(), 0.0f);
+    EXPECT_NEAR(body->GetWorldCenter().y, 0.6f, 2.0f * qx_linearTolerance);
 }
 
 TEST_F(BodyTest, ForcesAndImpulsesActOnDynamicBodiesOnly)
@@ -707,6 +755,44 @@ TEST_F(BodyTest, StructuralCallsAreRefusedWhileTheWorldIsLocked)
     EXPECT_EQ(box->GetType(), dynamicBody);
     EXPECT_FLOAT_EQ(box->GetMass(), 1.0f);
     EXPECT_FALSE(World()->IsLocked());
+}
+
+TEST_F(BodyTest, SetActiveIsRefusedWhileTheWorldIsLocked)
+{
+    RecordingListener rec;
+    World()->SetContactListener(&rec);
+    AddGround();
+    qxBody* box = MakeBody(dynamicBody, qxVec2(0.0f, 0.49f));
+    AddBoxFixture(box, 0.5f, 0.5f, 1.0f);
+    qxBodyDef bd;
+    bd.type = dynamicBody;
+    bd.position.Set(5.0f, 0.49f);
+    bd.active = false;
+    qxBody* dormant = World()->CreateBody(&bd);
+    AddBoxFixture(dormant, 0.5f, 0.5f, 1.0f);
+
+    // Deactivating would destroy the very contact being updated.
+    rec.onBegin = [&](qxContact*)
+    {
+        box->SetActive(false);
+        dormant->SetActive(true);
+    };
+    World()->Step(0.0f, 8, 3);
+
+    EXPECT_EQ(rec.Sequence(), "begin presolve");
+    EXPECT_TRUE(box->IsActive());
+    EXPECT_FALSE(dormant->IsActive());
+    EXPECT_EQ(World()->GetContactCount(), 1);
+    EXPECT_EQ(World()->GetProxyCount(), 2);
+
+    // Between steps the same calls go through.
+    rec.onBegin = nullptr;
+    box->SetActive(false);
+    dormant->SetActive(true);
+    EXPECT_FALSE(box->IsActive());
+    EXPECT_TRUE(dormant->IsActive());
+    EXPECT_EQ(World()->GetContactCount(), 0);
+    EXPECT_EQ(World()->GetProxyCount(), 2);
 }
 
 TEST_F(BodyTest, BoxDroppedOnGroundComesToRestOnTheSurface)
