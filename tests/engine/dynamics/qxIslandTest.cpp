@@ -241,4 +241,42 @@ TEST_F(IslandTest, ReportCarriesTheSolvedImpulses)
     EXPECT_EQ(posts[0].normalImpulses[0], m->points[0].normalImpulse);
     EXPECT_EQ(posts[0].normalImpulses[1], m->points[1].normalImpulse);
 }
+TEST_F(IslandTest, TimeOfImpactSubStepLeavesStoredImpulsesAlone)
+{
+    RecordingListener rec;
+    qxBody* ground = AddGround();
+    qxBody* box = AddBox(qxVec2(0.0f, 0.5f + 2.0f * qx_polygonSkin - 0.01f), 0.5f, 0.5f);
+    box->SetLinearVelocity(qxVec2(0.0f, -3.0f));
+    Step(3);
+    ASSERT_EQ(1, World()->GetContactCount());
+    qxContact* contact = World()->GetContactList();
+    ASSERT_TRUE(contact->IsTouching());
+    qxManifold* m = contact->GetManifold();
+    m->points[0].normalImpulse = 0.25f;
+    m->points[0].tangentImpulse = -0.125f;
+    box->SetLinearVelocity(qxVec2(0.0f, -3.0f));
+
+    qxStackAllocator stack;
+    qxIsland island(2, 1, 0, &stack, &rec);
+    island.Add(ground);
+    island.Add(box);
+    island.Add(contact);
+    qxTimeStep sub;
+    sub.dt = 0.5f * kTimeStep;
+    sub.invDt = 1.0f / sub.dt;
+    sub.dtRatio = 1.0f;
+    sub.velocityIterations = 8;
+    sub.positionIterations = 20;
+    sub.warmStarting = false;
+    island.SolveTOI(sub, 0, 1);
+
+    EXPECT_EQ(0.25f, m->points[0].normalImpulse);
+    EXPECT_EQ(-0.125f, m->points[0].tangentImpulse);
+    // The approach was stopped, the start of the sweep moved to the corrected position, and PostSolve told.
+    EXPECT_GT(box->GetLinearVelocity().y, -0.01f);
+    EXPECT_EQ(1, rec.Count(RecordingListener::postSolve));
+    EXPECT_GE(box->GetSweep().center0.y, 0.5f);
+    // The solver's arrays are gone again; the island's five remain.
+    EXPECT_EQ(5, stack.GetEntryCount());
+}
 } // namespace
