@@ -8,8 +8,9 @@ class qxJoint;
 class qxBlockAllocator;
 struct qxSolverData;
 
-// Stored as a 32-bit integer; the values are part of the dump and the JSON format.
-enum qxJointType
+// Stored as a 32-bit integer; the values are part of the dump and the JSON format. The fixed underlying type keeps
+// any stored number a valid value, so the factory can refuse unknown ones.
+enum qxJointType : int32
 {
     unknownJoint = 0,
     revoluteJoint = 1,
