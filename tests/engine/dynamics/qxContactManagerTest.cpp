@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "engine/collision/shapes/qxChainShape.h"
 #include "engine/collision/shapes/qxCircleShape.h"
 #include "engine/collision/shapes/qxEdgeShape.h"
@@ -338,6 +340,58 @@ TEST_F(ContactManagerTest, ExactEventSequenceAsABoxIsMovedAround)
     rec.Clear();
     Collide();
     EXPECT_EQ(rec.Sequence(), "");
+}
+
+TEST_F(ContactManagerTest, NewContactsGoToTheHeadOfEveryListAndAreUpdatedInThatOrder)
+{
+    qxBody* ground = MakeBody(staticBody, qxVec2(0.0f, 0.0f));
+    AddBoxFixture(ground, 2.0f);
+    qxBody* a = MakeBody(dynamicBody, qxVec2(-10.0f, 0.0f));
+    AddBoxFixture(a, 0.5f);
+    qxBody* b = MakeBody(dynamicBody, qxVec2(10.0f, 0.0f));
+    AddBoxFixture(b, 0.5f);
+    Collide();
+    ASSERT_EQ(World()->GetContactCount(), 0);
+
+    // One pair at a time: moving a body finds its pair at once.
+    a->SetTransform(qxVec2(-1.0f, 2.4f), 0.0f);
+    ASSERT_EQ(World()->GetContactCount(), 1);
+    qxContact* first = World()->GetContactList();
+    b->SetTransform(qxVec2(1.0f, 2.4f), 0.0f);
+    ASSERT_EQ(World()->GetContactCount(), 2);
+    qxContact* second = World()->GetContactList();
+
+    EXPECT_NE(second, first);
+    EXPECT_EQ(second->GetNext(), first);
+    EXPECT_EQ(first->GetNext(), nullptr);
+
+    qxContactLink* head = ground->GetContactList();
+    ASSERT_NE(head, nullptr);
+    EXPECT_EQ(head->contact, second);
+    EXPECT_EQ(head->other, b);
+    EXPECT_EQ(head->prev, nullptr);
+    ASSERT_NE(head->next, nullptr);
+    EXPECT_EQ(head->next->contact, first);
+    EXPECT_EQ(head->next->other, a);
+    EXPECT_EQ(head->next->prev, head);
+    EXPECT_EQ(head->next->next, nullptr);
+    EXPECT_EQ(a->GetContactList()->other, ground);
+    EXPECT_EQ(b->GetContactList()->other, ground);
+
+    // The narrow phase walks the manager's list: the newer contact reports first.
+    Collide();
+    std::vector<RecordingListener::Event> begins = rec.Only({RecordingListener::begin});
+    ASSERT_EQ(begins.size(), 2u);
+    EXPECT_EQ(begins[0].contact, second);
+    EXPECT_EQ(begins[1].contact, first);
+
+    // Removing the head fixes the heads of the lists it was in.
+    b->SetTransform(qxVec2(10.0f, 0.0f), 0.0f);
+    Collide();
+    EXPECT_EQ(World()->GetContactList(), first);
+    EXPECT_EQ(ground->GetContactList()->contact, first);
+    EXPECT_EQ(ground->GetContactList()->prev, nullptr);
+    EXPECT_EQ(b->GetContactList(), nullptr);
 }
 
 TEST_F(ContactManagerTest, ContactsBetweenSleepingBodiesAreNotUpdated)
