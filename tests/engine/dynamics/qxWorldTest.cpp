@@ -171,6 +171,22 @@ TEST_F(WorldTest, FastBodyDoesNotTunnelThroughStaticGround)
     }
 }
 
+TEST_F(WorldTest, FastBodyDoesNotTunnelThroughThinStaticOrKinematicPlates)
+{
+    for (qxBodyType plateType : {staticBody, kinematicBody})
+    {
+        qxWorld world(qxVec2(0.0f, -10.0f));
+        qxtest::AddBox(&world, qxVec2(0.0f, 0.0f), 3.0f, 0.05f, plateType);
+        qxBody* body = qxtest::AddBox(&world, qxVec2(0.0f, 8.0f), 0.1f, 0.1f);
+        body->SetLinearVelocity(qxVec2(0.0f, -200.0f));
+        for (int i = 0; i < 30; ++i)
+        {
+            qxtest::StepWorld(&world);
+            ASSERT_GT(body->GetPosition().y, 0.0f) << "plate type " << plateType << " step " << i;
+        }
+    }
+}
+
 TEST_F(WorldTest, ContinuousPhysicsOffLetsTheFastBodyThrough)
 {
     World()->SetContinuousPhysics(false);
