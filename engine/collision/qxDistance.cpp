@@ -326,7 +326,7 @@ void qxSimplex::Solve3()
 
 void qxDistance(qxDistanceOutput* output, qxSimplexCache* cache, const qxDistanceInput* input)
 {
-    ++qx_gjkCalls;
+    qxCountWork(&qx_gjkCalls);
 
     const qxDistanceProxy* proxyA = &input->proxyA;
     const qxDistanceProxy* proxyB = &input->proxyB;
@@ -392,7 +392,7 @@ void qxDistance(qxDistanceOutput* output, qxSimplexCache* cache, const qxDistanc
         vertex->w = vertex->wB - vertex->wA;
 
         ++iter;
-        ++qx_gjkIters;
+        qxCountWork(&qx_gjkIters);
 
         // A repeated support point means no further progress is possible.
         bool duplicate = false;

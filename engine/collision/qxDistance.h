@@ -8,7 +8,8 @@ class qxShape;
 // A convex vertex set with a radius: what the distance algorithm sees of a shape child.
 struct qxDistanceProxy
 {
-    qxDistanceProxy() : m_vertices(nullptr), m_count(0), m_radius(0.0f) {}
+    // The buffer starts zeroed so that copying a proxy of a circle or polygon never reads unset floats.
+    qxDistanceProxy() : m_buffer{}, m_vertices(nullptr), m_count(0), m_radius(0.0f) {}
 
     // A copy must not keep pointing at the source's buffer, which may die before it.
     qxDistanceProxy(const qxDistanceProxy& other) { CopyFrom(other); }
@@ -129,6 +130,15 @@ struct qxSimplex
 extern int32 qx_gjkCalls;
 extern int32 qx_gjkIters;
 extern int32 qx_gjkMaxIters;
+
+// Adds one to a work counter; a counter stops at the largest int32 rather than overflowing in a long run.
+inline void qxCountWork(int32* counter)
+{
+    if (*counter < INT32_MAX)
+    {
+        ++*counter;
+    }
+}
 
 // Closest points of two convex proxies (GJK); reads and updates the cache.
 void qxDistance(qxDistanceOutput* output, qxSimplexCache* cache, const qxDistanceInput* input);

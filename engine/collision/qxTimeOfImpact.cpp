@@ -199,7 +199,7 @@ float qxSeparationFunction::Evaluate(int32 indexA, int32 indexB, float t) const
 // pushed forward in time with a root finder until it reaches the target; then GJK is asked again.
 void qxTimeOfImpact(qxTOIOutput* output, const qxTOIInput* input)
 {
-    ++qx_toiCalls;
+    qxCountWork(&qx_toiCalls);
 
     output->state = qxTOIOutput::toiNone;
     output->t = input->tMax;
@@ -323,7 +323,7 @@ void qxTimeOfImpact(qxTOIOutput* output, const qxTOIInput* input)
                 }
 
                 ++rootIterCount;
-                ++qx_toiRootIters;
+                qxCountWork(&qx_toiRootIters);
 
                 float s = fcn.Evaluate(indexA, indexB, t);
 
@@ -360,7 +360,7 @@ void qxTimeOfImpact(qxTOIOutput* output, const qxTOIInput* input)
         }
 
         ++iter;
-        ++qx_toiIters;
+        qxCountWork(&qx_toiIters);
 
         if (done)
         {

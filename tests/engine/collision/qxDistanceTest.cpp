@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <random>
 
 namespace
@@ -283,6 +284,27 @@ TEST(Distance, CountersTrackEveryCall)
     EXPECT_EQ(qx_gjkCalls, calls + 5);
     EXPECT_EQ(qx_gjkIters, iters + total);
     EXPECT_LE(qx_gjkMaxIters, 20);
+}
+
+// A long run must not overflow the work counters: they stop at the largest int32 and never turn negative.
+TEST(Distance, CountersStopAtTheLargestInt32)
+{
+    int32* counters[] = {&qx_gjkCalls, &qx_gjkIters};
+    int32 saved[2] = {qx_gjkCalls, qx_gjkIters};
+    for (int32* counter : counters)
+    {
+        *counter = INT32_MAX;
+    }
+
+    qxPolygonShape box = MakeBox(0.5f, 0.5f);
+    qxDistanceOutput out =
+        RunDistance(box, MakeTransform(0.0f, 0.0f, 0.3f), box, MakeTransform(3.0f, 1.0f, 0.0f), false);
+    EXPECT_GT(out.iterations, 0);
+    EXPECT_EQ(qx_gjkCalls, INT32_MAX);
+    EXPECT_EQ(qx_gjkIters, INT32_MAX);
+
+    qx_gjkCalls = saved[0];
+    qx_gjkIters = saved[1];
 }
 
 TEST(Distance, TestOverlapOfShapeChildren)

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 namespace
 {
 
@@ -258,6 +260,29 @@ TEST(TimeOfImpact, CountersRecordEveryCall)
     EXPECT_LE(qx_toiMaxIters, 20);
     EXPECT_GE(qx_toiMaxRootIters, 1);
     EXPECT_LE(qx_toiMaxRootIters, 50);
+}
+
+// A long run must not overflow the work counters: they stop at the largest int32 and never turn negative.
+TEST(TimeOfImpact, CountersStopAtTheLargestInt32)
+{
+    int32* counters[] = {&qx_toiCalls, &qx_toiIters, &qx_toiRootIters, &qx_gjkCalls, &qx_gjkIters};
+    const int32 counterCount = static_cast<int32>(sizeof(counters) / sizeof(counters[0]));
+    int32 saved[counterCount];
+    for (int32 i = 0; i < counterCount; ++i)
+    {
+        saved[i] = *counters[i];
+        *counters[i] = INT32_MAX;
+    }
+
+    qxPolygonShape box = MakeBox(0.5f, 0.5f);
+    qxTOIOutput out =
+        RunTOI(box, Still(qxVec2(0.0f, 0.0f)), box, MakeSweep(qxVec2(3.0f, 0.0f), 0.0f, qxVec2(-1.0f, 0.0f), 0.0f));
+    EXPECT_EQ(out.state, qxTOIOutput::toiTouching);
+    for (int32 i = 0; i < counterCount; ++i)
+    {
+        EXPECT_EQ(*counters[i], INT32_MAX) << "counter " << i;
+        *counters[i] = saved[i];
+    }
 }
 
 TEST(SeparationFunction, AxisKindFollowsTheCache)
