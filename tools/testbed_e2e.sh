@@ -17,9 +17,9 @@ failures=0
 xvfb_pid=""
 app_pid=""
 
-for tool in Xvfb xdotool import convert compare; do
+for tool in Xvfb xdpyinfo xdotool import convert compare; do
     if ! command -v "$tool" >/dev/null 2>&1; then
-        echo "e2e: $tool is missing (install xvfb, xdotool and imagemagick: tools/setup.sh)"
+        echo "e2e: $tool is missing (install xvfb, x11-utils, xdotool and imagemagick: tools/setup.sh)"
         exit 1
     fi
 done
@@ -45,21 +45,47 @@ pass() {
     echo "ok: $*"
 }
 
-# Xvfb picks a free display itself and reports its number.
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-exec 3>&-
-for _ in $(seq 1 100); do
-    [ -s "$work/display" ] && break
-    sleep 0.1
+# Without a display the program says so in one line and how to run it under Xvfb, and fails.
+no_display="$(env -u DISPLAY "$testbed" 2>&1)"
+no_display_status=$?
+if [ "$no_display_status" -eq 1 ] && [ "$(printf '%s\n' "$no_display" | wc -l)" -eq 1 ] &&
+    printf '%s' "$no_display" | grep -q "xvfb-run"; then
+    pass "without a display: $no_display"
+else
+    fail "without a display the testbed said \"$no_display\" with status $no_display_status"
+fi
+
+# Our own X server on a display nobody else holds, used only once it answers.
+display=""
+base=$(( ($$ % 400) + 200 ))
+for offset in $(seq 0 40); do
+    n=$((base + offset))
+    if [ -e "/tmp/.X${n}-lock" ] || [ -e "/tmp/.X11-unix/X${n}" ]; then
+        continue
+    fi
+    Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+    xvfb_pid=$!
+    for _ in $(seq 1 50); do
+        # It must be our server that answers: one started at the same moment elsewhere makes ours quit.
+        if xdpyinfo -display ":$n" >/dev/null 2>&1; then
+            sleep 0.2
+            kill -0 "$xvfb_pid" 2>/dev/null && display=":$n"
+            break
+        fi
+        kill -0 "$xvfb_pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    [ -n "$display" ] && break
+    kill "$xvfb_pid" 2>/dev/null
+    wait "$xvfb_pid" 2>/dev/null
+    xvfb_pid=""
 done
-if [ ! -s "$work/display" ]; then
-    echo "e2e: Xvfb did not start"
+if [ -z "$display" ]; then
+    echo "e2e: could not start Xvfb"
     cat "$work/xvfb.log"
     exit 1
 fi
-export DISPLAY=":$(head -n1 "$work/display")"
+export DISPLAY="$display"
 echo "e2e: display $DISPLAY"
 
 window=""
@@ -87,7 +113,9 @@ alive() {
     if kill -0 "$app_pid" 2>/dev/null; then
         pass "still running after $1"
     else
-        fail "the testbed ended during $1"
+        wait "$app_pid"
+        fail "the testbed ended during $1 with status $?"
+        app_pid=""
         cat "$work/testbed-main.log"
         exit 1
     fi
@@ -161,6 +189,7 @@ ends_with_zero() {
 scene_area="440x480+0+0"
 panel_area="200x480+440+0"
 title_area="200x18+0+0"
+first_line_area="300x14+0+19"
 
 start_testbed main || exit 1
 shot start
@@ -207,7 +236,15 @@ shot paused
 xdotool key p
 alive "pause and resume (p)"
 if [ "$(changed start paused "$title_area")" -eq 0 ]; then
-    pass "the title stays"
+    pass "the title stays while paused"
+else
+    fail "the title changed on pausing"
+fi
+# The first overlay line becomes the pause notice.
+if [ "$(changed start paused "$first_line_area")" -gt 0 ]; then
+    pass "pausing shows its notice"
+else
+    fail "pausing changed nothing in the overlay"
 fi
 
 # Forward through the whole catalog and back, one frame or more per scene.
