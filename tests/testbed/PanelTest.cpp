@@ -39,6 +39,10 @@ protected:
 
     void TearDown() override { PanelDestroy(); }
 
+public:
+    const PanelBindings& Bindings() const { return bindings; }
+
+protected:
     int Frame()
     {
         ImGui::NewFrame();
@@ -123,4 +127,97 @@ TEST_F(PanelFixture, AQuickClickIsSeenAsAPressAndARelease)
         }
     }
     EXPECT_EQ(pauses, 1);
+}
+
+namespace
+{
+
+// Clicks at window pixel (x, y) between two frames and lets the panel see both halves.
+void Click(PanelFixture* f, int x, int y)
+{
+    PanelMouse(GLUT_LEFT_BUTTON, GLUT_DOWN, x, y);
+    PanelMouse(GLUT_LEFT_BUTTON, GLUT_UP, x, y);
+    for (int i = 0; i < 3; ++i)
+    {
+        ImGui::NewFrame();
+        PanelControls(f->Bindings(), 640, 480);
+        ImGui::Render();
+    }
+}
+
+} // namespace
+
+TEST_F(PanelFixture, SpinnersStepAndClampAtTheirLimits)
+{
+    struct Spinner
+    {
+        const char* label;
+        float* value;
+        float middle, lo, hi;
+    };
+    float vel = 0.0f, pos = 0.0f;
+    const Spinner spinners[] = {
+        {"Vel Iters", &vel, 250.0f, 1.0f, 500.0f},
+        {"Pos Iters", &pos, 50.0f, 0.0f, 100.0f},
+        {"Hertz", &hz, 60.0f, 5.0f, 200.0f},
+    };
+    auto load = [&]
+    {
+        settings.velocityIters = static_cast<int>(vel);
+        settings.positionIters = static_cast<int>(pos);
+    };
+    auto store = [&]
+    {
+        vel = static_cast<float>(settings.velocityIters);
+        pos = static_cast<float>(settings.positionIters);
+    };
+    auto reset = [&]
+    {
+        vel = 250.0f;
+        pos = 50.0f;
+        hz = 60.0f;
+        load();
+    };
+    Frame();
+
+    for (const Spinner& s : spinners)
+    {
+        // Find the spinner's "+" and "-" buttons: the clicks that move it by one from the middle.
+        int plus[2] = {-1, -1}, minus[2] = {-1, -1};
+        for (int y = 40; y < 110 && (plus[0] < 0 || minus[0] < 0); y += 2)
+        {
+            for (int x = 640 - k_panelWidth; x < 640 && (plus[0] < 0 || minus[0] < 0); x += 3)
+            {
+                reset();
+                Click(this, x, y);
+                store();
+                if (*s.value == s.middle + 1.0f)
+                {
+                    plus[0] = x;
+                    plus[1] = y;
+                }
+                else if (*s.value == s.middle - 1.0f)
+                {
+                    minus[0] = x;
+                    minus[1] = y;
+                }
+            }
+        }
+        ASSERT_GE(plus[0], 0) << s.label;
+        ASSERT_GE(minus[0], 0) << s.label;
+
+        reset();
+        *s.value = s.hi;
+        load();
+        Click(this, plus[0], plus[1]);
+        store();
+        EXPECT_EQ(*s.value, s.hi) << s.label;
+
+        reset();
+        *s.value = s.lo;
+        load();
+        Click(this, minus[0], minus[1]);
+        store();
+        EXPECT_EQ(*s.value, s.lo) << s.label;
+    }
 }
