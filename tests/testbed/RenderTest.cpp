@@ -1,4 +1,7 @@
+#include "testbed/framework/Camera.h"
+#include "testbed/framework/Panel.h"
 #include "testbed/framework/Render.h"
+#include "testbed/framework/Shell.h"
 
 #include "TextRecorder.h"
 
@@ -268,6 +271,81 @@ TEST_F(RenderFixture, WorldTextIsGreenAtItsWorldPoint)
     }
     EXPECT_GT(lit, 5);
     EXPECT_TRUE(Near(Pixel(20, 20), {0, 0, 0}));
+}
+
+namespace
+{
+
+// The orthographic projection gluOrtho2D(left, right, bottom, top) leaves in the matrix.
+void ExpectOrtho(const float* m, float left, float right, float bottom, float top)
+{
+    EXPECT_NEAR(m[0], 2.0f / (right - left), 1e-6f);
+    EXPECT_NEAR(m[5], 2.0f / (top - bottom), 1e-6f);
+    EXPECT_NEAR(m[12], -(right + left) / (right - left), 1e-5f);
+    EXPECT_NEAR(m[13], -(top + bottom) / (top - bottom), 1e-5f);
+}
+
+// Moves the camera inside its step, as scenes that follow a body do.
+class CameraFollower : public ::Test
+{
+public:
+    void Step(Settings* settings) override
+    {
+        ::Test::Step(settings);
+        settings->cameraCenter = qxVec2(12.0f, -3.0f);
+    }
+};
+
+} // namespace
+
+TEST_F(RenderFixture, ShellProjectionShowsTheCameraRectangleInTheViewportBesideThePanel)
+{
+    ResetShell();
+    StartShell();
+    ShellState& s = Shell();
+    Resize(640, 480);
+
+    GLint viewport[4] = {};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_EQ(viewport[0], 0);
+    EXPECT_EQ(viewport[1], 0);
+    EXPECT_EQ(viewport[2], 640 - k_panelWidth);
+    EXPECT_EQ(viewport[3], 480);
+
+    float m[16];
+    glGetFloatv(GL_PROJECTION_MATRIX, m);
+    qxVec2 e = ViewExtents(640 - k_panelWidth, 480, 1.0f);
+    ExpectOrtho(m, -e.x, e.x, 20.0f - e.y, 20.0f + e.y);
+
+    s.viewZoom = 2.0f;
+    Resize(640, 480);
+    glGetFloatv(GL_PROJECTION_MATRIX, m);
+    e = ViewExtents(640 - k_panelWidth, 480, 2.0f);
+    ExpectOrtho(m, -e.x, e.x, 20.0f - e.y, 20.0f + e.y);
+
+    // A minimised window keeps the last projection instead of dividing by its zero height.
+    Resize(640, 0);
+    float kept[16];
+    glGetFloatv(GL_PROJECTION_MATRIX, kept);
+    EXPECT_EQ(std::memcmp(m, kept, sizeof(m)), 0);
+    ResetShell();
+}
+
+TEST_F(RenderFixture, ShellFollowsACameraMovedInsideTheStepInTheSameFrame)
+{
+    ResetShell();
+    StartShell();
+    ShellState& s = Shell();
+    Resize(640, 480);
+    delete s.test;
+    s.test = new CameraFollower;
+
+    DrawFrame();
+    float m[16];
+    glGetFloatv(GL_PROJECTION_MATRIX, m);
+    const qxVec2 e = ViewExtents(640 - k_panelWidth, 480, 1.0f);
+    ExpectOrtho(m, 12.0f - e.x, 12.0f + e.x, -3.0f - e.y, -3.0f + e.y);
+    ResetShell();
 }
 
 TEST(RenderText, FormatsLikeTheCLibraryAndStaysInItsBuffer)
