@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -88,6 +89,22 @@ protected:
         glReadBuffer(GL_BACK);
         glReadPixels(x, y, 1, 1, GL_RGB, GL_UNSIGNED_BYTE, p.data());
         return {p[0], p[1], p[2]};
+    }
+
+    // The whole framebuffer in one read, row by row from the bottom.
+    static std::vector<Rgb> ReadAll()
+    {
+        glFinish();
+        std::vector<unsigned char> raw(3 * k_size * k_size);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadBuffer(GL_BACK);
+        glReadPixels(0, 0, k_size, k_size, GL_RGB, GL_UNSIGNED_BYTE, raw.data());
+        std::vector<Rgb> pixels(k_size * k_size);
+        for (int i = 0; i < k_size * k_size; ++i)
+        {
+            pixels[i] = {raw[3 * i], raw[3 * i + 1], raw[3 * i + 2]};
+        }
+        return pixels;
     }
 
     static ::testing::AssertionResult Near(const Rgb& got, const Rgb& want, int tolerance = 2)
@@ -232,12 +249,13 @@ TEST_F(RenderFixture, ScreenTextSitsOnItsBaselineAndRestoresTheMatrices)
 
     // Baseline 15 pixels below the top edge; five 8-pixel glyphs from x = 5; colour (0.9, 0.6, 0.6).
     const int baseline = k_size - 15;
+    const std::vector<Rgb> pixels = ReadAll();
     int lit = 0;
     for (int y = 0; y < k_size; ++y)
     {
         for (int x = 0; x < k_size; ++x)
         {
-            Rgb p = Pixel(x, y);
+            const Rgb& p = pixels[y * k_size + x];
             if (!Lit(p))
             {
                 continue;
@@ -346,6 +364,78 @@ TEST_F(RenderFixture, ShellFollowsACameraMovedInsideTheStepInTheSameFrame)
     const qxVec2 e = ViewExtents(640 - k_panelWidth, 480, 1.0f);
     ExpectOrtho(m, 12.0f - e.x, 12.0f + e.x, -3.0f - e.y, -3.0f + e.y);
     ResetShell();
+}
+
+namespace
+{
+
+// A heavy box resting on a ground box, so that its contact impulses draw as lines of visible length.
+class RestingBox : public ::Test
+{
+public:
+    RestingBox()
+    {
+        qxBodyDef groundDef;
+        qxBody* ground = m_world->CreateBody(&groundDef);
+        qxPolygonShape groundShape;
+        groundShape.SetAsBox(5.0f, 1.0f, qxVec2(0.0f, -1.0f), 0.0f);
+        ground->CreateFixture(&groundShape, 0.0f);
+
+        qxBodyDef bd;
+        bd.type = dynamicBody;
+        bd.position.Set(0.0f, 0.4f);
+        qxPolygonShape shape;
+        shape.SetAsBox(0.8f, 0.4f);
+        m_world->CreateBody(&bd)->CreateFixture(&shape, 100.0f);
+    }
+};
+
+} // namespace
+
+TEST_F(RenderFixture, ContactNormalsTakePrecedenceOverImpulses)
+{
+    struct Case
+    {
+        int normals, impulses;
+        bool white, yellow;
+    };
+    const Case cases[] = {{1, 1, true, false}, {0, 1, false, true}, {1, 0, true, false}, {0, 0, false, false}};
+    for (const Case& c : cases)
+    {
+        RestingBox scene;
+        Settings settings;
+        settings.showShapes = 0;
+        // A sleeping box has no contact updates and so no recorded points.
+        settings.allowSleep = 0;
+        settings.showContactPoints = 1;
+        settings.showContactNormals = c.normals;
+        settings.showContactImpulses = c.impulses;
+        for (int i = 0; i < 30; ++i)
+        {
+            scene.Step(&settings);
+        }
+        ASSERT_GT(scene.m_contactPointCount, 0);
+
+        // 40 pixels per world unit around the contact.
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        gluOrtho2D(-2.5, 2.5, -2.5, 2.5);
+        glMatrixMode(GL_MODELVIEW);
+        Clear(0.0f, 0.0f, 0.0f);
+        scene.m_renderer.SetTextSink(nullptr);
+        scene.m_textY = 30;
+        scene.Step(&settings);
+        ASSERT_GT(scene.m_contactPointCount, 0);
+
+        int white = 0, yellow = 0;
+        for (const Rgb& p : ReadAll())
+        {
+            white += Near(p, {230, 230, 230}, 3) ? 1 : 0;
+            yellow += Near(p, {230, 230, 77}, 3) ? 1 : 0;
+        }
+        EXPECT_EQ(white > 0, c.white) << "normals " << c.normals << " impulses " << c.impulses << ": " << white;
+        EXPECT_EQ(yellow > 0, c.yellow) << "normals " << c.normals << " impulses " << c.impulses << ": " << yellow;
+    }
 }
 
 TEST(RenderText, FormatsLikeTheCLibraryAndStaysInItsBuffer)
