@@ -432,6 +432,104 @@ TEST(qxDynamicTree, RowOfBoxesStaysBalanced)
     }
 }
 
+// The exact shape after rotations decides query and pair order, so it is pinned here, not just its validity.
+// Unit boxes stand 2 apart along x; some are then destroyed. The cases cover C rotated up on insertion, C rotated
+// up on removal with equally high grandchildren (the tie keeps G under C), and the mirror rotation of B with its
+// own tie (E stays under B).
+TEST(qxDynamicTree, RotationsGiveTheExactShape)
+{
+    struct Node
+    {
+        int32 id, parent, child1, child2, height;
+    };
+    struct Case
+    {
+        const char* name;
+        int32 boxCount;
+        std::vector<int32> destroyed; // indices into the creation order
+        int32 root;
+        std::vector<Node> nodes; // every node in use, by id
+    };
+    const Case cases[] = {
+        {"four in a row",
+         4,
+         {},
+         4,
+         {{0, 2, -1, -1, 0},
+          {1, 2, -1, -1, 0},
+          {2, 4, 0, 1, 1},
+          {3, 6, -1, -1, 0},
+          {4, -1, 2, 6, 2},
+          {5, 6, -1, -1, 0},
+          {6, 4, 3, 5, 1}}},
+        {"six in a row, first destroyed",
+         6,
+         {0},
+         8,
+         {{1, 4, -1, -1, 0},
+          {3, 6, -1, -1, 0},
+          {4, 8, 1, 6, 2},
+          {5, 6, -1, -1, 0},
+          {6, 4, 3, 5, 1},
+          {7, 10, -1, -1, 0},
+          {8, -1, 4, 10, 3},
+          {9, 10, -1, -1, 0},
+          {10, 8, 7, 9, 1}}},
+        {"seven in a row, fifth and sixth destroyed",
+         7,
+         {4, 5},
+         4,
+         {{0, 2, -1, -1, 0},
+          {1, 2, -1, -1, 0},
+          {2, 8, 0, 1, 1},
+          {3, 6, -1, -1, 0},
+          {4, -1, 8, 6, 3},
+          {5, 6, -1, -1, 0},
+          {6, 4, 3, 5, 1},
+          {8, 4, 2, 11, 2},
+          {11, 8, -1, -1, 0}}},
+        {"six in a row, first and fifth destroyed",
+         6,
+         {0, 4},
+         4,
+         {{1, 8, -1, -1, 0},
+          {3, 6, -1, -1, 0},
+          {4, -1, 8, 6, 2},
+          {5, 6, -1, -1, 0},
+          {6, 4, 3, 5, 1},
+          {8, 4, 1, 9, 1},
+          {9, 8, -1, -1, 0}}},
+    };
+
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        qxDynamicTree tree;
+        std::vector<int32> ids;
+        for (int32 i = 0; i < c.boxCount; ++i)
+        {
+            float x = 2.0f * static_cast<float>(i);
+            ids.push_back(tree.CreateProxy(Box(x, 0.0f, x + 1.0f, 1.0f), nullptr));
+        }
+        for (int32 index : c.destroyed)
+        {
+            tree.DestroyProxy(ids[static_cast<size_t>(index)]);
+        }
+
+        EXPECT_TRUE(tree.Validate());
+        EXPECT_EQ(tree.GetRoot(), c.root);
+        EXPECT_EQ(tree.GetNodeCount(), static_cast<int32>(c.nodes.size()));
+        for (const Node& expected : c.nodes)
+        {
+            const qxTreeNode* node = tree.GetNode(expected.id);
+            EXPECT_EQ(node->parent, expected.parent) << "node " << expected.id;
+            EXPECT_EQ(node->child1, expected.child1) << "node " << expected.id;
+            EXPECT_EQ(node->child2, expected.child2) << "node " << expected.id;
+            EXPECT_EQ(node->height, expected.height) << "node " << expected.id;
+        }
+    }
+}
+
 TEST(qxDynamicTree, AreaRatioSumsEveryNodePerimeterOverTheRoot)
 {
     qxDynamicTree tree;
