@@ -6,7 +6,12 @@ build="$root/build"
 
 bash "$root/tools/setup.sh"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" --parallel "$(nproc)"
+# Only what runs; the tests are tools/test.sh's business.
+if [ -f "$root/testbed/CMakeLists.txt" ]; then
+    cmake --build "$build" --parallel "$(nproc)" --target testbed
+else
+    cmake --build "$build" --parallel "$(nproc)" --target qorvath_demo
+fi
 
 if [ ! -x "$build/testbed/testbed" ]; then
     exec "$build/tools/demo/qorvath_demo"
