@@ -8,7 +8,7 @@ packages=(
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     freeglut3-dev libglu1-mesa-dev libgl1-mesa-dri libimgui-dev libstb-dev
     libjsoncpp-dev
-    xvfb xauth xdotool imagemagick x11-utils
+    xvfb xauth xfonts-base xdotool imagemagick x11-utils
     libchipmunk-dev
 )
 
