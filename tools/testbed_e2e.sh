@@ -104,8 +104,8 @@ start_testbed() {
         cat "$work/testbed-$1.log"
         return 1
     fi
-    # A few frames so that the first scene and the panel are on screen.
-    sleep 1
+    # A few frames so that the first scene and the panel are on screen (slow under sanitizers on a busy machine).
+    sleep 2
     pass "window \"$title\" found ($window)"
 }
 
@@ -263,16 +263,16 @@ drawn cycled "$scene_area" "the scene after cycling"
 
 # Back to the first scene, then pick the second in the panel's list box.
 xdotool key r
-sleep 0.3
+sleep 0.5
 shot first-again
 at 540 29
 xdotool click 1
-sleep 0.4
+sleep 1
 shot list-open
 drawn list-open "190x100+445+36" "the open list"
 at 540 62
 xdotool click 1
-sleep 0.6
+sleep 1
 shot list-picked
 alive "a click in the panel's list box"
 if [ "$(changed first-again list-picked "$title_area")" -gt 0 ]; then
