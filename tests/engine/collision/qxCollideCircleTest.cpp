@@ -129,6 +129,14 @@ TEST_F(PolygonAndCircle, CentreInsideUsesTheFaceOfLeastPenetration)
     ASSERT_EQ(m.pointCount, 1);
     EXPECT_EQ(m.localNormal.y, 1.0f);
     EXPECT_EQ(m.localPoint.y, 0.5f);
+
+    // At the box's centre every face is equally deep: the first (the bottom) wins.
+    m = Collide(circle, MakeTransform(0.0f, 0.0f, 0.0f));
+    ASSERT_EQ(m.pointCount, 1);
+    EXPECT_EQ(m.localNormal.x, 0.0f);
+    EXPECT_EQ(m.localNormal.y, -1.0f);
+    EXPECT_EQ(m.localPoint.x, 0.0f);
+    EXPECT_EQ(m.localPoint.y, -0.5f);
 }
 
 TEST_F(PolygonAndCircle, CornerContactNormalPointsFromCornerToCentre)

@@ -203,3 +203,97 @@ TEST_F(CollidePolygons, SwappingTheShapesMirrorsTheManifold)
     }
 }
 } // namespace
+
+namespace
+{
+// Largest separation over every edge of poly1, found by trying them all.
+float BruteMaxSeparation(const qxPolygonShape& poly1, const qxTransform& xf1, const qxPolygonShape& poly2,
+                         const qxTransform& xf2)
+{
+    float best = -qx_maxFloat;
+    for (int32 e = 0; e < poly1.m_count; ++e)
+    {
+        const qxVec2 n = qxMul(xf1.rotation, poly1.m_normals[e]);
+        float deepest = qx_maxFloat;
+        for (int32 i = 0; i < poly2.m_count; ++i)
+        {
+            deepest = qxMin(deepest, qxDot(qxMul(xf2, poly2.m_vertices[i]) - qxMul(xf1, poly1.m_vertices[e]), n));
+        }
+        best = qxMax(best, deepest);
+    }
+    return best;
+}
+
+// An upright box B over a box A tilted a little: B's bottom face always separates a bit better than A's top face,
+// but B becomes the reference only once sB > 0.98 sA + 0.001.
+TEST_F(CollidePolygons, ReferenceFaceMovesToBOnlyPastTheRelativeAndAbsoluteTolerances)
+{
+    struct Case
+    {
+        const char* name;
+        float tiltA, yB;
+        qxManifold::Type type;
+    };
+    const Case cases[] = {
+        {"B barely better", 0.01f, 1.0f, qxManifold::faceA},
+        {"within the absolute tolerance only", 0.03f, 1.0f, qxManifold::faceA},
+        {"deep, within the relative tolerance only", 0.05f, 0.91f, qxManifold::faceA},
+        {"gap, just past both", 0.04f, 1.03f, qxManifold::faceB},
+        {"clearly better", 0.14f, 1.0f, qxManifold::faceB},
+        {"deep and clearly better", 0.1f, 0.94f, qxManifold::faceB},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const qxTransform xfA = MakeTransform(0, 0, c.tiltA);
+        const qxTransform xfB = MakeTransform(0, c.yB, 0);
+        const float sA = BruteMaxSeparation(m_boxA, xfA, m_boxB, xfB);
+        const float sB = BruteMaxSeparation(m_boxB, xfB, m_boxA, xfA);
+        ASSERT_GT(sB, sA);
+
+        qxManifold m = Collide(xfA, xfB);
+        ASSERT_GT(m.pointCount, 0);
+        EXPECT_EQ(m.type, c.type) << "sA " << sA << " sB " << sB;
+
+        // Whichever face is the reference, the normal points up from A to B.
+        qxWorldManifold world;
+        world.Initialize(&m, xfA, m_boxA.m_radius, xfB, m_boxB.m_radius);
+        EXPECT_GT(world.normal.y, 0.98f);
+    }
+}
+
+// Concentric boxes tie everywhere: the first edge faces B, and B's edge most against it (edge 2) is incident.
+TEST_F(CollidePolygons, TiesPickTheFirstEdgeOfEachSearch)
+{
+    const qxTransform xf = MakeTransform(0, 0, 0);
+    qxManifold m = Collide(xf, xf);
+    ASSERT_EQ(m.pointCount, 2);
+    EXPECT_EQ(m.type, qxManifold::faceA);
+    EXPECT_EQ(m.localNormal.x, 0.0f);
+    EXPECT_EQ(m.localNormal.y, -1.0f);
+    EXPECT_EQ(m.localPoint.x, 0.0f);
+    EXPECT_EQ(m.localPoint.y, -0.5f);
+    EXPECT_EQ(m.points[0].localPoint.x, 0.5f);
+    EXPECT_EQ(m.points[0].localPoint.y, 0.5f);
+    EXPECT_EQ(m.points[1].localPoint.x, -0.5f);
+    EXPECT_EQ(m.points[1].localPoint.y, 0.5f);
+    EXPECT_EQ(m.points[0].id.key, MakeID(0, 2, qxContactFeature::face, qxContactFeature::vertex).key);
+    EXPECT_EQ(m.points[1].id.key, MakeID(0, 3, qxContactFeature::face, qxContactFeature::vertex).key);
+
+    // A diamond sunk into a wide slab: its two lower edges face A's top equally, and the first of them (edge 2,
+    // from (-1, 0) to (0, -1)) is the incident one.
+    const qxVec2 diamond[4] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}};
+    m_boxA.SetAsBox(3.0f, 0.5f);
+    m_boxB.Set(diamond, 4);
+    m = Collide(xf, MakeTransform(0, 0.5f, 0));
+    ASSERT_EQ(m.pointCount, 2);
+    EXPECT_EQ(m.type, qxManifold::faceA);
+    EXPECT_EQ(m.localNormal.y, 1.0f);
+    EXPECT_EQ(m.points[0].localPoint.x, -1.0f);
+    EXPECT_EQ(m.points[0].localPoint.y, 0.0f);
+    EXPECT_EQ(m.points[1].localPoint.x, 0.0f);
+    EXPECT_EQ(m.points[1].localPoint.y, -1.0f);
+    EXPECT_EQ(m.points[0].id.key, MakeID(2, 2, qxContactFeature::face, qxContactFeature::vertex).key);
+    EXPECT_EQ(m.points[1].id.key, MakeID(2, 3, qxContactFeature::face, qxContactFeature::vertex).key);
+}
+} // namespace

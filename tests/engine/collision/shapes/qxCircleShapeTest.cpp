@@ -86,6 +86,8 @@ TEST(qxCircleShape, RayCastHitsMissesAndStartsInside)
         {"from above", {0, 0}, identity, {0, 3}, {0, -1}, 1.0f, true, 0.5f, {0, 1}},
         {"grazing the top", {0, 0}, identity, {-2, 1}, {2, 1}, 1.0f, true, 0.5f, {0, 1}},
         {"offset and moved", {1, 0}, MakeTransform(5, 0, 0), {0, 0}, {10, 0}, 1.0f, true, 0.5f, {-1, 0}},
+        {"starting on the rim, inwards", {0, 0}, identity, {-1, 0}, {1, 0}, 1.0f, true, 0.0f, {-1, 0}},
+        {"starting on the rim, outwards", {0, 0}, identity, {-1, 0}, {-3, 0}, 1.0f, false, 0, {0, 0}},
         {"starting at the centre", {0, 0}, identity, {0, 0}, {2, 0}, 1.0f, false, 0, {0, 0}},
         {"starting inside", {0, 0}, identity, {0.5f, 0}, {-3, 0}, 1.0f, false, 0, {0, 0}},
         {"stops short", {0, 0}, identity, {-2, 0}, {2, 0}, 0.2f, false, 0, {0, 0}},
