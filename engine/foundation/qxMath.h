@@ -210,17 +210,12 @@ struct qxRot
 {
     qxRot() = default;
 
-    explicit qxRot(float angle)
-    {
-        sine = sinf(angle);
-        cosine = cosf(angle);
-    }
+    explicit qxRot(float angle) { SetAngle(angle); }
 
-    void SetAngle(float angle)
-    {
-        sine = sinf(angle);
-        cosine = cosf(angle);
-    }
+    // The C library's sinf and cosf of the angle. Kept out of line so that the compiler never evaluates them for
+    // an angle known while it builds: its correctly rounded result can differ from the library's in the last bit,
+    // and the engine would then step differently in optimised and unoptimised builds.
+    void SetAngle(float angle);
 
     void SetIdentity()
     {

@@ -376,6 +376,60 @@ TEST(qxRot, AxesAndComposition)
     EXPECT_EQ(turned.y, 1.0f);
 }
 
+// The C library's single-precision sine and cosine as computed when the program runs; the volatile pointers keep
+// the compiler from evaluating them while it builds.
+float (*volatile g_librarySin)(float) = sinf;
+float (*volatile g_libraryCos)(float) = cosf;
+
+qxRot SetAngleOf(float angle)
+{
+    qxRot q;
+    q.SetAngle(angle);
+    return q;
+}
+
+qxTransform TransformAt(float angle)
+{
+    qxTransform xf;
+    xf.Set(qxVec2(1.0f, 2.0f), angle);
+    return xf;
+}
+
+// A rotation holds the C library's values even for an angle known while the program is built, where the compiler
+// could otherwise substitute its own correctly rounded sine. Those differ from the library in the last bit for
+// some angles (such as these), and the engine would then step differently in optimised and unoptimised builds.
+TEST(qxRot, AngleKnownAtBuildTimeGivesTheLibrarysSineAndCosine)
+{
+    struct Case
+    {
+        float angle;
+        qxRot viaSetAngle;
+        qxRot viaConstructor;
+        qxTransform viaTransformSet;
+    };
+    const Case cases[] = {
+        {0.7001737356185913f, SetAngleOf(0.7001737356185913f), qxRot(0.7001737356185913f),
+         TransformAt(0.7001737356185913f)},
+        {-7.535916328430176f, SetAngleOf(-7.535916328430176f), qxRot(-7.535916328430176f),
+         TransformAt(-7.535916328430176f)},
+        {2.8469479084014893f, SetAngleOf(2.8469479084014893f), qxRot(2.8469479084014893f),
+         TransformAt(2.8469479084014893f)},
+        {0.5f, SetAngleOf(0.5f), qxRot(0.5f), TransformAt(0.5f)},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.angle);
+        float sine = g_librarySin(c.angle);
+        float cosine = g_libraryCos(c.angle);
+        EXPECT_EQ(c.viaSetAngle.sine, sine);
+        EXPECT_EQ(c.viaSetAngle.cosine, cosine);
+        EXPECT_EQ(c.viaConstructor.sine, sine);
+        EXPECT_EQ(c.viaConstructor.cosine, cosine);
+        EXPECT_EQ(c.viaTransformSet.rotation.sine, sine);
+        EXPECT_EQ(c.viaTransformSet.rotation.cosine, cosine);
+    }
+}
+
 TEST(qxTransform, PointsRoundTripAndCompositionAgrees)
 {
     qxTransform A(qxVec2(1.0f, 2.0f), qxRot(0.7f));
