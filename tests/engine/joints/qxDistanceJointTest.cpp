@@ -347,4 +347,49 @@ TEST_F(DistanceJointTest, DestroyingTheJointWakesItsBodiesAndFreesItsRecord)
     EXPECT_EQ(second, first);
 }
 
+// Anchors at most the linear tolerance apart give the velocity row no direction; one float further and the
+// rigid row stops body B's motion along the line in the velocity solve.
+TEST_F(DistanceJointTest, DirectionNeedsMoreThanTheLinearToleranceBetweenTheAnchors)
+{
+    struct GapCase
+    {
+        float gap;
+        bool acts;
+    };
+    const GapCase cases[] = {
+        {qx_linearTolerance, false},
+        {std::nextafter(qx_linearTolerance, 1.0f), true},
+    };
+
+    for (const GapCase& c : cases)
+    {
+        SCOPED_TRACE(c.gap);
+        qxWorld world(qxVec2(0.0f, 0.0f));
+        qxBodyDef gd;
+        qxBody* ground = world.CreateBody(&gd);
+        qxBodyDef bd;
+        bd.type = dynamicBody;
+        bd.position.Set(c.gap, 0.0f);
+        qxBody* b = world.CreateBody(&bd);
+        qxMassData md;
+        md.mass = 1.0f;
+        md.center.SetZero();
+        md.I = 0.1f;
+        b->SetMassData(&md);
+        b->SetLinearVelocity(qxVec2(1.0f, 0.0f));
+
+        qxDistanceJointDef jd;
+        jd.bodyA = ground;
+        jd.bodyB = b;
+        jd.length = 1.0f;
+        world.CreateJoint(&jd);
+
+        // Velocity iterations only: the position phase would correct along the freshly normalized line.
+        world.Step(kDt, 8, 0);
+
+        EXPECT_EQ(b->GetLinearVelocity().x, c.acts ? 0.0f : 1.0f);
+        EXPECT_EQ(b->GetLinearVelocity().y, 0.0f);
+    }
+}
+
 } // namespace

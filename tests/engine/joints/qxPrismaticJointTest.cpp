@@ -556,4 +556,62 @@ TEST_F(PrismaticJointTest, DestroyingTheJointWakesItsBodiesAndFreesItsRecord)
     EXPECT_EQ(second, first);
 }
 
+// The limits lock the slide only when they are closer than twice the linear tolerance (0.01 m): at exactly
+// that gap the lower limit stays one-sided and the motor still drives body B off it in one step.
+TEST_F(PrismaticJointTest, LimitsLockOnlyWhenCloserThanTwiceTheLinearTolerance)
+{
+    const float lockGap = 2.0f * qx_linearTolerance;
+    ASSERT_EQ(lockGap, 0.01f);
+
+    struct LockCase
+    {
+        float upper;
+        bool locked;
+    };
+    const LockCase cases[] = {
+        {lockGap, false},
+        {std::nextafter(lockGap, 0.0f), true},
+    };
+
+    for (const LockCase& c : cases)
+    {
+        SCOPED_TRACE(c.upper);
+        qxWorld world(qxVec2(0.0f, 0.0f));
+        qxBodyDef gd;
+        qxBody* ground = world.CreateBody(&gd);
+        qxBodyDef bd;
+        bd.type = dynamicBody;
+        qxBody* slider = world.CreateBody(&bd);
+        qxMassData md;
+        md.mass = 1.0f;
+        md.center.SetZero();
+        md.I = 0.1f;
+        slider->SetMassData(&md);
+
+        qxPrismaticJointDef jd;
+        jd.Initialize(ground, slider, qxVec2(0.0f, 0.0f), qxVec2(1.0f, 0.0f));
+        jd.enableLimit = true;
+        jd.lowerTranslation = 0.0f;
+        jd.upperTranslation = c.upper;
+        jd.enableMotor = true;
+        jd.motorSpeed = 1.0f;
+        jd.maxMotorForce = 1000.0f;
+        qxPrismaticJoint* joint = static_cast<qxPrismaticJoint*>(world.CreateJoint(&jd));
+
+        world.Step(kDt, 8, 0);
+
+        if (c.locked)
+        {
+            EXPECT_EQ(joint->GetMotorForce(1.0f / kDt), 0.0f);
+            EXPECT_EQ(slider->GetLinearVelocity().x, 0.0f);
+        }
+        else
+        {
+            EXPECT_FLOAT_EQ(joint->GetMotorForce(1.0f / kDt), 1.0f / kDt);
+            EXPECT_FLOAT_EQ(slider->GetLinearVelocity().x, 1.0f);
+        }
+        EXPECT_EQ(slider->GetLinearVelocity().y, 0.0f);
+    }
+}
+
 } // namespace

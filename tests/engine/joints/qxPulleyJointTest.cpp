@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "engine/collision/qxCollision.h"
@@ -247,4 +249,62 @@ TEST_F(PulleyJointTest, DrawsTheRopeThroughItsGroundAnchors)
         EXPECT_EQ(s.b, 0.8f);
     }
 }
+
+// A side has a rope direction only when longer than the single-precision product 10 x the linear tolerance,
+// 0.049999997 (one unit below the float nearest 0.05): at that length load A falls freely, at the next float
+// the rope balances the two equal loads.
+TEST_F(PulleyJointTest, SideNeedsMoreThanTenLinearTolerancesForADirection)
+{
+    const float threshold = 10.0f * qx_linearTolerance;
+    uint32_t bits = 0;
+    std::memcpy(&bits, &threshold, sizeof(bits));
+    ASSERT_EQ(bits, 0x3D4CCCCCu);
+
+    struct SideCase
+    {
+        float lengthA;
+        bool acts;
+    };
+    const SideCase cases[] = {
+        {threshold, false},
+        {std::nextafter(threshold, 1.0f), true},
+    };
+
+    for (const SideCase& c : cases)
+    {
+        SCOPED_TRACE(c.lengthA);
+        qxWorld pulleyWorld(qxVec2(0.0f, -10.0f));
+        qxBodyDef bd;
+        bd.type = dynamicBody;
+        bd.position.Set(-4.0f, -c.lengthA);
+        qxBody* a = pulleyWorld.CreateBody(&bd);
+        bd.position.Set(4.0f, -5.0f);
+        qxBody* b = pulleyWorld.CreateBody(&bd);
+        qxMassData md;
+        md.mass = 1.0f;
+        md.center.SetZero();
+        md.I = 0.1f;
+        a->SetMassData(&md);
+        b->SetMassData(&md);
+
+        qxPulleyJointDef pd;
+        pd.Initialize(a, b, qxVec2(-4.0f, 0.0f), qxVec2(4.0f, 0.0f), a->GetPosition(), b->GetPosition(), 1.0f);
+        ASSERT_EQ(pd.lengthA, c.lengthA);
+        ASSERT_NE(pulleyWorld.CreateJoint(&pd), nullptr);
+
+        pulleyWorld.Step(kDt, 8, 0);
+
+        if (c.acts)
+        {
+            EXPECT_NEAR(a->GetLinearVelocity().y, 0.0f, 1e-6f);
+            EXPECT_NEAR(b->GetLinearVelocity().y, 0.0f, 1e-6f);
+        }
+        else
+        {
+            EXPECT_FLOAT_EQ(a->GetLinearVelocity().y, -10.0f * kDt);
+        }
+        EXPECT_EQ(a->GetLinearVelocity().x, 0.0f);
+    }
+}
+
 } // namespace

@@ -286,4 +286,36 @@ TEST_F(RopeJointTest, DestroyingTheJointWakesItsBodiesAndFreesItsRecord)
     EXPECT_EQ(second, first);
 }
 
+// A stretched rope whose anchors are at most the linear tolerance apart is skipped for the step; one float
+// further and it stops body B from moving away in the velocity solve.
+TEST_F(RopeJointTest, DirectionNeedsMoreThanTheLinearToleranceBetweenTheAnchors)
+{
+    struct GapCase
+    {
+        float gap;
+        bool acts;
+    };
+    const GapCase cases[] = {
+        {qx_linearTolerance, false},
+        {std::nextafter(qx_linearTolerance, 1.0f), true},
+    };
+
+    for (const GapCase& c : cases)
+    {
+        SCOPED_TRACE(c.gap);
+        World()->SetGravity(qxVec2(0.0f, 0.0f));
+        qxBody* b = AddBody(qxVec2(c.gap, 0.0f), 1.0f, 0.1f);
+        b->SetLinearVelocity(qxVec2(1.0f, 0.0f));
+        qxRopeJoint* joint = Rope(b, 0.001f);
+
+        World()->Step(kDt, 8, 0);
+
+        // Stretched at the start of the step either way.
+        EXPECT_EQ(joint->GetLimitState(), atUpperLimit);
+        EXPECT_EQ(b->GetLinearVelocity().x, c.acts ? 0.0f : 1.0f);
+        EXPECT_EQ(b->GetLinearVelocity().y, 0.0f);
+        World()->DestroyBody(b);
+    }
+}
+
 } // namespace
