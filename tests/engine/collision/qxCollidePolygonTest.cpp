@@ -297,3 +297,35 @@ TEST_F(CollidePolygons, TiesPickTheFirstEdgeOfEachSearch)
     EXPECT_EQ(m.points[1].id.key, MakeID(2, 3, qxContactFeature::face, qxContactFeature::vertex).key);
 }
 } // namespace
+
+namespace
+{
+// A box resting near the end of a long flat octagon: the octagon's edge facing the box's centroid is its right
+// end, but the search has to climb two edges, past the sloped one, to reach the top face it rests on.
+TEST(qxCollidePolygonsSearch, ClimbsPastTheSeedEdgeToTheFaceOfLeastPenetration)
+{
+    const qxVec2 slab[8] = {{4, -0.25f}, {4, 0.25f}, {3, 0.5f}, {-3, 0.5f}, {-4, 0.25f}, {-4, -0.25f}, {-3, -0.5f},
+                            {3, -0.5f}};
+    qxPolygonShape octagon;
+    octagon.Set(slab, 8);
+    ASSERT_EQ(octagon.m_count, 8);
+    ASSERT_EQ(octagon.m_normals[2].y, 1.0f); // the top face
+    qxPolygonShape box;
+    box.SetAsBox(0.5f, 0.5f);
+
+    const qxTransform xfA = MakeTransform(0, 0, 0);
+    const qxTransform xfB = MakeTransform(2.2f, 0.99f, 0);
+    ASSERT_GT(qxDot(octagon.m_normals[0], xfB.position), qxDot(octagon.m_normals[2], xfB.position));
+
+    qxManifold m;
+    qxCollidePolygons(&m, &octagon, xfA, &box, xfB);
+    ASSERT_EQ(m.pointCount, 2);
+    EXPECT_EQ(m.type, qxManifold::faceA);
+    EXPECT_EQ(m.localNormal.x, 0.0f);
+    EXPECT_EQ(m.localNormal.y, 1.0f);
+    EXPECT_EQ(m.localPoint.x, 0.0f);
+    EXPECT_EQ(m.localPoint.y, 0.5f);
+    EXPECT_EQ(m.points[0].id.cf.indexA, 2);
+    EXPECT_EQ(m.points[1].id.cf.indexA, 2);
+}
+} // namespace
