@@ -304,8 +304,8 @@ namespace
 // end, but the search has to climb two edges, past the sloped one, to reach the top face it rests on.
 TEST(qxCollidePolygonsSearch, ClimbsPastTheSeedEdgeToTheFaceOfLeastPenetration)
 {
-    const qxVec2 slab[8] = {{4, -0.25f}, {4, 0.25f}, {3, 0.5f}, {-3, 0.5f}, {-4, 0.25f}, {-4, -0.25f}, {-3, -0.5f},
-                            {3, -0.5f}};
+    const qxVec2 slab[8] = {{4, -0.25f}, {4, 0.25f},   {3, 0.5f},   {-3, 0.5f},
+                            {-4, 0.25f}, {-4, -0.25f}, {-3, -0.5f}, {3, -0.5f}};
     qxPolygonShape octagon;
     octagon.Set(slab, 8);
     ASSERT_EQ(octagon.m_count, 8);
