@@ -125,6 +125,112 @@ TEST(qxPolygonShape, PlacedBoxMovesCentroidAndShiftsInertia)
     EXPECT_NEAR(md.I, iCentre + mass * 5.0f, 1e-4f);
 }
 
+// An irregular pentagon away from the origin: the centroid (triangles fanned from the origin) and the mass centre
+// (fanned from the vertex average) are different sums, and each must come out to the bit.
+TEST(qxPolygonShape, MassOfAnIrregularPolygonIsExactAndMatchesTheClosedForm)
+{
+    const qxVec2 points[5] = {
+        {3.137f, 1.0291f}, {5.4713f, 1.5377f}, {6.0219f, 3.2141f}, {4.1093f, 4.0417f}, {2.7351f, 2.6093f}};
+    qxPolygonShape polygon;
+    polygon.Set(points, 5);
+    ASSERT_EQ(polygon.m_count, 5);
+    EXPECT_EQ(polygon.m_vertices[0].x, 6.0219f);
+
+    const float density = 1.7f;
+    qxMassData md;
+    polygon.ComputeMass(&md, density);
+    EXPECT_EQ(polygon.m_centroid.x, 0x1.145492p+2f);
+    EXPECT_EQ(polygon.m_centroid.y, 0x1.3e0866p+1f);
+    EXPECT_EQ(md.mass, 0x1.602838p+3f);
+    EXPECT_EQ(md.center.x, 0x1.145492p+2f);
+    EXPECT_EQ(md.center.y, 0x1.3e0866p+1f);
+    EXPECT_EQ(md.I, 0x1.1d0778p+8f);
+
+    // Area, first and second moments of the polygon about the origin, in double precision.
+    double area = 0.0, mx = 0.0, my = 0.0, polar = 0.0;
+    for (int32 i = 0; i < polygon.m_count; ++i)
+    {
+        const qxVec2 a = polygon.m_vertices[i];
+        const qxVec2 b = polygon.m_vertices[(i + 1) % polygon.m_count];
+        const double x1 = a.x, y1 = a.y, x2 = b.x, y2 = b.y;
+        const double c = x1 * y2 - x2 * y1;
+        area += c / 2.0;
+        mx += (x1 + x2) * c / 6.0;
+        my += (y1 + y2) * c / 6.0;
+        polar += c * (x1 * x1 + x1 * x2 + x2 * x2 + y1 * y1 + y1 * y2 + y2 * y2) / 12.0;
+    }
+    EXPECT_NEAR(md.mass, density * area, 1e-5);
+    EXPECT_NEAR(md.center.x, mx / area, 1e-5);
+    EXPECT_NEAR(md.center.y, my / area, 1e-5);
+    EXPECT_NEAR(polygon.m_centroid.x, mx / area, 1e-5);
+    EXPECT_NEAR(polygon.m_centroid.y, my / area, 1e-5);
+    EXPECT_NEAR(md.I, density * polar, 1e-3);
+}
+
+// Exact mass data of three arbitrary convex polygons around the origin. Regrouping any product or sum of the
+// centroid, mass centre or inertia sums changes at least one of these bits.
+TEST(qxPolygonShape, MassDataOfArbitraryPolygonsIsBitExact)
+{
+    struct Case
+    {
+        int32 count;
+        qxVec2 points[6];
+        qxVec2 centroid;
+        float mass;
+        qxVec2 center;
+        float I;
+    };
+    const Case cases[] = {
+        {5,
+         {{0.47811389f, 0.330392122f},
+          {-0.985492826f, 1.53643179f},
+          {-1.98647392f, 0.787597954f},
+          {-2.42401958f, -1.48124552f},
+          {-0.525812805f, -1.01730931f}},
+         {-0x1.1a3598p+0f, -0x1.1a80b4p-6f},
+         0x1.15198ap+3f,
+         {-0x1.1a3596p+0f, -0x1.1a8098p-6f},
+         0x1.2457a6p+4f},
+        {6,
+         {{1.12119555f, 0.961576164f},
+          {0.761925876f, 2.26265025f},
+          {-0.689480305f, 2.0460732f},
+          {-1.09767354f, 0.684303284f},
+          {-0.536894441f, -0.608628392f},
+          {1.15495086f, -0.632199526f}},
+         {0x1.c8f41p-4f, 0x1.7a4eaep-1f},
+         0x1.202c16p+3f,
+         {0x1.c8f418p-4f, 0x1.7a4eacp-1f},
+         0x1.a5fffp+3f},
+        {6,
+         {{0.934857726f, 1.38370109f},
+          {-0.364991188f, 2.79138041f},
+          {-1.87463224f, 1.68292248f},
+          {-2.24682093f, 0.869312167f},
+          {-1.42368507f, -0.225696206f},
+          {-0.464521825f, 0.230743825f}},
+         {-0x1.82bf92p-1f, 0x1.410f86p+0f},
+         0x1.192f02p+3f,
+         {-0x1.82bf8ep-1f, 0x1.410f84p+0f},
+         0x1.ab966ep+4f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.count);
+        qxPolygonShape polygon;
+        polygon.Set(c.points, c.count);
+        ASSERT_EQ(polygon.m_count, c.count);
+        qxMassData md;
+        polygon.ComputeMass(&md, 1.7f);
+        EXPECT_EQ(polygon.m_centroid.x, c.centroid.x);
+        EXPECT_EQ(polygon.m_centroid.y, c.centroid.y);
+        EXPECT_EQ(md.mass, c.mass);
+        EXPECT_EQ(md.center.x, c.center.x);
+        EXPECT_EQ(md.center.y, c.center.y);
+        EXPECT_EQ(md.I, c.I);
+    }
+}
+
 struct HullCase
 {
     const char* name;
