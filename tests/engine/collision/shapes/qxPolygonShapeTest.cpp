@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <vector>
 
 namespace
@@ -284,6 +285,7 @@ TEST(qxPolygonShape, HullDoesNotDependOnInputOrder)
 
 TEST(qxPolygonShape, InputWithoutAreaBecomesTheTwoByTwoBox)
 {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
     const std::vector<std::vector<qxVec2>> inputs = {
         {},
         {{3, 3}},
@@ -291,6 +293,8 @@ TEST(qxPolygonShape, InputWithoutAreaBecomesTheTwoByTwoBox)
         {{0, 0}, {1, 1}, {2, 2}, {3, 3}},         // collinear
         {{1, 2}, {1, 2}, {1, 2}, {1, 2}},         // coincident
         {{0, 0}, {0, 1}, {0, 2}, {0, 1}, {0, 0}}, // vertical line with repeats
+        {{nan, nan}, {nan, nan}, {nan, nan}},     // nothing to wrap
+        {{0, 0}, {nan, nan}, {1, 0}, {0, 1}},     // the wrap cycles through the NaN point and never closes
     };
 
     qxPolygonShape reference;
