@@ -116,6 +116,7 @@ TEST(qxAABB, RayCastHitsFromOutsideOnly)
         {"from above", {0, 5}, {0, -3}, 1.0f, true, 0.5f, {0, 1}},
         {"from below, slanted", {-1, -3}, {1, 1}, 1.0f, true, 0.5f, {0, -1}},
         {"vertical inside the x slab", {0.9f, -2}, {0.9f, 2}, 1.0f, true, 0.25f, {0, -1}},
+        {"starting on the face, inwards", {-1, 0}, {1, 0}, 1.0f, true, 0.0f, {-1, 0}},
         {"starting inside", {0, 0}, {3, 0}, 1.0f, false, 0, {0, 0}},
         {"stops short", {-3, 0}, {1, 0}, 0.4f, false, 0, {0, 0}},
         {"pointing away", {-3, 0}, {-5, 0}, 1.0f, false, 0, {0, 0}},

@@ -384,6 +384,7 @@ TEST(qxPolygonShape, RayCastReportsTheEnteringFace)
         {"grazing the top edge", {-2, 0.5f}, {2, 0.5f}, 1.0f, true, 0.375f, {-1, 0}},
         {"ending on the face", {-2, 0}, {-0.5f, 0}, 1.0f, true, 1.0f, {-1, 0}},
         {"starting inside", {0, 0}, {2, 0}, 1.0f, false, 0, {0, 0}},
+        {"starting on the face, inwards", {-0.5f, 0}, {2, 0}, 1.0f, false, 0, {0, 0}},
         {"stops short", {-2, 0}, {2, 0}, 0.3f, false, 0, {0, 0}},
         {"parallel and outside", {-2, 1}, {2, 1}, 1.0f, false, 0, {0, 0}},
         {"pointing away", {-2, 0}, {-4, 0}, 1.0f, false, 0, {0, 0}},
