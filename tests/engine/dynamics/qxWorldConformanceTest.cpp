@@ -291,6 +291,38 @@ TEST_F(WorldConformanceTest, SensorContactsDoNotJoinIslands)
     EXPECT_NEAR(0.5f, resting->GetPosition().y, 0.02f);
 }
 
+class SolverOrderTest : public WorldConformanceTest, public ::testing::WithParamInterface<int32>
+{
+};
+
+// Joints are solved before contacts in every velocity iteration, so the contact has the last word: after the
+// velocity phase a ball held by a rigid rope pulling it into the ground does not move into the ground, while the
+// rope's own velocity constraint is left unmet.
+TEST_P(SolverOrderTest, ContactsHaveTheLastWordInEveryVelocityIteration)
+{
+    World()->SetContinuousPhysics(false);
+    AddGround();
+    qxBody* ball = AddCircle(qxVec2(0.0f, 0.5f), 0.5f);
+    qxBodyDef bd;
+    bd.position.Set(3.0f, -1.0f);
+    qxBody* anchor = World()->CreateBody(&bd);
+    qxDistanceJointDef djd;
+    djd.Initialize(anchor, ball, anchor->GetPosition(), ball->GetPosition());
+    ASSERT_NE(nullptr, World()->CreateJoint(&djd));
+
+    // No position iterations: the velocities after the step are those the velocity phase left.
+    World()->Step(kTimeStep, GetParam(), 0);
+    ASSERT_EQ(1, World()->GetContactCount());
+    ASSERT_TRUE(World()->GetContactList()->IsTouching());
+    const qxVec2 v = ball->GetLinearVelocity();
+    EXPECT_NEAR(0.0f, v.y, 1e-5f);
+    qxVec2 u = ball->GetPosition() - anchor->GetPosition();
+    u.Normalize();
+    EXPECT_GT(std::abs(qxDot(u, v)), 1e-3f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Iterations, SolverOrderTest, ::testing::Values(1, 2));
+
 // ---------------------------------------------------------------------------------------------------------------
 // Destroying a body
 
@@ -356,6 +388,35 @@ TEST_F(WorldConformanceTest, AContactGetsAtMostNineSubStepsPerStep)
     }
     // With both walls' budgets used up the bullet leaves the slot through the next wall it meets.
     EXPECT_GT(std::abs(bullet->GetPosition().x), 0.05f);
+}
+
+// Sub-stepping can leave a time-of-impact pass unfinished; the discrete solve waits for that pass to finish. If
+// continuous collision is then switched off, nothing finishes the pass and the world would stand still for good.
+TEST_F(WorldConformanceTest, DISABLED_SwitchingContinuousCollisionOffMidPassDoesNotFreezeTheWorld)
+{
+    World()->SetSubStepping(true);
+    AddGround();
+    qxBody* bullet = AddCircle(qxVec2(0.0f, 1.0f), 0.1f);
+    bullet->SetBullet(true);
+    bullet->SetLinearVelocity(qxVec2(0.0f, -100.0f));
+    qxBody* falling = AddCircle(qxVec2(100.0f, 100.0f), 0.5f);
+
+    int impacts = 0;
+    for (int i = 0; i < 10 && impacts == 0; ++i)
+    {
+        Step(1);
+        for (qxContact* c = World()->GetContactList(); c; c = c->GetNext())
+        {
+            impacts += c->GetToiCount();
+        }
+    }
+    ASSERT_EQ(1, impacts);
+
+    World()->SetContinuousPhysics(false);
+    const float y = falling->GetPosition().y;
+    Step(60);
+    // A second of free fall: about 5 m.
+    EXPECT_LT(falling->GetPosition().y, y - 4.0f);
 }
 
 // ---------------------------------------------------------------------------------------------------------------
