@@ -45,6 +45,7 @@
 #include "engine/joints/qxFrictionJoint.h"
 #include "engine/joints/qxGearJoint.h"
 #include "engine/joints/qxJoint.h"
+#include "engine/joints/qxJointSolverBodies.h"
 #include "engine/joints/qxMouseJoint.h"
 #include "engine/joints/qxPrismaticJoint.h"
 #include "engine/joints/qxPulleyJoint.h"

@@ -1,7 +1,6 @@
 #include "engine/joints/qxDistanceJoint.h"
 
-#include "engine/dynamics/qxBody.h"
-#include "engine/dynamics/qxTimeStep.h"
+#include "engine/joints/qxJointSolverBodies.h"
 
 // One row along the unit vector u between the anchors: C = |pB - pA| - length, Cdot = dot(u, vpB - vpA).
 // A soft joint replaces the rigid row with a spring-damper through gamma and bias.
@@ -27,45 +26,24 @@ qxDistanceJoint::qxDistanceJoint(const qxDistanceJointDef* def) : qxJoint(def)
     m_gamma = 0.0f;
     m_bias = 0.0f;
 
-    indexA = 0;
-    indexB = 0;
+    ClearSolverBodies(*this);
     m_u.SetZero();
     m_rA.SetZero();
     m_rB.SetZero();
-    localCenterA.SetZero();
-    localCenterB.SetZero();
-    invMassA = 0.0f;
-    invMassB = 0.0f;
-    invIA = 0.0f;
-    invIB = 0.0f;
     m_mass = 0.0f;
 }
 
 void qxDistanceJoint::InitVelocityConstraints(const qxSolverData& data)
 {
-    indexA = m_bodyA->m_islandIndex;
-    indexB = m_bodyB->m_islandIndex;
-    localCenterA = m_bodyA->m_sweep.localCenter;
-    localCenterB = m_bodyB->m_sweep.localCenter;
-    invMassA = m_bodyA->m_invMass;
-    invMassB = m_bodyB->m_invMass;
-    invIA = m_bodyA->m_invInertia;
-    invIB = m_bodyB->m_invInertia;
+    CacheSolverBodies(*this);
 
-    qxVec2 cA = data.positions[indexA].center;
-    float aA = data.positions[indexA].angle;
-    qxVec2 vA = data.velocities[indexA].linear;
-    float wA = data.velocities[indexA].angular;
+    auto [cA, aA] = data.positions[indexA];
+    auto [vA, wA] = data.velocities[indexA];
 
-    qxVec2 cB = data.positions[indexB].center;
-    float aB = data.positions[indexB].angle;
-    qxVec2 vB = data.velocities[indexB].linear;
-    float wB = data.velocities[indexB].angular;
+    auto [cB, aB] = data.positions[indexB];
+    auto [vB, wB] = data.velocities[indexB];
 
-    qxRot qA;
-    qA.SetAngle(aA);
-    qxRot qB;
-    qB.SetAngle(aB);
+    qxRot qA(aA), qB(aB);
 
     m_rA = qxMul(qA, m_localAnchorA - localCenterA);
     m_rB = qxMul(qB, m_localAnchorB - localCenterB);
@@ -126,18 +104,14 @@ void qxDistanceJoint::InitVelocityConstraints(const qxSolverData& data)
         m_impulse = 0.0f;
     }
 
-    data.velocities[indexA].linear = vA;
-    data.velocities[indexA].angular = wA;
-    data.velocities[indexB].linear = vB;
-    data.velocities[indexB].angular = wB;
+    data.velocities[indexA] = {vA, wA};
+    data.velocities[indexB] = {vB, wB};
 }
 
 void qxDistanceJoint::SolveVelocityConstraints(const qxSolverData& data)
 {
-    qxVec2 vA = data.velocities[indexA].linear;
-    float wA = data.velocities[indexA].angular;
-    qxVec2 vB = data.velocities[indexB].linear;
-    float wB = data.velocities[indexB].angular;
+    auto [vA, wA] = data.velocities[indexA];
+    auto [vB, wB] = data.velocities[indexB];
 
     qxVec2 vpA = vA + qxCross(wA, m_rA);
     qxVec2 vpB = vB + qxCross(wB, m_rB);
@@ -152,10 +126,8 @@ void qxDistanceJoint::SolveVelocityConstraints(const qxSolverData& data)
     vB += invMassB * P;
     wB += invIB * qxCross(m_rB, P);
 
-    data.velocities[indexA].linear = vA;
-    data.velocities[indexA].angular = wA;
-    data.velocities[indexB].linear = vB;
-    data.velocities[indexB].angular = wB;
+    data.velocities[indexA] = {vA, wA};
+    data.velocities[indexB] = {vB, wB};
 }
 
 bool qxDistanceJoint::SolvePositionConstraints(const qxSolverData& data)
@@ -166,15 +138,10 @@ bool qxDistanceJoint::SolvePositionConstraints(const qxSolverData& data)
         return true;
     }
 
-    qxVec2 cA = data.positions[indexA].center;
-    float aA = data.positions[indexA].angle;
-    qxVec2 cB = data.positions[indexB].center;
-    float aB = data.positions[indexB].angle;
+    auto [cA, aA] = data.positions[indexA];
+    auto [cB, aB] = data.positions[indexB];
 
-    qxRot qA;
-    qA.SetAngle(aA);
-    qxRot qB;
-    qB.SetAngle(aB);
+    qxRot qA(aA), qB(aB);
 
     qxVec2 rA = qxMul(qA, m_localAnchorA - localCenterA);
     qxVec2 rB = qxMul(qB, m_localAnchorB - localCenterB);
@@ -192,10 +159,8 @@ bool qxDistanceJoint::SolvePositionConstraints(const qxSolverData& data)
     cB += invMassB * P;
     aB += invIB * qxCross(rB, P);
 
-    data.positions[indexA].center = cA;
-    data.positions[indexA].angle = aA;
-    data.positions[indexB].center = cB;
-    data.positions[indexB].angle = aB;
+    data.positions[indexA] = {cA, aA};
+    data.positions[indexB] = {cB, aB};
 
     return qxAbs(C) < qx_linearTolerance;
 }
@@ -223,17 +188,11 @@ float qxDistanceJoint::GetReactionTorque(float invDt) const
 
 void qxDistanceJoint::Dump()
 {
-    int32 bodyIndexA = m_bodyA->m_islandIndex;
-    int32 bodyIndexB = m_bodyB->m_islandIndex;
-
-    qxLog("  qxDistanceJointDef jd;\n");
-    qxLog("  jd.bodyA = bodies[%d];\n", bodyIndexA);
-    qxLog("  jd.bodyB = bodies[%d];\n", bodyIndexB);
-    qxLog("  jd.collideConnected = bool(%d);\n", m_collideConnected);
+    DumpHead("qxDistanceJointDef", m_bodyA->m_islandIndex, m_bodyB->m_islandIndex);
     qxLog("  jd.localAnchorA.Set(%.15lef, %.15lef);\n", m_localAnchorA.x, m_localAnchorA.y);
     qxLog("  jd.localAnchorB.Set(%.15lef, %.15lef);\n", m_localAnchorB.x, m_localAnchorB.y);
     qxLog("  jd.length = %.15lef;\n", m_length);
     qxLog("  jd.frequencyHz = %.15lef;\n", m_frequencyHz);
     qxLog("  jd.dampingRatio = %.15lef;\n", m_dampingRatio);
-    qxLog("  joints[%d] = m_world->CreateJoint(&jd);\n", m_index);
+    DumpTail();
 }

@@ -1,7 +1,6 @@
 #include "engine/joints/qxFrictionJoint.h"
 
-#include "engine/dynamics/qxBody.h"
-#include "engine/dynamics/qxTimeStep.h"
+#include "engine/joints/qxJointSolverBodies.h"
 
 void qxFrictionJointDef::Initialize(qxBody* bA, qxBody* bB, const qxVec2& anchor)
 {
@@ -22,38 +21,22 @@ qxFrictionJoint::qxFrictionJoint(const qxFrictionJointDef* def) : qxJoint(def)
     m_maxForce = def->maxForce;
     m_maxTorque = def->maxTorque;
 
-    indexA = 0;
-    indexB = 0;
+    ClearSolverBodies(*this);
     m_rA.SetZero();
     m_rB.SetZero();
-    localCenterA.SetZero();
-    localCenterB.SetZero();
-    invMassA = 0.0f;
-    invMassB = 0.0f;
-    invIA = 0.0f;
-    invIB = 0.0f;
     m_linearMass.SetZero();
     m_angularMass = 0.0f;
 }
 
 void qxFrictionJoint::InitVelocityConstraints(const qxSolverData& data)
 {
-    indexA = m_bodyA->m_islandIndex;
-    indexB = m_bodyB->m_islandIndex;
-    localCenterA = m_bodyA->m_sweep.localCenter;
-    localCenterB = m_bodyB->m_sweep.localCenter;
-    invMassA = m_bodyA->m_invMass;
-    invMassB = m_bodyB->m_invMass;
-    invIA = m_bodyA->m_invInertia;
-    invIB = m_bodyB->m_invInertia;
+    CacheSolverBodies(*this);
 
     float aA = data.positions[indexA].angle;
-    qxVec2 vA = data.velocities[indexA].linear;
-    float wA = data.velocities[indexA].angular;
+    auto [vA, wA] = data.velocities[indexA];
 
     float aB = data.positions[indexB].angle;
-    qxVec2 vB = data.velocities[indexB].linear;
-    float wB = data.velocities[indexB].angular;
+    auto [vB, wB] = data.velocities[indexB];
 
     qxRot qA(aA), qB(aB);
 
@@ -95,18 +78,14 @@ void qxFrictionJoint::InitVelocityConstraints(const qxSolverData& data)
         m_angularImpulse = 0.0f;
     }
 
-    data.velocities[indexA].linear = vA;
-    data.velocities[indexA].angular = wA;
-    data.velocities[indexB].linear = vB;
-    data.velocities[indexB].angular = wB;
+    data.velocities[indexA] = {vA, wA};
+    data.velocities[indexB] = {vB, wB};
 }
 
 void qxFrictionJoint::SolveVelocityConstraints(const qxSolverData& data)
 {
-    qxVec2 vA = data.velocities[indexA].linear;
-    float wA = data.velocities[indexA].angular;
-    qxVec2 vB = data.velocities[indexB].linear;
-    float wB = data.velocities[indexB].angular;
+    auto [vA, wA] = data.velocities[indexA];
+    auto [vB, wB] = data.velocities[indexB];
 
     float mA = invMassA, mB = invMassB;
     float iA = invIA, iB = invIB;
@@ -152,10 +131,8 @@ void qxFrictionJoint::SolveVelocityConstraints(const qxSolverData& data)
         wB += iB * qxCross(m_rB, impulse);
     }
 
-    data.velocities[indexA].linear = vA;
-    data.velocities[indexA].angular = wA;
-    data.velocities[indexB].linear = vB;
-    data.velocities[indexB].angular = wB;
+    data.velocities[indexA] = {vA, wA};
+    data.velocities[indexB] = {vB, wB};
 }
 
 bool qxFrictionJoint::SolvePositionConstraints(const qxSolverData& data)
@@ -197,16 +174,10 @@ void qxFrictionJoint::SetMaxTorque(float torque)
 
 void qxFrictionJoint::Dump()
 {
-    int32 bodyIndexA = m_bodyA->m_islandIndex;
-    int32 bodyIndexB = m_bodyB->m_islandIndex;
-
-    qxLog("  qxFrictionJointDef jd;\n");
-    qxLog("  jd.bodyA = bodies[%d];\n", bodyIndexA);
-    qxLog("  jd.bodyB = bodies[%d];\n", bodyIndexB);
-    qxLog("  jd.collideConnected = bool(%d);\n", m_collideConnected);
+    DumpHead("qxFrictionJointDef", m_bodyA->m_islandIndex, m_bodyB->m_islandIndex);
     qxLog("  jd.localAnchorA.Set(%.15lef, %.15lef);\n", m_localAnchorA.x, m_localAnchorA.y);
     qxLog("  jd.localAnchorB.Set(%.15lef, %.15lef);\n", m_localAnchorB.x, m_localAnchorB.y);
     qxLog("  jd.maxForce = %.15lef;\n", m_maxForce);
     qxLog("  jd.maxTorque = %.15lef;\n", m_maxTorque);
-    qxLog("  joints[%d] = m_world->CreateJoint(&jd);\n", m_index);
+    DumpTail();
 }

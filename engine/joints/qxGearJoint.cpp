@@ -123,20 +123,16 @@ void qxGearJoint::InitVelocityConstraints(const qxSolverData& data)
     iD = m_bodyD->m_invInertia;
 
     float aA = data.positions[indexA].angle;
-    qxVec2 vA = data.velocities[indexA].linear;
-    float wA = data.velocities[indexA].angular;
+    auto [vA, wA] = data.velocities[indexA];
 
     float aB = data.positions[indexB].angle;
-    qxVec2 vB = data.velocities[indexB].linear;
-    float wB = data.velocities[indexB].angular;
+    auto [vB, wB] = data.velocities[indexB];
 
     float aC = data.positions[indexC].angle;
-    qxVec2 vC = data.velocities[indexC].linear;
-    float wC = data.velocities[indexC].angular;
+    auto [vC, wC] = data.velocities[indexC];
 
     float aD = data.positions[indexD].angle;
-    qxVec2 vD = data.velocities[indexD].linear;
-    float wD = data.velocities[indexD].angular;
+    auto [vD, wD] = data.velocities[indexD];
 
     qxRot qA(aA), qB(aB), qC(aC), qD(aD);
 
@@ -197,26 +193,18 @@ void qxGearJoint::InitVelocityConstraints(const qxSolverData& data)
         m_impulse = 0.0f;
     }
 
-    data.velocities[indexA].linear = vA;
-    data.velocities[indexA].angular = wA;
-    data.velocities[indexB].linear = vB;
-    data.velocities[indexB].angular = wB;
-    data.velocities[indexC].linear = vC;
-    data.velocities[indexC].angular = wC;
-    data.velocities[indexD].linear = vD;
-    data.velocities[indexD].angular = wD;
+    data.velocities[indexA] = {vA, wA};
+    data.velocities[indexB] = {vB, wB};
+    data.velocities[indexC] = {vC, wC};
+    data.velocities[indexD] = {vD, wD};
 }
 
 void qxGearJoint::SolveVelocityConstraints(const qxSolverData& data)
 {
-    qxVec2 vA = data.velocities[indexA].linear;
-    float wA = data.velocities[indexA].angular;
-    qxVec2 vB = data.velocities[indexB].linear;
-    float wB = data.velocities[indexB].angular;
-    qxVec2 vC = data.velocities[indexC].linear;
-    float wC = data.velocities[indexC].angular;
-    qxVec2 vD = data.velocities[indexD].linear;
-    float wD = data.velocities[indexD].angular;
+    auto [vA, wA] = data.velocities[indexA];
+    auto [vB, wB] = data.velocities[indexB];
+    auto [vC, wC] = data.velocities[indexC];
+    auto [vD, wD] = data.velocities[indexD];
 
     float Cdot =
         qxDot(m_JvAC, vA - vC) + qxDot(m_JvBD, vB - vD) + (m_JwA * wA - m_JwC * wC) + (m_JwB * wB - m_JwD * wD);
@@ -233,26 +221,18 @@ void qxGearJoint::SolveVelocityConstraints(const qxSolverData& data)
     vD -= (mD * impulse) * m_JvBD;
     wD -= iD * impulse * m_JwD;
 
-    data.velocities[indexA].linear = vA;
-    data.velocities[indexA].angular = wA;
-    data.velocities[indexB].linear = vB;
-    data.velocities[indexB].angular = wB;
-    data.velocities[indexC].linear = vC;
-    data.velocities[indexC].angular = wC;
-    data.velocities[indexD].linear = vD;
-    data.velocities[indexD].angular = wD;
+    data.velocities[indexA] = {vA, wA};
+    data.velocities[indexB] = {vB, wB};
+    data.velocities[indexC] = {vC, wC};
+    data.velocities[indexD] = {vD, wD};
 }
 
 bool qxGearJoint::SolvePositionConstraints(const qxSolverData& data)
 {
-    qxVec2 cA = data.positions[indexA].center;
-    float aA = data.positions[indexA].angle;
-    qxVec2 cB = data.positions[indexB].center;
-    float aB = data.positions[indexB].angle;
-    qxVec2 cC = data.positions[indexC].center;
-    float aC = data.positions[indexC].angle;
-    qxVec2 cD = data.positions[indexD].center;
-    float aD = data.positions[indexD].angle;
+    auto [cA, aA] = data.positions[indexA];
+    auto [cB, aB] = data.positions[indexB];
+    auto [cC, aC] = data.positions[indexC];
+    auto [cD, aD] = data.positions[indexD];
 
     qxRot qA(aA), qB(aB), qC(aC), qD(aD);
 
@@ -328,14 +308,10 @@ bool qxGearJoint::SolvePositionConstraints(const qxSolverData& data)
     cD -= mD * impulse * JvBD;
     aD -= iD * impulse * JwD;
 
-    data.positions[indexA].center = cA;
-    data.positions[indexA].angle = aA;
-    data.positions[indexB].center = cB;
-    data.positions[indexB].angle = aB;
-    data.positions[indexC].center = cC;
-    data.positions[indexC].angle = aC;
-    data.positions[indexD].center = cD;
-    data.positions[indexD].angle = aD;
+    data.positions[indexA] = {cA, aA};
+    data.positions[indexB] = {cB, aB};
+    data.positions[indexC] = {cC, aC};
+    data.positions[indexD] = {cD, aD};
 
     // The coupled joints hold their own errors; the gear never keeps the iterations going.
     return true;
@@ -368,18 +344,12 @@ void qxGearJoint::SetRatio(float ratio)
 
 void qxGearJoint::Dump()
 {
-    int32 bodyIndexA = m_bodyA->m_islandIndex;
-    int32 bodyIndexB = m_bodyB->m_islandIndex;
-
     int32 index1 = m_joint1->m_index;
     int32 index2 = m_joint2->m_index;
 
-    qxLog("  qxGearJointDef jd;\n");
-    qxLog("  jd.bodyA = bodies[%d];\n", bodyIndexA);
-    qxLog("  jd.bodyB = bodies[%d];\n", bodyIndexB);
-    qxLog("  jd.collideConnected = bool(%d);\n", m_collideConnected);
+    DumpHead("qxGearJointDef", m_bodyA->m_islandIndex, m_bodyB->m_islandIndex);
     qxLog("  jd.joint1 = joints[%d];\n", index1);
     qxLog("  jd.joint2 = joints[%d];\n", index2);
     qxLog("  jd.ratio = %.15lef;\n", m_ratio);
-    qxLog("  joints[%d] = m_world->CreateJoint(&jd);\n", m_index);
+    DumpTail();
 }

@@ -109,6 +109,23 @@ protected:
     // True when the remaining error is within tolerance.
     virtual bool SolvePositionConstraints(const qxSolverData& data) = 0;
 
+    // Copy from both bodies, or clear, a kind's solver cache; defined in qxJointSolverBodies.h.
+    template <typename Joint>
+    static void CacheSolverBodies(Joint& joint);
+    template <typename Joint>
+    static void ClearSolverBodies(Joint& joint);
+
+    // The lines every kind's dump opens with (its definition, both bodies' dump indices, collideConnected) and
+    // the one it closes with.
+    void DumpHead(const char* defName, int32 bodyIndexA, int32 bodyIndexB) const
+    {
+        qxLog("  %s jd;\n", defName);
+        qxLog("  jd.bodyA = bodies[%d];\n", bodyIndexA);
+        qxLog("  jd.bodyB = bodies[%d];\n", bodyIndexB);
+        qxLog("  jd.collideConnected = bool(%d);\n", m_collideConnected);
+    }
+    void DumpTail() const { qxLog("  joints[%d] = m_world->CreateJoint(&jd);\n", m_index); }
+
     qxJointType m_type;
     qxJoint* m_prev;
     qxJoint* m_next;

@@ -44,13 +44,10 @@ void qxMouseJoint::InitVelocityConstraints(const qxSolverData& data)
     invMassB = m_bodyB->m_invMass;
     invIB = m_bodyB->m_invInertia;
 
-    qxVec2 cB = data.positions[indexB].center;
-    float aB = data.positions[indexB].angle;
-    qxVec2 vB = data.velocities[indexB].linear;
-    float wB = data.velocities[indexB].angular;
+    auto [cB, aB] = data.positions[indexB];
+    auto [vB, wB] = data.velocities[indexB];
 
-    qxRot qB;
-    qB.SetAngle(aB);
+    qxRot qB(aB);
 
     float mass = m_bodyB->GetMass();
 
@@ -94,14 +91,12 @@ void qxMouseJoint::InitVelocityConstraints(const qxSolverData& data)
         m_impulse.SetZero();
     }
 
-    data.velocities[indexB].linear = vB;
-    data.velocities[indexB].angular = wB;
+    data.velocities[indexB] = {vB, wB};
 }
 
 void qxMouseJoint::SolveVelocityConstraints(const qxSolverData& data)
 {
-    qxVec2 vB = data.velocities[indexB].linear;
-    float wB = data.velocities[indexB].angular;
+    auto [vB, wB] = data.velocities[indexB];
 
     qxVec2 Cdot = vB + qxCross(wB, m_rB);
     qxVec2 impulse = qxMul(m_mass, -(Cdot + m_C + m_gamma * m_impulse));
@@ -118,8 +113,7 @@ void qxMouseJoint::SolveVelocityConstraints(const qxSolverData& data)
     vB += invMassB * impulse;
     wB += invIB * qxCross(m_rB, impulse);
 
-    data.velocities[indexB].linear = vB;
-    data.velocities[indexB].angular = wB;
+    data.velocities[indexB] = {vB, wB};
 }
 
 bool qxMouseJoint::SolvePositionConstraints(const qxSolverData& data)

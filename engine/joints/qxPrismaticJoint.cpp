@@ -1,7 +1,6 @@
 #include "engine/joints/qxPrismaticJoint.h"
 
-#include "engine/dynamics/qxBody.h"
-#include "engine/dynamics/qxTimeStep.h"
+#include "engine/joints/qxJointSolverBodies.h"
 
 // Rows: perpendicular point-to-line (s1, s2), relative angle, and along the axis the limit and motor (a1, a2).
 // With d = cB + rB - cA - rA, the perpendicular row is dot(perp, d) and the axial row dot(axis, d); their
@@ -41,14 +40,7 @@ qxPrismaticJoint::qxPrismaticJoint(const qxPrismaticJointDef* def) : qxJoint(def
     m_axis.SetZero();
     m_perp.SetZero();
 
-    indexA = 0;
-    indexB = 0;
-    localCenterA.SetZero();
-    localCenterB.SetZero();
-    invMassA = 0.0f;
-    invMassB = 0.0f;
-    invIA = 0.0f;
-    invIB = 0.0f;
+    ClearSolverBodies(*this);
     m_s1 = 0.0f;
     m_s2 = 0.0f;
     m_a1 = 0.0f;
@@ -60,29 +52,15 @@ qxPrismaticJoint::qxPrismaticJoint(const qxPrismaticJointDef* def) : qxJoint(def
 
 void qxPrismaticJoint::InitVelocityConstraints(const qxSolverData& data)
 {
-    indexA = m_bodyA->m_islandIndex;
-    indexB = m_bodyB->m_islandIndex;
-    localCenterA = m_bodyA->m_sweep.localCenter;
-    localCenterB = m_bodyB->m_sweep.localCenter;
-    invMassA = m_bodyA->m_invMass;
-    invMassB = m_bodyB->m_invMass;
-    invIA = m_bodyA->m_invInertia;
-    invIB = m_bodyB->m_invInertia;
+    CacheSolverBodies(*this);
 
-    qxVec2 cA = data.positions[indexA].center;
-    float aA = data.positions[indexA].angle;
-    qxVec2 vA = data.velocities[indexA].linear;
-    float wA = data.velocities[indexA].angular;
+    auto [cA, aA] = data.positions[indexA];
+    auto [vA, wA] = data.velocities[indexA];
 
-    qxVec2 cB = data.positions[indexB].center;
-    float aB = data.positions[indexB].angle;
-    qxVec2 vB = data.velocities[indexB].linear;
-    float wB = data.velocities[indexB].angular;
+    auto [cB, aB] = data.positions[indexB];
+    auto [vB, wB] = data.velocities[indexB];
 
-    qxRot qA;
-    qA.SetAngle(aA);
-    qxRot qB;
-    qB.SetAngle(aB);
+    qxRot qA(aA), qB(aB);
 
     qxVec2 rA = qxMul(qA, m_localAnchorA - localCenterA);
     qxVec2 rB = qxMul(qB, m_localAnchorB - localCenterB);
@@ -191,18 +169,14 @@ void qxPrismaticJoint::InitVelocityConstraints(const qxSolverData& data)
         m_motorImpulse = 0.0f;
     }
 
-    data.velocities[indexA].linear = vA;
-    data.velocities[indexA].angular = wA;
-    data.velocities[indexB].linear = vB;
-    data.velocities[indexB].angular = wB;
+    data.velocities[indexA] = {vA, wA};
+    data.velocities[indexB] = {vB, wB};
 }
 
 void qxPrismaticJoint::SolveVelocityConstraints(const qxSolverData& data)
 {
-    qxVec2 vA = data.velocities[indexA].linear;
-    float wA = data.velocities[indexA].angular;
-    qxVec2 vB = data.velocities[indexB].linear;
-    float wB = data.velocities[indexB].angular;
+    auto [vA, wA] = data.velocities[indexA];
+    auto [vB, wB] = data.velocities[indexB];
 
     float mA = invMassA, mB = invMassB;
     float iA = invIA, iB = invIB;
@@ -284,23 +258,16 @@ void qxPrismaticJoint::SolveVelocityConstraints(const qxSolverData& data)
         wB += iB * LB;
     }
 
-    data.velocities[indexA].linear = vA;
-    data.velocities[indexA].angular = wA;
-    data.velocities[indexB].linear = vB;
-    data.velocities[indexB].angular = wB;
+    data.velocities[indexA] = {vA, wA};
+    data.velocities[indexB] = {vB, wB};
 }
 
 bool qxPrismaticJoint::SolvePositionConstraints(const qxSolverData& data)
 {
-    qxVec2 cA = data.positions[indexA].center;
-    float aA = data.positions[indexA].angle;
-    qxVec2 cB = data.positions[indexB].center;
-    float aB = data.positions[indexB].angle;
+    auto [cA, aA] = data.positions[indexA];
+    auto [cB, aB] = data.positions[indexB];
 
-    qxRot qA;
-    qA.SetAngle(aA);
-    qxRot qB;
-    qB.SetAngle(aB);
+    qxRot qA(aA), qB(aB);
 
     float mA = invMassA, mB = invMassB;
     float iA = invIA, iB = invIB;
@@ -401,10 +368,8 @@ bool qxPrismaticJoint::SolvePositionConstraints(const qxSolverData& data)
     cB += mB * P;
     aB += iB * LB;
 
-    data.positions[indexA].center = cA;
-    data.positions[indexA].angle = aA;
-    data.positions[indexB].center = cB;
-    data.positions[indexB].angle = aB;
+    data.positions[indexA] = {cA, aA};
+    data.positions[indexB] = {cB, aB};
 
     return linearError <= qx_linearTolerance && angularError <= qx_angularTolerance;
 }
@@ -505,13 +470,7 @@ void qxPrismaticJoint::SetMaxMotorForce(float force)
 
 void qxPrismaticJoint::Dump()
 {
-    int32 bodyIndexA = m_bodyA->m_islandIndex;
-    int32 bodyIndexB = m_bodyB->m_islandIndex;
-
-    qxLog("  qxPrismaticJointDef jd;\n");
-    qxLog("  jd.bodyA = bodies[%d];\n", bodyIndexA);
-    qxLog("  jd.bodyB = bodies[%d];\n", bodyIndexB);
-    qxLog("  jd.collideConnected = bool(%d);\n", m_collideConnected);
+    DumpHead("qxPrismaticJointDef", m_bodyA->m_islandIndex, m_bodyB->m_islandIndex);
     qxLog("  jd.localAnchorA.Set(%.15lef, %.15lef);\n", m_localAnchorA.x, m_localAnchorA.y);
     qxLog("  jd.localAnchorB.Set(%.15lef, %.15lef);\n", m_localAnchorB.x, m_localAnchorB.y);
     qxLog("  jd.localAxisA.Set(%.15lef, %.15lef);\n", m_localXAxisA.x, m_localXAxisA.y);
@@ -522,5 +481,5 @@ void qxPrismaticJoint::Dump()
     qxLog("  jd.enableMotor = bool(%d);\n", m_enableMotor);
     qxLog("  jd.motorSpeed = %.15lef;\n", m_motorSpeed);
     qxLog("  jd.maxMotorForce = %.15lef;\n", m_maxMotorForce);
-    qxLog("  joints[%d] = m_world->CreateJoint(&jd);\n", m_index);
+    DumpTail();
 }

@@ -1,7 +1,6 @@
 #include "engine/joints/qxPulleyJoint.h"
 
-#include "engine/dynamics/qxBody.h"
-#include "engine/dynamics/qxTimeStep.h"
+#include "engine/joints/qxJointSolverBodies.h"
 
 void qxPulleyJointDef::Initialize(qxBody* bA, qxBody* bB, const qxVec2& groundA, const qxVec2& groundB,
                                   const qxVec2& anchorA, const qxVec2& anchorB, float r)
@@ -34,18 +33,11 @@ qxPulleyJoint::qxPulleyJoint(const qxPulleyJointDef* def) : qxJoint(def)
 
     m_impulse = 0.0f;
 
-    indexA = 0;
-    indexB = 0;
+    ClearSolverBodies(*this);
     m_uA.SetZero();
     m_uB.SetZero();
     m_rA.SetZero();
     m_rB.SetZero();
-    localCenterA.SetZero();
-    localCenterB.SetZero();
-    invMassA = 0.0f;
-    invMassB = 0.0f;
-    invIA = 0.0f;
-    invIB = 0.0f;
     m_mass = 0.0f;
 }
 
@@ -66,10 +58,7 @@ qxPulleyGeometry qxComputePulleyGeometry(const qxVec2& cA, float aA, const qxVec
                                          const qxVec2& groundAnchorA, const qxVec2& groundAnchorB, float mA, float mB,
                                          float iA, float iB, float ratio)
 {
-    qxRot qA;
-    qA.SetAngle(aA);
-    qxRot qB;
-    qB.SetAngle(aB);
+    qxRot qA(aA), qB(aB);
 
     qxPulleyGeometry g;
     g.rA = qxMul(qA, localAnchorA - localCenterA);
@@ -117,24 +106,13 @@ qxPulleyGeometry qxComputePulleyGeometry(const qxVec2& cA, float aA, const qxVec
 
 void qxPulleyJoint::InitVelocityConstraints(const qxSolverData& data)
 {
-    indexA = m_bodyA->m_islandIndex;
-    indexB = m_bodyB->m_islandIndex;
-    localCenterA = m_bodyA->m_sweep.localCenter;
-    localCenterB = m_bodyB->m_sweep.localCenter;
-    invMassA = m_bodyA->m_invMass;
-    invMassB = m_bodyB->m_invMass;
-    invIA = m_bodyA->m_invInertia;
-    invIB = m_bodyB->m_invInertia;
+    CacheSolverBodies(*this);
 
-    qxVec2 cA = data.positions[indexA].center;
-    float aA = data.positions[indexA].angle;
-    qxVec2 vA = data.velocities[indexA].linear;
-    float wA = data.velocities[indexA].angular;
+    auto [cA, aA] = data.positions[indexA];
+    auto [vA, wA] = data.velocities[indexA];
 
-    qxVec2 cB = data.positions[indexB].center;
-    float aB = data.positions[indexB].angle;
-    qxVec2 vB = data.velocities[indexB].linear;
-    float wB = data.velocities[indexB].angular;
+    auto [cB, aB] = data.positions[indexB];
+    auto [vB, wB] = data.velocities[indexB];
 
     qxPulleyGeometry g =
         qxComputePulleyGeometry(cA, aA, cB, aB, m_localAnchorA, m_localAnchorB, localCenterA, localCenterB,
@@ -163,18 +141,14 @@ void qxPulleyJoint::InitVelocityConstraints(const qxSolverData& data)
         m_impulse = 0.0f;
     }
 
-    data.velocities[indexA].linear = vA;
-    data.velocities[indexA].angular = wA;
-    data.velocities[indexB].linear = vB;
-    data.velocities[indexB].angular = wB;
+    data.velocities[indexA] = {vA, wA};
+    data.velocities[indexB] = {vB, wB};
 }
 
 void qxPulleyJoint::SolveVelocityConstraints(const qxSolverData& data)
 {
-    qxVec2 vA = data.velocities[indexA].linear;
-    float wA = data.velocities[indexA].angular;
-    qxVec2 vB = data.velocities[indexB].linear;
-    float wB = data.velocities[indexB].angular;
+    auto [vA, wA] = data.velocities[indexA];
+    auto [vB, wB] = data.velocities[indexB];
 
     qxVec2 vpA = vA + qxCross(wA, m_rA);
     qxVec2 vpB = vB + qxCross(wB, m_rB);
@@ -191,18 +165,14 @@ void qxPulleyJoint::SolveVelocityConstraints(const qxSolverData& data)
     vB += invMassB * PB;
     wB += invIB * qxCross(m_rB, PB);
 
-    data.velocities[indexA].linear = vA;
-    data.velocities[indexA].angular = wA;
-    data.velocities[indexB].linear = vB;
-    data.velocities[indexB].angular = wB;
+    data.velocities[indexA] = {vA, wA};
+    data.velocities[indexB] = {vB, wB};
 }
 
 bool qxPulleyJoint::SolvePositionConstraints(const qxSolverData& data)
 {
-    qxVec2 cA = data.positions[indexA].center;
-    float aA = data.positions[indexA].angle;
-    qxVec2 cB = data.positions[indexB].center;
-    float aB = data.positions[indexB].angle;
+    auto [cA, aA] = data.positions[indexA];
+    auto [cB, aB] = data.positions[indexB];
 
     qxPulleyGeometry g =
         qxComputePulleyGeometry(cA, aA, cB, aB, m_localAnchorA, m_localAnchorB, localCenterA, localCenterB,
@@ -221,10 +191,8 @@ bool qxPulleyJoint::SolvePositionConstraints(const qxSolverData& data)
     cB += invMassB * PB;
     aB += invIB * qxCross(g.rB, PB);
 
-    data.positions[indexA].center = cA;
-    data.positions[indexA].angle = aA;
-    data.positions[indexB].center = cB;
-    data.positions[indexB].angle = aB;
+    data.positions[indexA] = {cA, aA};
+    data.positions[indexB] = {cB, aB};
 
     return linearError < qx_linearTolerance;
 }
@@ -266,13 +234,7 @@ float qxPulleyJoint::GetCurrentLengthB() const
 
 void qxPulleyJoint::Dump()
 {
-    int32 bodyIndexA = m_bodyA->m_islandIndex;
-    int32 bodyIndexB = m_bodyB->m_islandIndex;
-
-    qxLog("  qxPulleyJointDef jd;\n");
-    qxLog("  jd.bodyA = bodies[%d];\n", bodyIndexA);
-    qxLog("  jd.bodyB = bodies[%d];\n", bodyIndexB);
-    qxLog("  jd.collideConnected = bool(%d);\n", m_collideConnected);
+    DumpHead("qxPulleyJointDef", m_bodyA->m_islandIndex, m_bodyB->m_islandIndex);
     qxLog("  jd.groundAnchorA.Set(%.15lef, %.15lef);\n", m_groundAnchorA.x, m_groundAnchorA.y);
     qxLog("  jd.groundAnchorB.Set(%.15lef, %.15lef);\n", m_groundAnchorB.x, m_groundAnchorB.y);
     qxLog("  jd.localAnchorA.Set(%.15lef, %.15lef);\n", m_localAnchorA.x, m_localAnchorA.y);
@@ -280,5 +242,5 @@ void qxPulleyJoint::Dump()
     qxLog("  jd.lengthA = %.15lef;\n", m_lengthA);
     qxLog("  jd.lengthB = %.15lef;\n", m_lengthB);
     qxLog("  jd.ratio = %.15lef;\n", m_ratio);
-    qxLog("  joints[%d] = m_world->CreateJoint(&jd);\n", m_index);
+    DumpTail();
 }

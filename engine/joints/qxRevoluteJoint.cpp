@@ -1,7 +1,6 @@
 #include "engine/joints/qxRevoluteJoint.h"
 
-#include "engine/dynamics/qxBody.h"
-#include "engine/dynamics/qxTimeStep.h"
+#include "engine/joints/qxJointSolverBodies.h"
 
 void qxRevoluteJointDef::Initialize(qxBody* bA, qxBody* bB, const qxVec2& anchor)
 {
@@ -29,16 +28,9 @@ qxRevoluteJoint::qxRevoluteJoint(const qxRevoluteJointDef* def) : qxJoint(def)
     m_enableMotor = def->enableMotor;
     m_limitState = inactiveLimit;
 
-    indexA = 0;
-    indexB = 0;
+    ClearSolverBodies(*this);
     m_rA.SetZero();
     m_rB.SetZero();
-    localCenterA.SetZero();
-    localCenterB.SetZero();
-    invMassA = 0.0f;
-    invMassB = 0.0f;
-    invIA = 0.0f;
-    invIB = 0.0f;
     m_mass.colX.SetZero();
     m_mass.colY.SetZero();
     m_mass.colZ.SetZero();
@@ -47,27 +39,15 @@ qxRevoluteJoint::qxRevoluteJoint(const qxRevoluteJointDef* def) : qxJoint(def)
 
 void qxRevoluteJoint::InitVelocityConstraints(const qxSolverData& data)
 {
-    indexA = m_bodyA->m_islandIndex;
-    indexB = m_bodyB->m_islandIndex;
-    localCenterA = m_bodyA->m_sweep.localCenter;
-    localCenterB = m_bodyB->m_sweep.localCenter;
-    invMassA = m_bodyA->m_invMass;
-    invMassB = m_bodyB->m_invMass;
-    invIA = m_bodyA->m_invInertia;
-    invIB = m_bodyB->m_invInertia;
+    CacheSolverBodies(*this);
 
     float aA = data.positions[indexA].angle;
-    qxVec2 vA = data.velocities[indexA].linear;
-    float wA = data.velocities[indexA].angular;
+    auto [vA, wA] = data.velocities[indexA];
 
     float aB = data.positions[indexB].angle;
-    qxVec2 vB = data.velocities[indexB].linear;
-    float wB = data.velocities[indexB].angular;
+    auto [vB, wB] = data.velocities[indexB];
 
-    qxRot qA;
-    qA.SetAngle(aA);
-    qxRot qB;
-    qB.SetAngle(aB);
+    qxRot qA(aA), qB(aB);
 
     m_rA = qxMul(qA, m_localAnchorA - localCenterA);
     m_rB = qxMul(qB, m_localAnchorB - localCenterB);
@@ -152,18 +132,14 @@ void qxRevoluteJoint::InitVelocityConstraints(const qxSolverData& data)
         m_motorImpulse = 0.0f;
     }
 
-    data.velocities[indexA].linear = vA;
-    data.velocities[indexA].angular = wA;
-    data.velocities[indexB].linear = vB;
-    data.velocities[indexB].angular = wB;
+    data.velocities[indexA] = {vA, wA};
+    data.velocities[indexB] = {vB, wB};
 }
 
 void qxRevoluteJoint::SolveVelocityConstraints(const qxSolverData& data)
 {
-    qxVec2 vA = data.velocities[indexA].linear;
-    float wA = data.velocities[indexA].angular;
-    qxVec2 vB = data.velocities[indexB].linear;
-    float wB = data.velocities[indexB].angular;
+    auto [vA, wA] = data.velocities[indexA];
+    auto [vB, wB] = data.velocities[indexB];
 
     float mA = invMassA, mB = invMassB;
     float iA = invIA, iB = invIB;
@@ -259,18 +235,14 @@ void qxRevoluteJoint::SolveVelocityConstraints(const qxSolverData& data)
         wB += iB * qxCross(m_rB, impulse);
     }
 
-    data.velocities[indexA].linear = vA;
-    data.velocities[indexA].angular = wA;
-    data.velocities[indexB].linear = vB;
-    data.velocities[indexB].angular = wB;
+    data.velocities[indexA] = {vA, wA};
+    data.velocities[indexB] = {vB, wB};
 }
 
 bool qxRevoluteJoint::SolvePositionConstraints(const qxSolverData& data)
 {
-    qxVec2 cA = data.positions[indexA].center;
-    float aA = data.positions[indexA].angle;
-    qxVec2 cB = data.positions[indexB].center;
-    float aB = data.positions[indexB].angle;
+    auto [cA, aA] = data.positions[indexA];
+    auto [cB, aB] = data.positions[indexB];
 
     float angularError = 0.0f;
     float positionError = 0.0f;
@@ -312,10 +284,7 @@ bool qxRevoluteJoint::SolvePositionConstraints(const qxSolverData& data)
     }
 
     {
-        qxRot qA;
-        qA.SetAngle(aA);
-        qxRot qB;
-        qB.SetAngle(aB);
+        qxRot qA(aA), qB(aB);
         qxVec2 rA = qxMul(qA, m_localAnchorA - localCenterA);
         qxVec2 rB = qxMul(qB, m_localAnchorB - localCenterB);
 
@@ -340,10 +309,8 @@ bool qxRevoluteJoint::SolvePositionConstraints(const qxSolverData& data)
         aB += iB * qxCross(rB, impulse);
     }
 
-    data.positions[indexA].center = cA;
-    data.positions[indexA].angle = aA;
-    data.positions[indexB].center = cB;
-    data.positions[indexB].angle = aB;
+    data.positions[indexA] = {cA, aA};
+    data.positions[indexB] = {cB, aB};
 
     return positionError <= qx_linearTolerance && angularError <= qx_angularTolerance;
 }
@@ -425,13 +392,7 @@ void qxRevoluteJoint::SetLimits(float lower, float upper)
 
 void qxRevoluteJoint::Dump()
 {
-    int32 bodyIndexA = m_bodyA->m_islandIndex;
-    int32 bodyIndexB = m_bodyB->m_islandIndex;
-
-    qxLog("  qxRevoluteJointDef jd;\n");
-    qxLog("  jd.bodyA = bodies[%d];\n", bodyIndexA);
-    qxLog("  jd.bodyB = bodies[%d];\n", bodyIndexB);
-    qxLog("  jd.collideConnected = bool(%d);\n", m_collideConnected);
+    DumpHead("qxRevoluteJointDef", m_bodyA->m_islandIndex, m_bodyB->m_islandIndex);
     qxLog("  jd.localAnchorA.Set(%.15lef, %.15lef);\n", m_localAnchorA.x, m_localAnchorA.y);
     qxLog("  jd.localAnchorB.Set(%.15lef, %.15lef);\n", m_localAnchorB.x, m_localAnchorB.y);
     qxLog("  jd.referenceAngle = %.15lef;\n", m_referenceAngle);
@@ -441,5 +402,5 @@ void qxRevoluteJoint::Dump()
     qxLog("  jd.enableMotor = bool(%d);\n", m_enableMotor);
     qxLog("  jd.motorSpeed = %.15lef;\n", m_motorSpeed);
     qxLog("  jd.maxMotorTorque = %.15lef;\n", m_maxMotorTorque);
-    qxLog("  joints[%d] = m_world->CreateJoint(&jd);\n", m_index);
+    DumpTail();
 }

@@ -1,7 +1,6 @@
 #include "engine/joints/qxRopeJoint.h"
 
-#include "engine/dynamics/qxBody.h"
-#include "engine/dynamics/qxTimeStep.h"
+#include "engine/joints/qxJointSolverBodies.h"
 
 // One-sided row along u: C = |pB - pA| - maxLength <= 0. The accumulated impulse may only pull (stay <= 0).
 
@@ -17,44 +16,23 @@ qxRopeJoint::qxRopeJoint(const qxRopeJointDef* def) : qxJoint(def)
     m_state = inactiveLimit;
     m_length = 0.0f;
 
-    indexA = 0;
-    indexB = 0;
+    ClearSolverBodies(*this);
     m_u.SetZero();
     m_rA.SetZero();
     m_rB.SetZero();
-    localCenterA.SetZero();
-    localCenterB.SetZero();
-    invMassA = 0.0f;
-    invMassB = 0.0f;
-    invIA = 0.0f;
-    invIB = 0.0f;
 }
 
 void qxRopeJoint::InitVelocityConstraints(const qxSolverData& data)
 {
-    indexA = m_bodyA->m_islandIndex;
-    indexB = m_bodyB->m_islandIndex;
-    localCenterA = m_bodyA->m_sweep.localCenter;
-    localCenterB = m_bodyB->m_sweep.localCenter;
-    invMassA = m_bodyA->m_invMass;
-    invMassB = m_bodyB->m_invMass;
-    invIA = m_bodyA->m_invInertia;
-    invIB = m_bodyB->m_invInertia;
+    CacheSolverBodies(*this);
 
-    qxVec2 cA = data.positions[indexA].center;
-    float aA = data.positions[indexA].angle;
-    qxVec2 vA = data.velocities[indexA].linear;
-    float wA = data.velocities[indexA].angular;
+    auto [cA, aA] = data.positions[indexA];
+    auto [vA, wA] = data.velocities[indexA];
 
-    qxVec2 cB = data.positions[indexB].center;
-    float aB = data.positions[indexB].angle;
-    qxVec2 vB = data.velocities[indexB].linear;
-    float wB = data.velocities[indexB].angular;
+    auto [cB, aB] = data.positions[indexB];
+    auto [vB, wB] = data.velocities[indexB];
 
-    qxRot qA;
-    qA.SetAngle(aA);
-    qxRot qB;
-    qB.SetAngle(aB);
+    qxRot qA(aA), qB(aB);
 
     m_rA = qxMul(qA, m_localAnchorA - localCenterA);
     m_rB = qxMul(qB, m_localAnchorB - localCenterB);
@@ -107,18 +85,14 @@ void qxRopeJoint::InitVelocityConstraints(const qxSolverData& data)
         m_impulse = 0.0f;
     }
 
-    data.velocities[indexA].linear = vA;
-    data.velocities[indexA].angular = wA;
-    data.velocities[indexB].linear = vB;
-    data.velocities[indexB].angular = wB;
+    data.velocities[indexA] = {vA, wA};
+    data.velocities[indexB] = {vB, wB};
 }
 
 void qxRopeJoint::SolveVelocityConstraints(const qxSolverData& data)
 {
-    qxVec2 vA = data.velocities[indexA].linear;
-    float wA = data.velocities[indexA].angular;
-    qxVec2 vB = data.velocities[indexB].linear;
-    float wB = data.velocities[indexB].angular;
+    auto [vA, wA] = data.velocities[indexA];
+    auto [vB, wB] = data.velocities[indexB];
 
     qxVec2 vpA = vA + qxCross(wA, m_rA);
     qxVec2 vpB = vB + qxCross(wB, m_rB);
@@ -142,23 +116,16 @@ void qxRopeJoint::SolveVelocityConstraints(const qxSolverData& data)
     vB += invMassB * P;
     wB += invIB * qxCross(m_rB, P);
 
-    data.velocities[indexA].linear = vA;
-    data.velocities[indexA].angular = wA;
-    data.velocities[indexB].linear = vB;
-    data.velocities[indexB].angular = wB;
+    data.velocities[indexA] = {vA, wA};
+    data.velocities[indexB] = {vB, wB};
 }
 
 bool qxRopeJoint::SolvePositionConstraints(const qxSolverData& data)
 {
-    qxVec2 cA = data.positions[indexA].center;
-    float aA = data.positions[indexA].angle;
-    qxVec2 cB = data.positions[indexB].center;
-    float aB = data.positions[indexB].angle;
+    auto [cA, aA] = data.positions[indexA];
+    auto [cB, aB] = data.positions[indexB];
 
-    qxRot qA;
-    qA.SetAngle(aA);
-    qxRot qB;
-    qB.SetAngle(aB);
+    qxRot qA(aA), qB(aB);
 
     qxVec2 rA = qxMul(qA, m_localAnchorA - localCenterA);
     qxVec2 rB = qxMul(qB, m_localAnchorB - localCenterB);
@@ -178,10 +145,8 @@ bool qxRopeJoint::SolvePositionConstraints(const qxSolverData& data)
     cB += invMassB * P;
     aB += invIB * qxCross(rB, P);
 
-    data.positions[indexA].center = cA;
-    data.positions[indexA].angle = aA;
-    data.positions[indexB].center = cB;
-    data.positions[indexB].angle = aB;
+    data.positions[indexA] = {cA, aA};
+    data.positions[indexB] = {cB, aB};
 
     return length - m_maxLength < qx_linearTolerance;
 }
@@ -209,15 +174,9 @@ float qxRopeJoint::GetReactionTorque(float invDt) const
 
 void qxRopeJoint::Dump()
 {
-    int32 bodyIndexA = m_bodyA->m_islandIndex;
-    int32 bodyIndexB = m_bodyB->m_islandIndex;
-
-    qxLog("  qxRopeJointDef jd;\n");
-    qxLog("  jd.bodyA = bodies[%d];\n", bodyIndexA);
-    qxLog("  jd.bodyB = bodies[%d];\n", bodyIndexB);
-    qxLog("  jd.collideConnected = bool(%d);\n", m_collideConnected);
+    DumpHead("qxRopeJointDef", m_bodyA->m_islandIndex, m_bodyB->m_islandIndex);
     qxLog("  jd.localAnchorA.Set(%.15lef, %.15lef);\n", m_localAnchorA.x, m_localAnchorA.y);
     qxLog("  jd.localAnchorB.Set(%.15lef, %.15lef);\n", m_localAnchorB.x, m_localAnchorB.y);
     qxLog("  jd.maxLength = %.15lef;\n", m_maxLength);
-    qxLog("  joints[%d] = m_world->CreateJoint(&jd);\n", m_index);
+    DumpTail();
 }

@@ -1,7 +1,6 @@
 #include "engine/joints/qxWeldJoint.h"
 
-#include "engine/dynamics/qxBody.h"
-#include "engine/dynamics/qxTimeStep.h"
+#include "engine/joints/qxJointSolverBodies.h"
 
 void qxWeldJointDef::Initialize(qxBody* bA, qxBody* bB, const qxVec2& anchor)
 {
@@ -24,16 +23,9 @@ qxWeldJoint::qxWeldJoint(const qxWeldJointDef* def) : qxJoint(def)
 
     m_bias = 0.0f;
     m_gamma = 0.0f;
-    indexA = 0;
-    indexB = 0;
+    ClearSolverBodies(*this);
     m_rA.SetZero();
     m_rB.SetZero();
-    localCenterA.SetZero();
-    localCenterB.SetZero();
-    invMassA = 0.0f;
-    invMassB = 0.0f;
-    invIA = 0.0f;
-    invIB = 0.0f;
     m_mass.SetZero();
 }
 
@@ -58,22 +50,13 @@ qxMat33 qxWeldMatrix(const qxVec2& rA, const qxVec2& rB, float mA, float mB, flo
 
 void qxWeldJoint::InitVelocityConstraints(const qxSolverData& data)
 {
-    indexA = m_bodyA->m_islandIndex;
-    indexB = m_bodyB->m_islandIndex;
-    localCenterA = m_bodyA->m_sweep.localCenter;
-    localCenterB = m_bodyB->m_sweep.localCenter;
-    invMassA = m_bodyA->m_invMass;
-    invMassB = m_bodyB->m_invMass;
-    invIA = m_bodyA->m_invInertia;
-    invIB = m_bodyB->m_invInertia;
+    CacheSolverBodies(*this);
 
     float aA = data.positions[indexA].angle;
-    qxVec2 vA = data.velocities[indexA].linear;
-    float wA = data.velocities[indexA].angular;
+    auto [vA, wA] = data.velocities[indexA];
 
     float aB = data.positions[indexB].angle;
-    qxVec2 vB = data.velocities[indexB].linear;
-    float wB = data.velocities[indexB].angular;
+    auto [vB, wB] = data.velocities[indexB];
 
     qxRot qA(aA), qB(aB);
 
@@ -132,18 +115,14 @@ void qxWeldJoint::InitVelocityConstraints(const qxSolverData& data)
         m_impulse.SetZero();
     }
 
-    data.velocities[indexA].linear = vA;
-    data.velocities[indexA].angular = wA;
-    data.velocities[indexB].linear = vB;
-    data.velocities[indexB].angular = wB;
+    data.velocities[indexA] = {vA, wA};
+    data.velocities[indexB] = {vB, wB};
 }
 
 void qxWeldJoint::SolveVelocityConstraints(const qxSolverData& data)
 {
-    qxVec2 vA = data.velocities[indexA].linear;
-    float wA = data.velocities[indexA].angular;
-    qxVec2 vB = data.velocities[indexB].linear;
-    float wB = data.velocities[indexB].angular;
+    auto [vA, wA] = data.velocities[indexA];
+    auto [vB, wB] = data.velocities[indexB];
 
     float mA = invMassA, mB = invMassB;
     float iA = invIA, iB = invIB;
@@ -190,18 +169,14 @@ void qxWeldJoint::SolveVelocityConstraints(const qxSolverData& data)
         wB += iB * (qxCross(m_rB, P) + impulse.z);
     }
 
-    data.velocities[indexA].linear = vA;
-    data.velocities[indexA].angular = wA;
-    data.velocities[indexB].linear = vB;
-    data.velocities[indexB].angular = wB;
+    data.velocities[indexA] = {vA, wA};
+    data.velocities[indexB] = {vB, wB};
 }
 
 bool qxWeldJoint::SolvePositionConstraints(const qxSolverData& data)
 {
-    qxVec2 cA = data.positions[indexA].center;
-    float aA = data.positions[indexA].angle;
-    qxVec2 cB = data.positions[indexB].center;
-    float aB = data.positions[indexB].angle;
+    auto [cA, aA] = data.positions[indexA];
+    auto [cB, aB] = data.positions[indexB];
 
     qxRot qA(aA), qB(aB);
 
@@ -251,10 +226,8 @@ bool qxWeldJoint::SolvePositionConstraints(const qxSolverData& data)
         aB += iB * (qxCross(rB, P) + impulse.z);
     }
 
-    data.positions[indexA].center = cA;
-    data.positions[indexA].angle = aA;
-    data.positions[indexB].center = cB;
-    data.positions[indexB].angle = aB;
+    data.positions[indexA] = {cA, aA};
+    data.positions[indexB] = {cB, aB};
 
     return positionError <= qx_linearTolerance && angularError <= qx_angularTolerance;
 }
@@ -282,17 +255,11 @@ float qxWeldJoint::GetReactionTorque(float invDt) const
 
 void qxWeldJoint::Dump()
 {
-    int32 bodyIndexA = m_bodyA->m_islandIndex;
-    int32 bodyIndexB = m_bodyB->m_islandIndex;
-
-    qxLog("  qxWeldJointDef jd;\n");
-    qxLog("  jd.bodyA = bodies[%d];\n", bodyIndexA);
-    qxLog("  jd.bodyB = bodies[%d];\n", bodyIndexB);
-    qxLog("  jd.collideConnected = bool(%d);\n", m_collideConnected);
+    DumpHead("qxWeldJointDef", m_bodyA->m_islandIndex, m_bodyB->m_islandIndex);
     qxLog("  jd.localAnchorA.Set(%.15lef, %.15lef);\n", m_localAnchorA.x, m_localAnchorA.y);
     qxLog("  jd.localAnchorB.Set(%.15lef, %.15lef);\n", m_localAnchorB.x, m_localAnchorB.y);
     qxLog("  jd.referenceAngle = %.15lef;\n", m_referenceAngle);
     qxLog("  jd.frequencyHz = %.15lef;\n", m_frequencyHz);
     qxLog("  jd.dampingRatio = %.15lef;\n", m_dampingRatio);
-    qxLog("  joints[%d] = m_world->CreateJoint(&jd);\n", m_index);
+    DumpTail();
 }

@@ -1,7 +1,6 @@
 #include "engine/joints/qxWheelJoint.h"
 
-#include "engine/dynamics/qxBody.h"
-#include "engine/dynamics/qxTimeStep.h"
+#include "engine/joints/qxJointSolverBodies.h"
 
 void qxWheelJointDef::Initialize(qxBody* bA, qxBody* bB, const qxVec2& anchor, const qxVec2& axis)
 {
@@ -46,39 +45,21 @@ qxWheelJoint::qxWheelJoint(const qxWheelJointDef* def) : qxJoint(def)
     m_sAy = 0.0f;
     m_sBy = 0.0f;
 
-    indexA = 0;
-    indexB = 0;
-    localCenterA.SetZero();
-    localCenterB.SetZero();
-    invMassA = 0.0f;
-    invMassB = 0.0f;
-    invIA = 0.0f;
-    invIB = 0.0f;
+    ClearSolverBodies(*this);
 }
 
 void qxWheelJoint::InitVelocityConstraints(const qxSolverData& data)
 {
-    indexA = m_bodyA->m_islandIndex;
-    indexB = m_bodyB->m_islandIndex;
-    localCenterA = m_bodyA->m_sweep.localCenter;
-    localCenterB = m_bodyB->m_sweep.localCenter;
-    invMassA = m_bodyA->m_invMass;
-    invMassB = m_bodyB->m_invMass;
-    invIA = m_bodyA->m_invInertia;
-    invIB = m_bodyB->m_invInertia;
+    CacheSolverBodies(*this);
 
     float mA = invMassA, mB = invMassB;
     float iA = invIA, iB = invIB;
 
-    qxVec2 cA = data.positions[indexA].center;
-    float aA = data.positions[indexA].angle;
-    qxVec2 vA = data.velocities[indexA].linear;
-    float wA = data.velocities[indexA].angular;
+    auto [cA, aA] = data.positions[indexA];
+    auto [vA, wA] = data.velocities[indexA];
 
-    qxVec2 cB = data.positions[indexB].center;
-    float aB = data.positions[indexB].angle;
-    qxVec2 vB = data.velocities[indexB].linear;
-    float wB = data.velocities[indexB].angular;
+    auto [cB, aB] = data.positions[indexB];
+    auto [vB, wB] = data.velocities[indexB];
 
     qxRot qA(aA), qB(aB);
 
@@ -180,10 +161,8 @@ void qxWheelJoint::InitVelocityConstraints(const qxSolverData& data)
         m_motorImpulse = 0.0f;
     }
 
-    data.velocities[indexA].linear = vA;
-    data.velocities[indexA].angular = wA;
-    data.velocities[indexB].linear = vB;
-    data.velocities[indexB].angular = wB;
+    data.velocities[indexA] = {vA, wA};
+    data.velocities[indexB] = {vB, wB};
 }
 
 void qxWheelJoint::SolveVelocityConstraints(const qxSolverData& data)
@@ -191,10 +170,8 @@ void qxWheelJoint::SolveVelocityConstraints(const qxSolverData& data)
     float mA = invMassA, mB = invMassB;
     float iA = invIA, iB = invIB;
 
-    qxVec2 vA = data.velocities[indexA].linear;
-    float wA = data.velocities[indexA].angular;
-    qxVec2 vB = data.velocities[indexB].linear;
-    float wB = data.velocities[indexB].angular;
+    auto [vA, wA] = data.velocities[indexA];
+    auto [vB, wB] = data.velocities[indexB];
 
     // Spring (its mass is 0 while the spring is off).
     {
@@ -244,18 +221,14 @@ void qxWheelJoint::SolveVelocityConstraints(const qxSolverData& data)
         wB += iB * LB;
     }
 
-    data.velocities[indexA].linear = vA;
-    data.velocities[indexA].angular = wA;
-    data.velocities[indexB].linear = vB;
-    data.velocities[indexB].angular = wB;
+    data.velocities[indexA] = {vA, wA};
+    data.velocities[indexB] = {vB, wB};
 }
 
 bool qxWheelJoint::SolvePositionConstraints(const qxSolverData& data)
 {
-    qxVec2 cA = data.positions[indexA].center;
-    float aA = data.positions[indexA].angle;
-    qxVec2 cB = data.positions[indexB].center;
-    float aB = data.positions[indexB].angle;
+    auto [cA, aA] = data.positions[indexA];
+    auto [cB, aB] = data.positions[indexB];
 
     qxRot qA(aA), qB(aB);
 
@@ -290,10 +263,8 @@ bool qxWheelJoint::SolvePositionConstraints(const qxSolverData& data)
     cB += invMassB * P;
     aB += invIB * impulse * sBy;
 
-    data.positions[indexA].center = cA;
-    data.positions[indexA].angle = aA;
-    data.positions[indexB].center = cB;
-    data.positions[indexB].angle = aB;
+    data.positions[indexA] = {cA, aA};
+    data.positions[indexB] = {cB, aB};
 
     return qxAbs(C) <= qx_linearTolerance;
 }
@@ -355,13 +326,7 @@ void qxWheelJoint::SetMaxMotorTorque(float torque)
 
 void qxWheelJoint::Dump()
 {
-    int32 bodyIndexA = m_bodyA->m_islandIndex;
-    int32 bodyIndexB = m_bodyB->m_islandIndex;
-
-    qxLog("  qxWheelJointDef jd;\n");
-    qxLog("  jd.bodyA = bodies[%d];\n", bodyIndexA);
-    qxLog("  jd.bodyB = bodies[%d];\n", bodyIndexB);
-    qxLog("  jd.collideConnected = bool(%d);\n", m_collideConnected);
+    DumpHead("qxWheelJointDef", m_bodyA->m_islandIndex, m_bodyB->m_islandIndex);
     qxLog("  jd.localAnchorA.Set(%.15lef, %.15lef);\n", m_localAnchorA.x, m_localAnchorA.y);
     qxLog("  jd.localAnchorB.Set(%.15lef, %.15lef);\n", m_localAnchorB.x, m_localAnchorB.y);
     qxLog("  jd.localAxisA.Set(%.15lef, %.15lef);\n", m_localXAxisA.x, m_localXAxisA.y);
@@ -370,5 +335,5 @@ void qxWheelJoint::Dump()
     qxLog("  jd.maxMotorTorque = %.15lef;\n", m_maxMotorTorque);
     qxLog("  jd.frequencyHz = %.15lef;\n", m_frequencyHz);
     qxLog("  jd.dampingRatio = %.15lef;\n", m_dampingRatio);
-    qxLog("  joints[%d] = m_world->CreateJoint(&jd);\n", m_index);
+    DumpTail();
 }
