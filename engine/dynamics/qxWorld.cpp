@@ -251,7 +251,8 @@ qxJoint* qxWorld::CreateJoint(const qxJointDef* def)
     }
     j->m_bodyB->m_jointList = &j->m_linkB;
 
-    if (def->collideConnected == false)
+    // A gear's definition may leave its bodies unset: the gear takes them from the joints it couples.
+    if (def->collideConnected == false && def->bodyA != nullptr && def->bodyB != nullptr)
     {
         qxFlagContactsBetween(def->bodyA, def->bodyB);
     }
@@ -845,6 +846,13 @@ void qxWorld::Step(float dt, int32 velocityIterations, int32 positionIterations)
         qxTimer timer;
         m_contactManager.Collide();
         m_profile.collide = timer.GetMilliseconds();
+    }
+
+    // An unfinished sub-stepped impact pass can only finish while that pass runs; with it switched off
+    // the discrete solve must not stay skipped.
+    if (m_continuousPhysics == false)
+    {
+        m_stepComplete = true;
     }
 
     if (m_stepComplete && step.dt > 0.0f)

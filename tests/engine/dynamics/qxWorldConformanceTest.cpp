@@ -392,7 +392,7 @@ TEST_F(WorldConformanceTest, AContactGetsAtMostNineSubStepsPerStep)
 
 // Sub-stepping can leave a time-of-impact pass unfinished; the discrete solve waits for that pass to finish. If
 // continuous collision is then switched off, nothing finishes the pass and the world would stand still for good.
-TEST_F(WorldConformanceTest, DISABLED_SwitchingContinuousCollisionOffMidPassDoesNotFreezeTheWorld)
+TEST_F(WorldConformanceTest, SwitchingContinuousCollisionOffMidPassDoesNotFreezeTheWorld)
 {
     World()->SetSubStepping(true);
     AddGround();
@@ -436,7 +436,7 @@ TEST_F(WorldConformanceTest, CreatingAJointWakesNeitherBody)
 }
 
 // A gear takes its bodies from the joints it couples, so its definition's own bodies may be left unset.
-TEST_F(WorldConformanceTest, DISABLED_GearJointWithUnsetDefinitionBodiesIsCreated)
+TEST_F(WorldConformanceTest, GearJointWithUnsetDefinitionBodiesIsCreated)
 {
     qxBody* ground = AddGround();
     qxBody* wheel1 = AddCircle(qxVec2(-2.0f, 3.0f), 0.5f);
