@@ -3,8 +3,7 @@
 #include "engine/dynamics/qxWorld.h"
 #include "engine/joints/qxDistanceJoint.h"
 
-#include "tests/support/DumpCompiler.h"
-#include "tests/support/WorldFixture.h"
+#include "tests/support/JointTestWorld.h"
 
 #include <gtest/gtest.h>
 
@@ -18,43 +17,15 @@ namespace
 const float kDt = qxtest::kTimeStep;
 
 // A static ground at the origin and fixture-less dynamic bodies with set mass properties: only the joint acts.
-class DistanceJointTest : public WorldFixture
+class DistanceJointTest : public JointTestWorld
 {
 protected:
-    DistanceJointTest()
-    {
-        qxBodyDef bd;
-        m_ground = World()->CreateBody(&bd);
-    }
-
-    qxBody* AddBody(const qxVec2& position, float mass, float inertiaAtCenter)
-    {
-        qxBodyDef bd;
-        bd.type = dynamicBody;
-        bd.position = position;
-        qxBody* body = World()->CreateBody(&bd);
-        qxMassData md;
-        md.mass = mass;
-        md.center.SetZero();
-        md.I = inertiaAtCenter;
-        body->SetMassData(&md);
-        return body;
-    }
-
     qxDistanceJoint* Link(qxBody* a, qxBody* b, const qxVec2& anchorA, const qxVec2& anchorB,
                           qxDistanceJointDef jd = qxDistanceJointDef())
     {
         jd.Initialize(a, b, anchorA, anchorB);
         return static_cast<qxDistanceJoint*>(World()->CreateJoint(&jd));
     }
-
-    static float Separation(const qxJoint* joint)
-    {
-        qxVec2 d = joint->GetAnchorB() - joint->GetAnchorA();
-        return d.Length();
-    }
-
-    qxBody* m_ground;
 };
 
 TEST_F(DistanceJointTest, DefinitionDefaultsAndInitialize)
@@ -94,7 +65,7 @@ TEST_F(DistanceJointTest, RigidJointHoldsItsLengthWhileSwinging)
     for (int i = 0; i < 240; ++i)
     {
         Step();
-        worst = std::fmax(worst, std::fabs(Separation(joint) - 2.0f));
+        worst = std::fmax(worst, std::fabs(qxtest::AnchorSeparation(joint) - 2.0f));
         lowest = std::fmin(lowest, b->GetPosition().y);
     }
     EXPECT_LT(worst, qx_linearTolerance);
@@ -130,7 +101,7 @@ TEST_F(DistanceJointTest, RigidJointBetweenTwoFreeBodiesKeepsMomentum)
     qxVec2 centre = 0.5f * (a->GetPosition() + b->GetPosition());
     EXPECT_NEAR(centre.x, 0.0f, 1e-4f);
     EXPECT_NEAR(centre.y, 0.0f, 1e-4f);
-    EXPECT_NEAR(Separation(joint), 2.0f, qx_linearTolerance);
+    EXPECT_NEAR(qxtest::AnchorSeparation(joint), 2.0f, qx_linearTolerance);
 }
 
 TEST_F(DistanceJointTest, PositionCorrectionIsLimitedPerIteration)
@@ -142,11 +113,11 @@ TEST_F(DistanceJointTest, PositionCorrectionIsLimitedPerIteration)
     joint->SetLength(1.0f);
 
     Step();
-    EXPECT_NEAR(Separation(joint), 2.0f - 3.0f * qx_linearCorrectionLimit, 1e-5f);
+    EXPECT_NEAR(qxtest::AnchorSeparation(joint), 2.0f - 3.0f * qx_linearCorrectionLimit, 1e-5f);
     EXPECT_EQ(b->GetLinearVelocity().x, 0.0f);
 
     Step(3);
-    EXPECT_NEAR(Separation(joint), 1.0f, qx_linearTolerance);
+    EXPECT_NEAR(qxtest::AnchorSeparation(joint), 1.0f, qx_linearTolerance);
 }
 
 TEST_F(DistanceJointTest, SoftJointAtOneHertzOscillatesWithAPeriodNearOneSecond)
@@ -160,14 +131,14 @@ TEST_F(DistanceJointTest, SoftJointAtOneHertzOscillatesWithAPeriodNearOneSecond)
     joint->SetLength(2.0f); // start stretched by 0.5 m
 
     float t = 0.0f;
-    float prev = Separation(joint) - 2.0f;
+    float prev = qxtest::AnchorSeparation(joint) - 2.0f;
     float first = -1.0f, last = -1.0f;
     int crossings = 0;
     for (int i = 0; i < 300; ++i)
     {
         Step();
         t += kDt;
-        float e = Separation(joint) - 2.0f;
+        float e = qxtest::AnchorSeparation(joint) - 2.0f;
         if ((prev > 0.0f) != (e > 0.0f))
         {
             float tc = t - kDt * e / (e - prev);
@@ -298,33 +269,9 @@ TEST_F(DistanceJointTest, DumpCompilesBackIntoTheSameJoints)
     World()->CreateJoint(&jd);
     Link(m_ground, a, qxVec2(0.0f, 3.0f), qxVec2(-1.0f, 0.5f));
 
-    std::string dump = qxtest::CaptureDump(World());
-    // Print every joint's definition values in list order, in the rebuilt world and here.
-    const std::string print =
-        "    for (const qxJoint* jj = world->GetJointList(); jj; jj = jj->GetNext())\n"
-        "    {\n"
-        "        const qxDistanceJoint* j = static_cast<const qxDistanceJoint*>(jj);\n"
-        "        std::printf(\"%a %a %a %a %a %a %a\\n\", j->GetLocalAnchorA().x, j->GetLocalAnchorA().y, "
-        "j->GetLocalAnchorB().x, j->GetLocalAnchorB().y, j->GetLength(), j->GetFrequency(), j->GetDampingRatio());\n"
-        "    }\n";
-    qxtest::DumpProgramResult result =
-        qxtest::CompileAndRunDump(qxtest::TestToolchain(), "distance_joint_dump", dump, print);
-    ASSERT_TRUE(result.compiled) << result.compilerOutput;
-    ASSERT_EQ(result.exitCode, 0) << result.output;
-
-    // Rebuilding creates the joints in our list order, so the rebuilt list runs oldest first.
-    std::string expected = qxtest::DescribeWorld(World(), false);
-    std::string oldestFirst;
-    for (const qxJoint* jj = World()->GetJointList(); jj; jj = jj->GetNext())
-    {
-        const qxDistanceJoint* j = static_cast<const qxDistanceJoint*>(jj);
-        char line[512];
-        std::snprintf(line, sizeof(line), "%a %a %a %a %a %a %a\n", j->GetLocalAnchorA().x, j->GetLocalAnchorA().y,
-                      j->GetLocalAnchorB().x, j->GetLocalAnchorB().y, j->GetLength(), j->GetFrequency(),
-                      j->GetDampingRatio());
-        oldestFirst = line + oldestFirst;
-    }
-    EXPECT_EQ(result.output, expected + oldestFirst);
+    QX_EXPECT_DUMP_REBUILDS_JOINTS(World(), "distance_joint_dump", qxDistanceJoint, "%a %a %a %a %a %a %a",
+                                   j->GetLocalAnchorA().x, j->GetLocalAnchorA().y, j->GetLocalAnchorB().x,
+                                   j->GetLocalAnchorB().y, j->GetLength(), j->GetFrequency(), j->GetDampingRatio());
 }
 
 TEST_F(DistanceJointTest, DestroyingTheJointWakesItsBodiesAndFreesItsRecord)
@@ -332,19 +279,7 @@ TEST_F(DistanceJointTest, DestroyingTheJointWakesItsBodiesAndFreesItsRecord)
     qxBody* b = AddBody(qxVec2(1.0f, 0.0f), 1.0f, 0.1f);
     qxDistanceJointDef jd;
     jd.Initialize(m_ground, b, qxVec2(0.0f, 0.0f), qxVec2(1.0f, 0.0f));
-    qxJoint* first = World()->CreateJoint(&jd);
-    ASSERT_NE(first, nullptr);
-    EXPECT_EQ(World()->GetJointCount(), 1);
-    b->SetAwake(false);
-
-    World()->DestroyJoint(first);
-    EXPECT_EQ(World()->GetJointCount(), 0);
-    EXPECT_EQ(World()->GetJointList(), nullptr);
-    EXPECT_TRUE(b->IsAwake());
-
-    // The record went back to its own size class, so the next joint of the kind reuses it.
-    qxJoint* second = World()->CreateJoint(&jd);
-    EXPECT_EQ(second, first);
+    qxtest::ExpectDestroyWakesAndFreesRecord(World(), jd, b);
 }
 
 // Anchors at most the linear tolerance apart give the velocity row no direction; one float further and the
@@ -367,15 +302,7 @@ TEST_F(DistanceJointTest, DirectionNeedsMoreThanTheLinearToleranceBetweenTheAnch
         qxWorld world(qxVec2(0.0f, 0.0f));
         qxBodyDef gd;
         qxBody* ground = world.CreateBody(&gd);
-        qxBodyDef bd;
-        bd.type = dynamicBody;
-        bd.position.Set(c.gap, 0.0f);
-        qxBody* b = world.CreateBody(&bd);
-        qxMassData md;
-        md.mass = 1.0f;
-        md.center.SetZero();
-        md.I = 0.1f;
-        b->SetMassData(&md);
+        qxBody* b = qxtest::AddMassBody(&world, qxVec2(c.gap, 0.0f), 1.0f, 0.1f);
         b->SetLinearVelocity(qxVec2(1.0f, 0.0f));
 
         qxDistanceJointDef jd;

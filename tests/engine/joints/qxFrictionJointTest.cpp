@@ -4,7 +4,7 @@
 #include "engine/dynamics/qxBody.h"
 #include "engine/dynamics/qxWorld.h"
 #include "engine/joints/qxFrictionJoint.h"
-#include "tests/support/WorldFixture.h"
+#include "tests/support/JointTestWorld.h"
 
 namespace
 {
@@ -19,15 +19,7 @@ protected:
         world.SetGravity(qxVec2(0.0f, 0.0f));
         qxBodyDef bd;
         ground = world.CreateBody(&bd);
-        bd.type = dynamicBody;
-        bd.position.Set(1.0f, 2.0f);
-        bd.allowSleep = false;
-        puck = world.CreateBody(&bd);
-        qxMassData md;
-        md.mass = 2.0f;
-        md.center.SetZero();
-        md.I = 0.5f;
-        puck->SetMassData(&md);
+        puck = qxtest::AddMassBody(&world, qxVec2(1.0f, 2.0f), 2.0f, 0.5f, 0.0f, false);
     }
 
     qxFrictionJoint* Make(float maxForce, float maxTorque, const qxVec2& anchor)

@@ -6,7 +6,7 @@
 #include "engine/joints/qxGearJoint.h"
 #include "engine/joints/qxPrismaticJoint.h"
 #include "engine/joints/qxRevoluteJoint.h"
-#include "tests/support/WorldFixture.h"
+#include "tests/support/JointTestWorld.h"
 
 namespace
 {
@@ -25,18 +25,7 @@ protected:
 
     qxBody* MakeBody(const qxVec2& position, float angle = 0.0f)
     {
-        qxBodyDef bd;
-        bd.type = dynamicBody;
-        bd.position = position;
-        bd.angle = angle;
-        bd.allowSleep = false;
-        qxBody* body = world.CreateBody(&bd);
-        qxMassData md;
-        md.mass = 1.0f;
-        md.center.SetZero();
-        md.I = 0.5f;
-        body->SetMassData(&md);
-        return body;
+        return qxtest::AddMassBody(&world, position, 1.0f, 0.5f, angle, false);
     }
 
     qxRevoluteJoint* Hinge(qxBody* body, bool zeroAtCurrentAngle = true)

@@ -11,7 +11,7 @@
 #include "engine/joints/qxWeldJoint.h"
 #include "engine/joints/qxWheelJoint.h"
 
-#include "tests/support/WorldFixture.h"
+#include "tests/support/JointTestWorld.h"
 
 #include <gtest/gtest.h>
 
@@ -21,21 +21,10 @@
 namespace
 {
 
-// Fixture-less bodies with set mass properties: the joint solvers alone shape the motion.
+// Fixture-less bodies with set mass properties, centred off their origin: the joint solvers alone shape the motion.
 qxBody* AddBody(qxWorld* world, const qxVec2& position, float angle, float mass, float inertia)
 {
-    qxBodyDef bd;
-    bd.type = dynamicBody;
-    bd.position = position;
-    bd.angle = angle;
-    bd.allowSleep = false;
-    qxBody* body = world->CreateBody(&bd);
-    qxMassData md;
-    md.mass = mass;
-    md.center.Set(0.1f, -0.05f);
-    md.I = inertia;
-    body->SetMassData(&md);
-    return body;
+    return qxtest::AddMassBody(world, position, mass, inertia, angle, false, qxVec2(0.1f, -0.05f));
 }
 
 // Every kind of joint, with limits, motors and springs switched on, in one world.

@@ -3,7 +3,7 @@
 #include "engine/dynamics/qxWorld.h"
 #include "engine/joints/qxMouseJoint.h"
 
-#include "tests/support/WorldFixture.h"
+#include "tests/support/JointTestWorld.h"
 
 #include <gtest/gtest.h>
 
@@ -24,15 +24,7 @@ protected:
         World()->SetGravity(qxVec2(0.0f, 0.0f));
         qxBodyDef gd;
         m_ground = World()->CreateBody(&gd);
-        qxBodyDef bd;
-        bd.type = dynamicBody;
-        bd.position.Set(1.0f, 2.0f);
-        m_body = World()->CreateBody(&bd);
-        qxMassData md;
-        md.mass = 2.0f;
-        md.center.SetZero();
-        md.I = 0.5f;
-        m_body->SetMassData(&md);
+        m_body = qxtest::AddMassBody(World(), qxVec2(1.0f, 2.0f), 2.0f, 0.5f);
     }
 
     // Grabs body B at `grab`, then moves the target to `target`.
@@ -187,19 +179,7 @@ TEST_F(MouseJointTest, DestroyingTheJointWakesItsBodiesAndFreesItsRecord)
     jd.bodyB = b;
     jd.target = b->GetPosition();
     jd.maxForce = 10.0f;
-    qxJoint* first = World()->CreateJoint(&jd);
-    ASSERT_NE(first, nullptr);
-    EXPECT_EQ(World()->GetJointCount(), 1);
-    b->SetAwake(false);
-
-    World()->DestroyJoint(first);
-    EXPECT_EQ(World()->GetJointCount(), 0);
-    EXPECT_EQ(World()->GetJointList(), nullptr);
-    EXPECT_TRUE(b->IsAwake());
-
-    // The record went back to its own size class, so the next joint of the kind reuses it.
-    qxJoint* second = World()->CreateJoint(&jd);
-    EXPECT_EQ(second, first);
+    qxtest::ExpectDestroyWakesAndFreesRecord(World(), jd, b);
 }
 
 } // namespace

@@ -4,8 +4,7 @@
 #include "engine/joints/qxPrismaticJoint.h"
 #include "engine/joints/qxRevoluteJoint.h"
 
-#include "tests/support/DumpCompiler.h"
-#include "tests/support/WorldFixture.h"
+#include "tests/support/JointTestWorld.h"
 
 #include <gtest/gtest.h>
 
@@ -19,37 +18,15 @@ namespace
 const float kDt = qxtest::kTimeStep;
 
 // A static ground at the origin and fixture-less dynamic bodies with set mass properties: only the joint acts.
-class PrismaticJointTest : public WorldFixture
+class PrismaticJointTest : public JointTestWorld
 {
 protected:
-    PrismaticJointTest()
-    {
-        qxBodyDef bd;
-        m_ground = World()->CreateBody(&bd);
-    }
-
-    qxBody* AddBody(const qxVec2& position, float mass, float inertiaAtCenter)
-    {
-        qxBodyDef bd;
-        bd.type = dynamicBody;
-        bd.position = position;
-        qxBody* body = World()->CreateBody(&bd);
-        qxMassData md;
-        md.mass = mass;
-        md.center.SetZero();
-        md.I = inertiaAtCenter;
-        body->SetMassData(&md);
-        return body;
-    }
-
     // A vertical slide through the origin: gravity pulls body B along the negative axis.
     qxPrismaticJoint* VerticalSlider(qxBody* b, qxPrismaticJointDef jd = qxPrismaticJointDef())
     {
         jd.Initialize(m_ground, b, b->GetPosition(), qxVec2(0.0f, 1.0f));
         return static_cast<qxPrismaticJoint*>(World()->CreateJoint(&jd));
     }
-
-    qxBody* m_ground;
 };
 
 TEST_F(PrismaticJointTest, DefinitionDefaults)
@@ -376,18 +353,8 @@ TEST_F(PrismaticJointTest, RailCarriesTheSliderWeightAsTorque)
         qxWorld world(qxVec2(0.0f, -10.0f));
         qxBodyDef gd;
         qxBody* ground = world.CreateBody(&gd);
-        qxBodyDef bd;
-        bd.type = dynamicBody;
-        qxBody* rail = world.CreateBody(&bd);
-        bd.position.Set(2.0f, 0.0f);
-        qxBody* slider = world.CreateBody(&bd);
-        qxMassData md;
-        md.center.SetZero();
-        md.mass = 1.0f;
-        md.I = 1.0f;
-        rail->SetMassData(&md);
-        md.I = 0.1f;
-        slider->SetMassData(&md);
+        qxBody* rail = qxtest::AddMassBody(&world, qxVec2(0.0f, 0.0f), 1.0f, 1.0f);
+        qxBody* slider = qxtest::AddMassBody(&world, qxVec2(2.0f, 0.0f), 1.0f, 0.1f);
 
         qxRevoluteJointDef pin;
         pin.Initialize(ground, rail, qxVec2(0.0f, 0.0f));
@@ -504,36 +471,11 @@ TEST_F(PrismaticJointTest, DumpCompilesBackIntoTheSameJoints)
     World()->CreateJoint(&jd);
     VerticalSlider(a);
 
-    std::string dump = qxtest::CaptureDump(World());
-    // Print every joint's definition values in list order, in the rebuilt world and here.
-    const std::string print =
-        "    for (const qxJoint* jj = world->GetJointList(); jj; jj = jj->GetNext())\n"
-        "    {\n"
-        "        const qxPrismaticJoint* j = static_cast<const qxPrismaticJoint*>(jj);\n"
-        "        std::printf(\"%a %a %a %a %a %a %a %d %a %a %d %a %a\\n\", j->GetLocalAnchorA().x, "
-        "j->GetLocalAnchorA().y, j->GetLocalAnchorB().x, j->GetLocalAnchorB().y, j->GetLocalAxisA().x, "
-        "j->GetLocalAxisA().y, j->GetReferenceAngle(), j->IsLimitEnabled(), j->GetLowerLimit(), j->GetUpperLimit(), "
-        "j->IsMotorEnabled(), j->GetMotorSpeed(), j->GetMaxMotorForce());\n"
-        "    }\n";
-    qxtest::DumpProgramResult result =
-        qxtest::CompileAndRunDump(qxtest::TestToolchain(), "prismatic_joint_dump", dump, print);
-    ASSERT_TRUE(result.compiled) << result.compilerOutput;
-    ASSERT_EQ(result.exitCode, 0) << result.output;
-
-    // Rebuilding creates the joints in our list order, so the rebuilt list runs oldest first.
-    std::string expected = qxtest::DescribeWorld(World(), false);
-    std::string oldestFirst;
-    for (const qxJoint* jj = World()->GetJointList(); jj; jj = jj->GetNext())
-    {
-        const qxPrismaticJoint* j = static_cast<const qxPrismaticJoint*>(jj);
-        char line[512];
-        std::snprintf(line, sizeof(line), "%a %a %a %a %a %a %a %d %a %a %d %a %a\n", j->GetLocalAnchorA().x,
-                      j->GetLocalAnchorA().y, j->GetLocalAnchorB().x, j->GetLocalAnchorB().y, j->GetLocalAxisA().x,
-                      j->GetLocalAxisA().y, j->GetReferenceAngle(), j->IsLimitEnabled(), j->GetLowerLimit(),
-                      j->GetUpperLimit(), j->IsMotorEnabled(), j->GetMotorSpeed(), j->GetMaxMotorForce());
-        oldestFirst = line + oldestFirst;
-    }
-    EXPECT_EQ(result.output, expected + oldestFirst);
+    QX_EXPECT_DUMP_REBUILDS_JOINTS(
+        World(), "prismatic_joint_dump", qxPrismaticJoint, "%a %a %a %a %a %a %a %d %a %a %d %a %a",
+        j->GetLocalAnchorA().x, j->GetLocalAnchorA().y, j->GetLocalAnchorB().x, j->GetLocalAnchorB().y,
+        j->GetLocalAxisA().x, j->GetLocalAxisA().y, j->GetReferenceAngle(), j->IsLimitEnabled(), j->GetLowerLimit(),
+        j->GetUpperLimit(), j->IsMotorEnabled(), j->GetMotorSpeed(), j->GetMaxMotorForce());
 }
 
 TEST_F(PrismaticJointTest, DestroyingTheJointWakesItsBodiesAndFreesItsRecord)
@@ -541,19 +483,7 @@ TEST_F(PrismaticJointTest, DestroyingTheJointWakesItsBodiesAndFreesItsRecord)
     qxBody* b = AddBody(qxVec2(1.0f, 0.0f), 1.0f, 0.1f);
     qxPrismaticJointDef jd;
     jd.Initialize(m_ground, b, qxVec2(0.0f, 0.0f), qxVec2(1.0f, 0.0f));
-    qxJoint* first = World()->CreateJoint(&jd);
-    ASSERT_NE(first, nullptr);
-    EXPECT_EQ(World()->GetJointCount(), 1);
-    b->SetAwake(false);
-
-    World()->DestroyJoint(first);
-    EXPECT_EQ(World()->GetJointCount(), 0);
-    EXPECT_EQ(World()->GetJointList(), nullptr);
-    EXPECT_TRUE(b->IsAwake());
-
-    // The record went back to its own size class, so the next joint of the kind reuses it.
-    qxJoint* second = World()->CreateJoint(&jd);
-    EXPECT_EQ(second, first);
+    qxtest::ExpectDestroyWakesAndFreesRecord(World(), jd, b);
 }
 
 // The limits lock the slide only when they are closer than twice the linear tolerance (0.01 m): at exactly
@@ -579,14 +509,7 @@ TEST_F(PrismaticJointTest, LimitsLockOnlyWhenCloserThanTwiceTheLinearTolerance)
         qxWorld world(qxVec2(0.0f, 0.0f));
         qxBodyDef gd;
         qxBody* ground = world.CreateBody(&gd);
-        qxBodyDef bd;
-        bd.type = dynamicBody;
-        qxBody* slider = world.CreateBody(&bd);
-        qxMassData md;
-        md.mass = 1.0f;
-        md.center.SetZero();
-        md.I = 0.1f;
-        slider->SetMassData(&md);
+        qxBody* slider = qxtest::AddMassBody(&world, qxVec2(0.0f, 0.0f), 1.0f, 0.1f);
 
         qxPrismaticJointDef jd;
         jd.Initialize(ground, slider, qxVec2(0.0f, 0.0f), qxVec2(1.0f, 0.0f));

@@ -9,7 +9,7 @@
 #include "engine/dynamics/qxDraw.h"
 #include "engine/dynamics/qxWorld.h"
 #include "engine/joints/qxPulleyJoint.h"
-#include "tests/support/WorldFixture.h"
+#include "tests/support/JointTestWorld.h"
 
 namespace
 {
@@ -23,17 +23,7 @@ protected:
 
     qxBody* MakeLoad(const qxVec2& position, float mass)
     {
-        qxBodyDef bd;
-        bd.type = dynamicBody;
-        bd.position = position;
-        bd.allowSleep = false;
-        qxBody* body = world.CreateBody(&bd);
-        qxMassData md;
-        md.mass = mass;
-        md.center.SetZero();
-        md.I = mass * 0.1f;
-        body->SetMassData(&md);
-        return body;
+        return qxtest::AddMassBody(&world, position, mass, mass * 0.1f, 0.0f, false);
     }
 
     // Two loads hanging 5 m under pulleys at (-4, 10) and (4, 10), ropes fixed at their centres.
@@ -274,18 +264,8 @@ TEST_F(PulleyJointTest, SideNeedsMoreThanTenLinearTolerancesForADirection)
     {
         SCOPED_TRACE(c.lengthA);
         qxWorld pulleyWorld(qxVec2(0.0f, -10.0f));
-        qxBodyDef bd;
-        bd.type = dynamicBody;
-        bd.position.Set(-4.0f, -c.lengthA);
-        qxBody* a = pulleyWorld.CreateBody(&bd);
-        bd.position.Set(4.0f, -5.0f);
-        qxBody* b = pulleyWorld.CreateBody(&bd);
-        qxMassData md;
-        md.mass = 1.0f;
-        md.center.SetZero();
-        md.I = 0.1f;
-        a->SetMassData(&md);
-        b->SetMassData(&md);
+        qxBody* a = qxtest::AddMassBody(&pulleyWorld, qxVec2(-4.0f, -c.lengthA), 1.0f, 0.1f);
+        qxBody* b = qxtest::AddMassBody(&pulleyWorld, qxVec2(4.0f, -5.0f), 1.0f, 0.1f);
 
         qxPulleyJointDef pd;
         pd.Initialize(a, b, qxVec2(-4.0f, 0.0f), qxVec2(4.0f, 0.0f), a->GetPosition(), b->GetPosition(), 1.0f);

@@ -3,8 +3,7 @@
 #include "engine/dynamics/qxWorld.h"
 #include "engine/joints/qxRevoluteJoint.h"
 
-#include "tests/support/DumpCompiler.h"
-#include "tests/support/WorldFixture.h"
+#include "tests/support/JointTestWorld.h"
 
 #include <gtest/gtest.h>
 
@@ -19,28 +18,12 @@ const float kDt = qxtest::kTimeStep;
 
 // A world with a static ground body at the origin and dynamic bodies whose mass properties are set directly,
 // so that no fixtures and no contacts take part and the joint alone shapes the motion.
-class RevoluteJointTest : public WorldFixture
+class RevoluteJointTest : public JointTestWorld
 {
 protected:
-    RevoluteJointTest()
-    {
-        qxBodyDef bd;
-        m_ground = World()->CreateBody(&bd);
-    }
-
     qxBody* AddBody(const qxVec2& position, float angle, float mass, float inertiaAtCenter)
     {
-        qxBodyDef bd;
-        bd.type = dynamicBody;
-        bd.position = position;
-        bd.angle = angle;
-        qxBody* body = World()->CreateBody(&bd);
-        qxMassData md;
-        md.mass = mass;
-        md.center.SetZero();
-        md.I = inertiaAtCenter;
-        body->SetMassData(&md);
-        return body;
+        return qxtest::AddMassBody(World(), position, mass, inertiaAtCenter, angle);
     }
 
     qxRevoluteJoint* Hinge(qxBody* a, qxBody* b, const qxVec2& anchor, qxRevoluteJointDef jd = qxRevoluteJointDef())
@@ -48,8 +31,6 @@ protected:
         jd.Initialize(a, b, anchor);
         return static_cast<qxRevoluteJoint*>(World()->CreateJoint(&jd));
     }
-
-    qxBody* m_ground;
 };
 
 TEST_F(RevoluteJointTest, DefinitionDefaults)
@@ -196,15 +177,7 @@ TEST_F(RevoluteJointTest, LimitsHoldAHorizontalArmUnderGravity)
         qxWorld world(qxVec2(0.0f, -10.0f));
         qxBodyDef gd;
         qxBody* ground = world.CreateBody(&gd);
-        qxBodyDef bd;
-        bd.type = dynamicBody;
-        bd.position.Set(c.armX, 0.0f);
-        qxBody* arm = world.CreateBody(&bd);
-        qxMassData md;
-        md.mass = 1.0f;
-        md.center.SetZero();
-        md.I = 0.05f;
-        arm->SetMassData(&md);
+        qxBody* arm = qxtest::AddMassBody(&world, qxVec2(c.armX, 0.0f), 1.0f, 0.05f);
 
         qxRevoluteJointDef jd;
         jd.Initialize(ground, arm, qxVec2(0.0f, 0.0f));
@@ -295,14 +268,7 @@ TEST_F(RevoluteJointTest, MotorDrivesTheRelativeSpeedWithinItsTorque)
         qxWorld world(qxVec2(0.0f, 0.0f));
         qxBodyDef gd;
         qxBody* ground = world.CreateBody(&gd);
-        qxBodyDef bd;
-        bd.type = dynamicBody;
-        qxBody* wheel = world.CreateBody(&bd);
-        qxMassData md;
-        md.mass = 1.0f;
-        md.center.SetZero();
-        md.I = 0.5f;
-        wheel->SetMassData(&md);
+        qxBody* wheel = qxtest::AddMassBody(&world, qxVec2(0.0f, 0.0f), 1.0f, 0.5f);
 
         qxRevoluteJointDef jd;
         jd.Initialize(ground, wheel, qxVec2(0.0f, 0.0f));
@@ -458,35 +424,11 @@ TEST_F(RevoluteJointTest, DumpCompilesBackIntoTheSameJoints)
     // A second joint to the static ground, so the dump numbers more than one joint.
     Hinge(m_ground, a, qxVec2(-1.0f, 0.0f));
 
-    std::string dump = qxtest::CaptureDump(World());
-    // Print every joint's definition values in list order, in the rebuilt world and here.
-    const std::string print =
-        "    for (const qxJoint* jj = world->GetJointList(); jj; jj = jj->GetNext())\n"
-        "    {\n"
-        "        const qxRevoluteJoint* j = static_cast<const qxRevoluteJoint*>(jj);\n"
-        "        std::printf(\"%a %a %a %a %a %d %a %a %d %a %a\\n\", j->GetLocalAnchorA().x, j->GetLocalAnchorA().y, "
-        "j->GetLocalAnchorB().x, j->GetLocalAnchorB().y, j->GetReferenceAngle(), j->IsLimitEnabled(), "
-        "j->GetLowerLimit(), j->GetUpperLimit(), j->IsMotorEnabled(), j->GetMotorSpeed(), j->GetMaxMotorTorque());\n"
-        "    }\n";
-    qxtest::DumpProgramResult result =
-        qxtest::CompileAndRunDump(qxtest::TestToolchain(), "revolute_joint_dump", dump, print);
-    ASSERT_TRUE(result.compiled) << result.compilerOutput;
-    ASSERT_EQ(result.exitCode, 0) << result.output;
-
-    // Rebuilding creates the joints in our list order, so the rebuilt list runs oldest first.
-    std::string expected = qxtest::DescribeWorld(World(), false);
-    std::string oldestFirst;
-    for (const qxJoint* jj = World()->GetJointList(); jj; jj = jj->GetNext())
-    {
-        const qxRevoluteJoint* j = static_cast<const qxRevoluteJoint*>(jj);
-        char line[512];
-        std::snprintf(line, sizeof(line), "%a %a %a %a %a %d %a %a %d %a %a\n", j->GetLocalAnchorA().x,
-                      j->GetLocalAnchorA().y, j->GetLocalAnchorB().x, j->GetLocalAnchorB().y, j->GetReferenceAngle(),
-                      j->IsLimitEnabled(), j->GetLowerLimit(), j->GetUpperLimit(), j->IsMotorEnabled(),
-                      j->GetMotorSpeed(), j->GetMaxMotorTorque());
-        oldestFirst = line + oldestFirst;
-    }
-    EXPECT_EQ(result.output, expected + oldestFirst);
+    QX_EXPECT_DUMP_REBUILDS_JOINTS(World(), "revolute_joint_dump", qxRevoluteJoint, "%a %a %a %a %a %d %a %a %d %a %a",
+                                   j->GetLocalAnchorA().x, j->GetLocalAnchorA().y, j->GetLocalAnchorB().x,
+                                   j->GetLocalAnchorB().y, j->GetReferenceAngle(), j->IsLimitEnabled(),
+                                   j->GetLowerLimit(), j->GetUpperLimit(), j->IsMotorEnabled(), j->GetMotorSpeed(),
+                                   j->GetMaxMotorTorque());
 }
 
 TEST_F(RevoluteJointTest, DestroyingTheJointWakesItsBodiesAndFreesItsRecord)
@@ -494,19 +436,7 @@ TEST_F(RevoluteJointTest, DestroyingTheJointWakesItsBodiesAndFreesItsRecord)
     qxBody* b = AddBody(qxVec2(1.0f, 0.0f), 0.0f, 1.0f, 0.1f);
     qxRevoluteJointDef jd;
     jd.Initialize(m_ground, b, qxVec2(0.0f, 0.0f));
-    qxJoint* first = World()->CreateJoint(&jd);
-    ASSERT_NE(first, nullptr);
-    EXPECT_EQ(World()->GetJointCount(), 1);
-    b->SetAwake(false);
-
-    World()->DestroyJoint(first);
-    EXPECT_EQ(World()->GetJointCount(), 0);
-    EXPECT_EQ(World()->GetJointList(), nullptr);
-    EXPECT_TRUE(b->IsAwake());
-
-    // The record went back to its own size class, so the next joint of the kind reuses it.
-    qxJoint* second = World()->CreateJoint(&jd);
-    EXPECT_EQ(second, first);
+    qxtest::ExpectDestroyWakesAndFreesRecord(World(), jd, b);
 }
 
 // The limits lock the angle only when they are closer than twice the angular tolerance: at exactly that gap the
@@ -532,14 +462,7 @@ TEST_F(RevoluteJointTest, LimitsLockOnlyWhenCloserThanTwiceTheAngularTolerance)
         qxWorld world(qxVec2(0.0f, 0.0f));
         qxBodyDef gd;
         qxBody* ground = world.CreateBody(&gd);
-        qxBodyDef bd;
-        bd.type = dynamicBody;
-        qxBody* wheel = world.CreateBody(&bd);
-        qxMassData md;
-        md.mass = 1.0f;
-        md.center.SetZero();
-        md.I = 0.5f;
-        wheel->SetMassData(&md);
+        qxBody* wheel = qxtest::AddMassBody(&world, qxVec2(0.0f, 0.0f), 1.0f, 0.5f);
 
         qxRevoluteJointDef jd;
         jd.Initialize(ground, wheel, qxVec2(0.0f, 0.0f));

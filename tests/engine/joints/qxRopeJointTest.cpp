@@ -3,8 +3,7 @@
 #include "engine/dynamics/qxWorld.h"
 #include "engine/joints/qxRopeJoint.h"
 
-#include "tests/support/DumpCompiler.h"
-#include "tests/support/WorldFixture.h"
+#include "tests/support/JointTestWorld.h"
 
 #include <gtest/gtest.h>
 
@@ -18,29 +17,9 @@ namespace
 const float kDt = qxtest::kTimeStep;
 
 // A static ground at the origin and fixture-less dynamic bodies with set mass properties: only the joint acts.
-class RopeJointTest : public WorldFixture
+class RopeJointTest : public JointTestWorld
 {
 protected:
-    RopeJointTest()
-    {
-        qxBodyDef bd;
-        m_ground = World()->CreateBody(&bd);
-    }
-
-    qxBody* AddBody(const qxVec2& position, float mass, float inertiaAtCenter)
-    {
-        qxBodyDef bd;
-        bd.type = dynamicBody;
-        bd.position = position;
-        qxBody* body = World()->CreateBody(&bd);
-        qxMassData md;
-        md.mass = mass;
-        md.center.SetZero();
-        md.I = inertiaAtCenter;
-        body->SetMassData(&md);
-        return body;
-    }
-
     // Rope from the ground's origin to body B's centre.
     qxRopeJoint* Rope(qxBody* b, float maxLength)
     {
@@ -52,14 +31,6 @@ protected:
         jd.maxLength = maxLength;
         return static_cast<qxRopeJoint*>(World()->CreateJoint(&jd));
     }
-
-    static float Length(const qxJoint* joint)
-    {
-        qxVec2 d = joint->GetAnchorB() - joint->GetAnchorA();
-        return d.Length();
-    }
-
-    qxBody* m_ground;
 };
 
 TEST_F(RopeJointTest, DefinitionDefaults)
@@ -91,13 +62,13 @@ TEST_F(RopeJointTest, FallingBodyIsCaughtAtMaxLengthAndNeverStretchesBeyondIt)
     for (int i = 0; i < 240; ++i)
     {
         Step();
-        longest = std::fmax(longest, Length(joint));
-        wasSlack = wasSlack || Length(joint) < 2.0f;
+        longest = std::fmax(longest, qxtest::AnchorSeparation(joint));
+        wasSlack = wasSlack || qxtest::AnchorSeparation(joint) < 2.0f;
     }
     EXPECT_TRUE(wasSlack);
     EXPECT_LE(longest, 3.0f + qx_linearTolerance);
     // It ends up swinging on the taut rope, which pulls it towards the anchor.
-    EXPECT_NEAR(Length(joint), 3.0f, qx_linearTolerance);
+    EXPECT_NEAR(qxtest::AnchorSeparation(joint), 3.0f, qx_linearTolerance);
     qxVec2 f = joint->GetReactionForce(1.0f / kDt);
     EXPECT_GT(f.Length(), 5.0f);
     EXPECT_GT(qxDot(f, joint->GetAnchorA() - joint->GetAnchorB()), 0.0f);
@@ -236,32 +207,9 @@ TEST_F(RopeJointTest, DumpCompilesBackIntoTheSameJoints)
     World()->CreateJoint(&jd);
     Rope(a, 1.7f);
 
-    std::string dump = qxtest::CaptureDump(World());
-    // Print every joint's definition values in list order, in the rebuilt world and here.
-    const std::string print =
-        "    for (const qxJoint* jj = world->GetJointList(); jj; jj = jj->GetNext())\n"
-        "    {\n"
-        "        const qxRopeJoint* j = static_cast<const qxRopeJoint*>(jj);\n"
-        "        std::printf(\"%a %a %a %a %a\\n\", j->GetLocalAnchorA().x, j->GetLocalAnchorA().y, "
-        "j->GetLocalAnchorB().x, j->GetLocalAnchorB().y, j->GetMaxLength());\n"
-        "    }\n";
-    qxtest::DumpProgramResult result =
-        qxtest::CompileAndRunDump(qxtest::TestToolchain(), "rope_joint_dump", dump, print);
-    ASSERT_TRUE(result.compiled) << result.compilerOutput;
-    ASSERT_EQ(result.exitCode, 0) << result.output;
-
-    // Rebuilding creates the joints in our list order, so the rebuilt list runs oldest first.
-    std::string expected = qxtest::DescribeWorld(World(), false);
-    std::string oldestFirst;
-    for (const qxJoint* jj = World()->GetJointList(); jj; jj = jj->GetNext())
-    {
-        const qxRopeJoint* j = static_cast<const qxRopeJoint*>(jj);
-        char line[512];
-        std::snprintf(line, sizeof(line), "%a %a %a %a %a\n", j->GetLocalAnchorA().x, j->GetLocalAnchorA().y,
-                      j->GetLocalAnchorB().x, j->GetLocalAnchorB().y, j->GetMaxLength());
-        oldestFirst = line + oldestFirst;
-    }
-    EXPECT_EQ(result.output, expected + oldestFirst);
+    QX_EXPECT_DUMP_REBUILDS_JOINTS(World(), "rope_joint_dump", qxRopeJoint, "%a %a %a %a %a", j->GetLocalAnchorA().x,
+                                   j->GetLocalAnchorA().y, j->GetLocalAnchorB().x, j->GetLocalAnchorB().y,
+                                   j->GetMaxLength());
 }
 
 TEST_F(RopeJointTest, DestroyingTheJointWakesItsBodiesAndFreesItsRecord)
@@ -271,19 +219,7 @@ TEST_F(RopeJointTest, DestroyingTheJointWakesItsBodiesAndFreesItsRecord)
     jd.bodyA = m_ground;
     jd.bodyB = b;
     jd.maxLength = 2.0f;
-    qxJoint* first = World()->CreateJoint(&jd);
-    ASSERT_NE(first, nullptr);
-    EXPECT_EQ(World()->GetJointCount(), 1);
-    b->SetAwake(false);
-
-    World()->DestroyJoint(first);
-    EXPECT_EQ(World()->GetJointCount(), 0);
-    EXPECT_EQ(World()->GetJointList(), nullptr);
-    EXPECT_TRUE(b->IsAwake());
-
-    // The record went back to its own size class, so the next joint of the kind reuses it.
-    qxJoint* second = World()->CreateJoint(&jd);
-    EXPECT_EQ(second, first);
+    qxtest::ExpectDestroyWakesAndFreesRecord(World(), jd, b);
 }
 
 // A stretched rope whose anchors are at most the linear tolerance apart is skipped for the step; one float

@@ -4,7 +4,7 @@
 #include "engine/dynamics/qxBody.h"
 #include "engine/dynamics/qxWorld.h"
 #include "engine/joints/qxWeldJoint.h"
-#include "tests/support/WorldFixture.h"
+#include "tests/support/JointTestWorld.h"
 
 namespace
 {
@@ -22,18 +22,7 @@ protected:
     // A fixture-less body of the given mass and inertia about its origin (its centre of mass).
     qxBody* MakeBody(const qxVec2& position, float angle, float mass, float inertia)
     {
-        qxBodyDef bd;
-        bd.type = dynamicBody;
-        bd.position = position;
-        bd.angle = angle;
-        bd.allowSleep = false;
-        qxBody* body = world.CreateBody(&bd);
-        qxMassData md;
-        md.mass = mass;
-        md.center.SetZero();
-        md.I = inertia;
-        body->SetMassData(&md);
-        return body;
+        return qxtest::AddMassBody(&world, position, mass, inertia, angle, false);
     }
 
     qxWeldJoint* Weld(qxBody* a, qxBody* b, const qxVec2& anchor, float hz = 0.0f, float zeta = 0.0f)

@@ -4,7 +4,7 @@
 #include "engine/dynamics/qxBody.h"
 #include "engine/dynamics/qxWorld.h"
 #include "engine/joints/qxWheelJoint.h"
-#include "tests/support/WorldFixture.h"
+#include "tests/support/JointTestWorld.h"
 
 namespace
 {
@@ -19,14 +19,7 @@ protected:
         world.SetGravity(qxVec2(0.0f, 0.0f));
         qxBodyDef bd;
         chassis = world.CreateBody(&bd);
-        bd.type = dynamicBody;
-        bd.allowSleep = false;
-        wheel = world.CreateBody(&bd);
-        qxMassData md;
-        md.mass = 1.0f;
-        md.center.SetZero();
-        md.I = 0.5f;
-        wheel->SetMassData(&md);
+        wheel = qxtest::AddMassBody(&world, qxVec2(0.0f, 0.0f), 1.0f, 0.5f, 0.0f, false);
     }
 
     qxWheelJoint* Make(qxWheelJointDef& def)
