@@ -27,6 +27,16 @@ float AnchorSeparation(const qxJoint* joint)
     return d.Length();
 }
 
+std::string JointDumpLines(qxWorld* world, qxJoint* joint)
+{
+    testing::internal::CaptureStdout();
+    world->Dump();
+    testing::internal::GetCapturedStdout();
+    testing::internal::CaptureStdout();
+    joint->Dump();
+    return testing::internal::GetCapturedStdout();
+}
+
 void ExpectDestroyWakesAndFreesRecord(qxWorld* world, const qxJointDef& def, qxBody* sleeper)
 {
     qxJoint* first = world->CreateJoint(&def);

@@ -23,6 +23,9 @@ qxBody* AddMassBody(qxWorld* world, const qxVec2& position, float mass, float in
 // Distance between the joint's two world anchors.
 float AnchorSeparation(const qxJoint* joint);
 
+// The joint's own dump lines, after a world dump has numbered the bodies and joints.
+std::string JointDumpLines(qxWorld* world, qxJoint* joint);
+
 // Creates a joint from `def`, lets `sleeper` (one of its bodies) fall asleep and destroys the joint: the world has
 // no joints left and the body is awake again. A second joint from `def` then reuses the freed record.
 void ExpectDestroyWakesAndFreesRecord(qxWorld* world, const qxJointDef& def, qxBody* sleeper);

@@ -239,12 +239,7 @@ TEST_F(DistanceJointTest, DumpWritesTheDefinitionLines)
     jd.dampingRatio = 0.5f;
     qxJoint* joint = World()->CreateJoint(&jd);
 
-    testing::internal::CaptureStdout();
-    World()->Dump();
-    testing::internal::GetCapturedStdout();
-    testing::internal::CaptureStdout();
-    joint->Dump();
-    std::string text = testing::internal::GetCapturedStdout();
+    std::string text = qxtest::JointDumpLines(World(), joint);
 
     EXPECT_EQ(text, "  qxDistanceJointDef jd;\n"
                     "  jd.bodyA = bodies[1];\n"

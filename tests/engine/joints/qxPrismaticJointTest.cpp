@@ -431,12 +431,7 @@ TEST_F(PrismaticJointTest, DumpWritesTheNormalizedAxisAndMotorSpeedBeforeForce)
     jd.motorSpeed = 0.5f;
     qxJoint* joint = World()->CreateJoint(&jd);
 
-    testing::internal::CaptureStdout();
-    World()->Dump();
-    testing::internal::GetCapturedStdout();
-    testing::internal::CaptureStdout();
-    joint->Dump();
-    std::string text = testing::internal::GetCapturedStdout();
+    std::string text = qxtest::JointDumpLines(World(), joint);
 
     EXPECT_EQ(text, "  qxPrismaticJointDef jd;\n"
                     "  jd.bodyA = bodies[0];\n"

@@ -384,12 +384,7 @@ TEST_F(RevoluteJointTest, DumpWritesTheDefinitionLines)
     qxJoint* joint = World()->CreateJoint(&jd);
 
     // The world dump numbers the bodies (newest first), then the joint writes its own lines.
-    testing::internal::CaptureStdout();
-    World()->Dump();
-    testing::internal::GetCapturedStdout();
-    testing::internal::CaptureStdout();
-    joint->Dump();
-    std::string text = testing::internal::GetCapturedStdout();
+    std::string text = qxtest::JointDumpLines(World(), joint);
 
     EXPECT_EQ(text, "  qxRevoluteJointDef jd;\n"
                     "  jd.bodyA = bodies[1];\n"

@@ -177,12 +177,7 @@ TEST_F(RopeJointTest, DumpWritesTheDefinitionLines)
     jd.maxLength = 2.25f;
     qxJoint* joint = World()->CreateJoint(&jd);
 
-    testing::internal::CaptureStdout();
-    World()->Dump();
-    testing::internal::GetCapturedStdout();
-    testing::internal::CaptureStdout();
-    joint->Dump();
-    std::string text = testing::internal::GetCapturedStdout();
+    std::string text = qxtest::JointDumpLines(World(), joint);
 
     EXPECT_EQ(text, "  qxRopeJointDef jd;\n"
                     "  jd.bodyA = bodies[1];\n"
