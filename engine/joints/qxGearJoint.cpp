@@ -19,70 +19,16 @@ qxGearJoint::qxGearJoint(const qxGearJointDef* def) : qxJoint(def)
     assert(m_typeA == revoluteJoint || m_typeA == prismaticJoint);
     assert(m_typeB == revoluteJoint || m_typeB == prismaticJoint);
 
-    float coordinateA, coordinateB;
-
     // The gear acts between the moving bodies of the two joints.
     m_bodyC = m_joint1->GetBodyA();
     m_bodyA = m_joint1->GetBodyB();
-
-    qxTransform xfA = m_bodyA->m_transform;
-    float aA = m_bodyA->m_sweep.angle;
-    qxTransform xfC = m_bodyC->m_transform;
-    float aC = m_bodyC->m_sweep.angle;
-
-    if (m_typeA == revoluteJoint)
-    {
-        const qxRevoluteJoint* revolute = static_cast<const qxRevoluteJoint*>(def->joint1);
-        m_localAnchorC = revolute->m_localAnchorA;
-        m_localAnchorA = revolute->m_localAnchorB;
-        m_referenceAngleA = revolute->m_referenceAngle;
-        m_localAxisC.SetZero();
-
-        coordinateA = aA - aC - m_referenceAngleA;
-    }
-    else
-    {
-        const qxPrismaticJoint* prismatic = static_cast<const qxPrismaticJoint*>(def->joint1);
-        m_localAnchorC = prismatic->m_localAnchorA;
-        m_localAnchorA = prismatic->m_localAnchorB;
-        m_referenceAngleA = prismatic->m_referenceAngle;
-        m_localAxisC = prismatic->m_localXAxisA;
-
-        qxVec2 pC = m_localAnchorC;
-        qxVec2 pA = qxMulT(xfC.rotation, qxMul(xfA.rotation, m_localAnchorA) + (xfA.position - xfC.position));
-        coordinateA = qxDot(pA - pC, m_localAxisC);
-    }
+    float coordinateA =
+        CoupleJoint(m_joint1, m_bodyC, m_bodyA, &m_localAnchorC, &m_localAnchorA, &m_referenceAngleA, &m_localAxisC);
 
     m_bodyD = m_joint2->GetBodyA();
     m_bodyB = m_joint2->GetBodyB();
-
-    qxTransform xfB = m_bodyB->m_transform;
-    float aB = m_bodyB->m_sweep.angle;
-    qxTransform xfD = m_bodyD->m_transform;
-    float aD = m_bodyD->m_sweep.angle;
-
-    if (m_typeB == revoluteJoint)
-    {
-        const qxRevoluteJoint* revolute = static_cast<const qxRevoluteJoint*>(def->joint2);
-        m_localAnchorD = revolute->m_localAnchorA;
-        m_localAnchorB = revolute->m_localAnchorB;
-        m_referenceAngleB = revolute->m_referenceAngle;
-        m_localAxisD.SetZero();
-
-        coordinateB = aB - aD - m_referenceAngleB;
-    }
-    else
-    {
-        const qxPrismaticJoint* prismatic = static_cast<const qxPrismaticJoint*>(def->joint2);
-        m_localAnchorD = prismatic->m_localAnchorA;
-        m_localAnchorB = prismatic->m_localAnchorB;
-        m_referenceAngleB = prismatic->m_referenceAngle;
-        m_localAxisD = prismatic->m_localXAxisA;
-
-        qxVec2 pD = m_localAnchorD;
-        qxVec2 pB = qxMulT(xfD.rotation, qxMul(xfB.rotation, m_localAnchorB) + (xfB.position - xfD.position));
-        coordinateB = qxDot(pB - pD, m_localAxisD);
-    }
+    float coordinateB =
+        CoupleJoint(m_joint2, m_bodyD, m_bodyB, &m_localAnchorD, &m_localAnchorB, &m_referenceAngleB, &m_localAxisD);
 
     m_ratio = def->ratio;
 
@@ -101,6 +47,38 @@ qxGearJoint::qxGearJoint(const qxGearJointDef* def) : qxJoint(def)
     m_JvBD.SetZero();
     m_JwA = m_JwB = m_JwC = m_JwD = 0.0f;
     m_mass = 0.0f;
+}
+
+float qxGearJoint::CoupleJoint(const qxJoint* joint, const qxBody* fixed, const qxBody* moving,
+                               qxVec2* localAnchorFixed, qxVec2* localAnchorMoving, float* referenceAngle,
+                               qxVec2* localAxis)
+{
+    qxTransform xfMoving = moving->m_transform;
+    float aMoving = moving->m_sweep.angle;
+    qxTransform xfFixed = fixed->m_transform;
+    float aFixed = fixed->m_sweep.angle;
+
+    if (joint->GetType() == revoluteJoint)
+    {
+        const qxRevoluteJoint* revolute = static_cast<const qxRevoluteJoint*>(joint);
+        *localAnchorFixed = revolute->m_localAnchorA;
+        *localAnchorMoving = revolute->m_localAnchorB;
+        *referenceAngle = revolute->m_referenceAngle;
+        localAxis->SetZero();
+
+        return aMoving - aFixed - *referenceAngle;
+    }
+
+    const qxPrismaticJoint* prismatic = static_cast<const qxPrismaticJoint*>(joint);
+    *localAnchorFixed = prismatic->m_localAnchorA;
+    *localAnchorMoving = prismatic->m_localAnchorB;
+    *referenceAngle = prismatic->m_referenceAngle;
+    *localAxis = prismatic->m_localXAxisA;
+
+    qxVec2 pFixed = *localAnchorFixed;
+    qxVec2 pMoving =
+        qxMulT(xfFixed.rotation, qxMul(xfMoving.rotation, *localAnchorMoving) + (xfMoving.position - xfFixed.position));
+    return qxDot(pMoving - pFixed, *localAxis);
 }
 
 void qxGearJoint::InitVelocityConstraints(const qxSolverData& data)

@@ -50,6 +50,11 @@ protected:
     void SolveVelocityConstraints(const qxSolverData& data) override;
     bool SolvePositionConstraints(const qxSolverData& data) override;
 
+    // Takes from one coupled joint the anchors on its fixed and its moving body, its reference angle and its axis
+    // (zero for a revolute joint); returns its coordinate now: the joint angle, or the translation along the axis.
+    static float CoupleJoint(const qxJoint* joint, const qxBody* fixed, const qxBody* moving, qxVec2* localAnchorFixed,
+                             qxVec2* localAnchorMoving, float* referenceAngle, qxVec2* localAxis);
+
     qxJoint* m_joint1;
     qxJoint* m_joint2;
 
