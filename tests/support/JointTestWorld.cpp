@@ -4,6 +4,12 @@
 
 namespace qxtest
 {
+qxBody* AddBareGround(qxWorld* world)
+{
+    qxBodyDef bd;
+    return world->CreateBody(&bd);
+}
+
 qxBody* AddMassBody(qxWorld* world, const qxVec2& position, float mass, float inertia, float angle, bool allowSleep,
                     const qxVec2& localCenter)
 {

@@ -15,6 +15,9 @@
 // Builders and checks shared by the joint tests.
 namespace qxtest
 {
+// A static body at the origin without fixtures: the fixed end of the joints under test.
+qxBody* AddBareGround(qxWorld* world);
+
 // A dynamic body without fixtures whose mass data is set directly (`inertia` is the mass data's I), so that only
 // the joints and gravity move it.
 qxBody* AddMassBody(qxWorld* world, const qxVec2& position, float mass, float inertia, float angle = 0.0f,
@@ -56,11 +59,7 @@ void ExpectDumpRebuildsJoints(const DumpToolchain& toolchain, qxWorld* world, co
 class JointTestWorld : public WorldFixture
 {
 protected:
-    JointTestWorld()
-    {
-        qxBodyDef bd;
-        m_ground = World()->CreateBody(&bd);
-    }
+    JointTestWorld() : m_ground(qxtest::AddBareGround(World())) {}
 
     qxBody* AddBody(const qxVec2& position, float mass, float inertiaAtCenter)
     {

@@ -295,8 +295,7 @@ TEST_F(DistanceJointTest, DirectionNeedsMoreThanTheLinearToleranceBetweenTheAnch
     {
         SCOPED_TRACE(c.gap);
         qxWorld world(qxVec2(0.0f, 0.0f));
-        qxBodyDef gd;
-        qxBody* ground = world.CreateBody(&gd);
+        qxBody* ground = qxtest::AddBareGround(&world);
         qxBody* b = qxtest::AddMassBody(&world, qxVec2(c.gap, 0.0f), 1.0f, 0.1f);
         b->SetLinearVelocity(qxVec2(1.0f, 0.0f));
 

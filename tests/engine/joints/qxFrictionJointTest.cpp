@@ -17,8 +17,7 @@ protected:
     FrictionJointTest() : world(*World())
     {
         world.SetGravity(qxVec2(0.0f, 0.0f));
-        qxBodyDef bd;
-        ground = world.CreateBody(&bd);
+        ground = qxtest::AddBareGround(&world);
         puck = qxtest::AddMassBody(&world, qxVec2(1.0f, 2.0f), 2.0f, 0.5f, 0.0f, false);
     }
 

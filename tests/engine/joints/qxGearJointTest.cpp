@@ -19,8 +19,7 @@ protected:
     GearJointTest() : world(*World())
     {
         world.SetGravity(qxVec2(0.0f, 0.0f));
-        qxBodyDef bd;
-        ground = world.CreateBody(&bd);
+        ground = qxtest::AddBareGround(&world);
     }
 
     qxBody* MakeBody(const qxVec2& position, float angle = 0.0f)

@@ -30,8 +30,7 @@ qxBody* AddBody(qxWorld* world, const qxVec2& position, float angle, float mass,
 // Every kind of joint, with limits, motors and springs switched on, in one world.
 void BuildJointWorld(qxWorld* world)
 {
-    qxBodyDef gd;
-    qxBody* ground = world->CreateBody(&gd);
+    qxBody* ground = qxtest::AddBareGround(world);
 
     // Revolute pendulum with a limit and a weak motor.
     qxBody* arm = AddBody(world, qxVec2(1.5f, 10.0f), 0.2f, 2.0f, 0.3f);

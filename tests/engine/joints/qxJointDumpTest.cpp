@@ -16,7 +16,7 @@
 #include "engine/joints/qxWeldJoint.h"
 #include "engine/joints/qxWheelJoint.h"
 #include "tests/support/DumpCompiler.h"
-#include "tests/support/WorldFixture.h"
+#include "tests/support/JointTestWorld.h"
 
 namespace
 {
@@ -309,8 +309,7 @@ TEST_F(JointDumpTest, DumpOfEveryKindCompilesAndRebuildsTheSameJoints)
 // list order; its bodies are the coupled joints' bodies B.
 TEST_F(JointDumpTest, GearIsDumpedAfterTheJointsItNames)
 {
-    qxBodyDef bd;
-    qxBody* ground = World()->CreateBody(&bd);
+    qxBody* ground = qxtest::AddBareGround(World());
     qxBody* wheel1 = Body(qxVec2(-2.0f, 3.0f));
     qxBody* wheel2 = Body(qxVec2(2.0f, 3.0f));
     qxBody* extra = Body(qxVec2(2.0f, 5.0f));

@@ -22,8 +22,7 @@ protected:
     MouseJointTest()
     {
         World()->SetGravity(qxVec2(0.0f, 0.0f));
-        qxBodyDef gd;
-        m_ground = World()->CreateBody(&gd);
+        m_ground = qxtest::AddBareGround(World());
         m_body = qxtest::AddMassBody(World(), qxVec2(1.0f, 2.0f), 2.0f, 0.5f);
     }
 

@@ -351,8 +351,7 @@ TEST_F(PrismaticJointTest, RailCarriesTheSliderWeightAsTorque)
     {
         SCOPED_TRACE(c.name);
         qxWorld world(qxVec2(0.0f, -10.0f));
-        qxBodyDef gd;
-        qxBody* ground = world.CreateBody(&gd);
+        qxBody* ground = qxtest::AddBareGround(&world);
         qxBody* rail = qxtest::AddMassBody(&world, qxVec2(0.0f, 0.0f), 1.0f, 1.0f);
         qxBody* slider = qxtest::AddMassBody(&world, qxVec2(2.0f, 0.0f), 1.0f, 0.1f);
 
@@ -502,8 +501,7 @@ TEST_F(PrismaticJointTest, LimitsLockOnlyWhenCloserThanTwiceTheLinearTolerance)
     {
         SCOPED_TRACE(c.upper);
         qxWorld world(qxVec2(0.0f, 0.0f));
-        qxBodyDef gd;
-        qxBody* ground = world.CreateBody(&gd);
+        qxBody* ground = qxtest::AddBareGround(&world);
         qxBody* slider = qxtest::AddMassBody(&world, qxVec2(0.0f, 0.0f), 1.0f, 0.1f);
 
         qxPrismaticJointDef jd;

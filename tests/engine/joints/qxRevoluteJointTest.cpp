@@ -175,8 +175,7 @@ TEST_F(RevoluteJointTest, LimitsHoldAHorizontalArmUnderGravity)
     {
         SCOPED_TRACE(c.name);
         qxWorld world(qxVec2(0.0f, -10.0f));
-        qxBodyDef gd;
-        qxBody* ground = world.CreateBody(&gd);
+        qxBody* ground = qxtest::AddBareGround(&world);
         qxBody* arm = qxtest::AddMassBody(&world, qxVec2(c.armX, 0.0f), 1.0f, 0.05f);
 
         qxRevoluteJointDef jd;
@@ -266,8 +265,7 @@ TEST_F(RevoluteJointTest, MotorDrivesTheRelativeSpeedWithinItsTorque)
     {
         SCOPED_TRACE(c.maxTorque);
         qxWorld world(qxVec2(0.0f, 0.0f));
-        qxBodyDef gd;
-        qxBody* ground = world.CreateBody(&gd);
+        qxBody* ground = qxtest::AddBareGround(&world);
         qxBody* wheel = qxtest::AddMassBody(&world, qxVec2(0.0f, 0.0f), 1.0f, 0.5f);
 
         qxRevoluteJointDef jd;
@@ -455,8 +453,7 @@ TEST_F(RevoluteJointTest, LimitsLockOnlyWhenCloserThanTwiceTheAngularTolerance)
     {
         SCOPED_TRACE(c.upper);
         qxWorld world(qxVec2(0.0f, 0.0f));
-        qxBodyDef gd;
-        qxBody* ground = world.CreateBody(&gd);
+        qxBody* ground = qxtest::AddBareGround(&world);
         qxBody* wheel = qxtest::AddMassBody(&world, qxVec2(0.0f, 0.0f), 1.0f, 0.5f);
 
         qxRevoluteJointDef jd;

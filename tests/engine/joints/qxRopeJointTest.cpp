@@ -128,8 +128,7 @@ TEST_F(RopeJointTest, ReportsUpperLimitOnlyWhenStretchedAtTheStartOfAStep)
     {
         SCOPED_TRACE(c.startX);
         qxWorld world(qxVec2(0.0f, 0.0f));
-        qxBodyDef gd;
-        qxBody* ground = world.CreateBody(&gd);
+        qxBody* ground = qxtest::AddBareGround(&world);
         qxBodyDef bd;
         bd.type = dynamicBody;
         bd.position.Set(c.startX, 0.0f);

@@ -13,11 +13,7 @@ const float kDt = 1.0f / 60.0f;
 class WeldJointTest : public WorldFixture
 {
 protected:
-    WeldJointTest() : world(*World())
-    {
-        qxBodyDef bd;
-        ground = world.CreateBody(&bd);
-    }
+    WeldJointTest() : world(*World()) { ground = qxtest::AddBareGround(&world); }
 
     // A fixture-less body of the given mass and inertia about its origin (its centre of mass).
     qxBody* MakeBody(const qxVec2& position, float angle, float mass, float inertia)

@@ -17,8 +17,7 @@ protected:
     WheelJointTest() : world(*World())
     {
         world.SetGravity(qxVec2(0.0f, 0.0f));
-        qxBodyDef bd;
-        chassis = world.CreateBody(&bd);
+        chassis = qxtest::AddBareGround(&world);
         wheel = qxtest::AddMassBody(&world, qxVec2(0.0f, 0.0f), 1.0f, 0.5f, 0.0f, false);
     }
 
