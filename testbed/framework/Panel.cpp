@@ -88,24 +88,25 @@ void ApplyStyle()
     style.WindowBorderSize = 0.0f;
 }
 
+// Both spinners answer whether the value ended up different (a step past a limit is clamped back: no change).
 bool SpinnerInt(const char* label, int* value, int lo, int hi)
 {
+    const int before = *value;
     if (ImGui::InputInt(label, value))
     {
         *value = *value < lo ? lo : (*value > hi ? hi : *value);
-        return true;
     }
-    return false;
+    return *value != before;
 }
 
 bool SpinnerFloat(const char* label, float* value, float lo, float hi)
 {
+    const float before = *value;
     if (ImGui::InputFloat(label, value, 1.0f, 10.0f, "%.1f"))
     {
         *value = *value < lo ? lo : (*value > hi ? hi : *value);
-        return true;
     }
-    return false;
+    return *value != before;
 }
 
 } // namespace
@@ -148,6 +149,7 @@ int PanelControls(const PanelBindings& b, int windowWidth, int windowHeight)
     ApplyHeldReleases();
 
     int pressed = 0;
+    bool edited = false;
     const float width = static_cast<float>(k_panelWidth);
     ImGui::SetNextWindowPos(ImVec2(static_cast<float>(windowWidth) - width, 0.0f));
     ImGui::SetNextWindowSize(ImVec2(width, static_cast<float>(windowHeight)));
@@ -168,6 +170,7 @@ int PanelControls(const PanelBindings& b, int windowWidth, int windowHeight)
             const bool selected = i == selection;
             if (ImGui::Selectable(b.entries[i].title, selected))
             {
+                edited = edited || *b.testSelection != i;
                 *b.testSelection = i;
             }
             if (selected)
@@ -184,15 +187,15 @@ int PanelControls(const PanelBindings& b, int windowWidth, int windowHeight)
 
     Settings* s = b.settings;
     ImGui::PushItemWidth(100.0f);
-    SpinnerInt("Vel Iters", &s->velocityIters, 1, 500);
-    SpinnerInt("Pos Iters", &s->positionIters, 0, 100);
-    SpinnerFloat("Hertz", b.settingsHz, 5.0f, 200.0f);
+    edited |= SpinnerInt("Vel Iters", &s->velocityIters, 1, 500);
+    edited |= SpinnerInt("Pos Iters", &s->positionIters, 0, 100);
+    edited |= SpinnerFloat("Hertz", b.settingsHz, 5.0f, 200.0f);
     ImGui::PopItemWidth();
 
-    ImGui::CheckboxFlags("Sleep", &s->allowSleep, 1);
-    ImGui::CheckboxFlags("Warm Starting", &s->warmStarting, 1);
-    ImGui::CheckboxFlags("Time of Impact", &s->continuousCollision, 1);
-    ImGui::CheckboxFlags("Sub-Stepping", &s->subStepping, 1);
+    edited |= ImGui::CheckboxFlags("Sleep", &s->allowSleep, 1);
+    edited |= ImGui::CheckboxFlags("Warm Starting", &s->warmStarting, 1);
+    edited |= ImGui::CheckboxFlags("Time of Impact", &s->continuousCollision, 1);
+    edited |= ImGui::CheckboxFlags("Sub-Stepping", &s->subStepping, 1);
 
     // The "Draw" group, framed like an embossed panel.
     {
@@ -202,16 +205,16 @@ int PanelControls(const PanelBindings& b, int windowWidth, int windowHeight)
         ImGui::Indent(inset);
         ImGui::Dummy(ImVec2(0.0f, 1.0f));
         ImGui::TextUnformatted("Draw");
-        ImGui::CheckboxFlags("Shapes", &s->showShapes, 1);
-        ImGui::CheckboxFlags("Joints", &s->showJoints, 1);
-        ImGui::CheckboxFlags("AABBs", &s->showAabbs, 1);
-        ImGui::CheckboxFlags("Contact Points", &s->showContactPoints, 1);
-        ImGui::CheckboxFlags("Contact Normals", &s->showContactNormals, 1);
-        ImGui::CheckboxFlags("Contact Impulses", &s->showContactImpulses, 1);
-        ImGui::CheckboxFlags("Friction Impulses", &s->showFrictionImpulses, 1);
-        ImGui::CheckboxFlags("Center of Masses", &s->showCentersOfMass, 1);
-        ImGui::CheckboxFlags("Statistics", &s->showStatistics, 1);
-        ImGui::CheckboxFlags("Profile", &s->showProfile, 1);
+        edited |= ImGui::CheckboxFlags("Shapes", &s->showShapes, 1);
+        edited |= ImGui::CheckboxFlags("Joints", &s->showJoints, 1);
+        edited |= ImGui::CheckboxFlags("AABBs", &s->showAabbs, 1);
+        edited |= ImGui::CheckboxFlags("Contact Points", &s->showContactPoints, 1);
+        edited |= ImGui::CheckboxFlags("Contact Normals", &s->showContactNormals, 1);
+        edited |= ImGui::CheckboxFlags("Contact Impulses", &s->showContactImpulses, 1);
+        edited |= ImGui::CheckboxFlags("Friction Impulses", &s->showFrictionImpulses, 1);
+        edited |= ImGui::CheckboxFlags("Center of Masses", &s->showCentersOfMass, 1);
+        edited |= ImGui::CheckboxFlags("Statistics", &s->showStatistics, 1);
+        edited |= ImGui::CheckboxFlags("Profile", &s->showProfile, 1);
         ImGui::Unindent(inset);
         const ImVec2 cursor = ImGui::GetCursorScreenPos();
         const ImVec2 bottomRight(topLeft.x + ImGui::GetContentRegionAvail().x, cursor.y);
@@ -238,6 +241,10 @@ int PanelControls(const PanelBindings& b, int windowWidth, int windowHeight)
     }
 
     ImGui::End();
+    if (edited || pressed != 0)
+    {
+        pressed |= panelChanged;
+    }
     return pressed;
 }
 
@@ -248,6 +255,12 @@ void PanelDraw()
     const int pressed = PanelControls(s_panel.bindings, s_panel.windowWidth, s_panel.windowHeight);
     ImGui::Render();
     ImGui_ImplOpenGL2_RenderDrawData(ImGui::GetDrawData());
+
+    // Every control change redraws the main window once more, and so takes one more step.
+    if ((pressed & panelChanged) != 0)
+    {
+        glutPostRedisplay();
+    }
 
     // Buttons act once the panel is drawn, as a click handled between frames would.
     const PanelBindings& b = s_panel.bindings;

@@ -38,13 +38,15 @@ void PanelDestroy();
 void PanelDraw();
 
 // Builds the controls only, inside an ImGui frame the caller opened (the panel without any window system).
-// Returns the buttons pressed, as bits of PanelButton.
+// Returns the buttons pressed, as bits of PanelButton, and panelChanged when any control wrote its variable
+// or a button was pressed.
 enum PanelButton
 {
     panelPause = 1,
     panelSingleStep = 2,
     panelRestart = 4,
     panelQuit = 8,
+    panelChanged = 16,
 };
 int PanelControls(const PanelBindings& bindings, int windowWidth, int windowHeight);
 

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <imgui.h>
 
+#include <cstring>
+
 namespace
 {
 
@@ -220,4 +222,34 @@ TEST_F(PanelFixture, SpinnersStepAndClampAtTheirLimits)
         store();
         EXPECT_EQ(*s.value, s.lo) << s.label;
     }
+}
+
+TEST_F(PanelFixture, EveryControlChangeAsksForAnotherRedraw)
+{
+    // Click down the strip's left column (check boxes, spinner fields, buttons, the list and its drop-down):
+    // each click that writes a bound variable or presses a button asks for a redraw, and no other does.
+    Frame();
+    int changes = 0;
+    for (int y = 20; y < 460; y += 6)
+    {
+        const Settings before = settings;
+        const float hzBefore = hz;
+        const int selectionBefore = selection;
+
+        PanelMouse(GLUT_LEFT_BUTTON, GLUT_DOWN, 640 - k_panelWidth + 14, y);
+        PanelMouse(GLUT_LEFT_BUTTON, GLUT_UP, 640 - k_panelWidth + 14, y);
+        int pressed = 0;
+        for (int f = 0; f < 3; ++f)
+        {
+            pressed |= Frame();
+        }
+
+        const bool wrote =
+            memcmp(&before, &settings, sizeof(Settings)) != 0 || hzBefore != hz || selectionBefore != selection;
+        const bool buttons = (pressed & (panelPause | panelSingleStep | panelRestart | panelQuit)) != 0;
+        EXPECT_EQ((pressed & panelChanged) != 0, wrote || buttons) << "click at y = " << y;
+        changes += wrote ? 1 : 0;
+    }
+    // At least the ten drawing switches and the four world switches were flipped.
+    EXPECT_GE(changes, 14);
 }
