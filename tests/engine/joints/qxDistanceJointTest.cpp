@@ -89,10 +89,7 @@ TEST_F(DistanceJointTest, RigidJointBetweenTwoFreeBodiesKeepsMomentum)
     jd.Initialize(a, b, a->GetPosition(), b->GetPosition());
     qxJoint* joint = world.CreateJoint(&jd);
 
-    for (int i = 0; i < 120; ++i)
-    {
-        qxtest::StepWorld(&world);
-    }
+    qxtest::StepWorld(&world, 120);
 
     // The pair spins about its centre: total momentum stays zero and the bar stays 2 long.
     qxVec2 p = a->GetLinearVelocity() + b->GetLinearVelocity();
