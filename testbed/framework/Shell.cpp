@@ -33,6 +33,13 @@ void ResetCamera()
     s_shell.settings.cameraCenter = ViewCenterHome();
 }
 
+// With no drawing area (a window narrower than the panel, or with no height) no pixel shows a world point,
+// and the screen mapping would divide by zero and hand NaN to the scene's mouse joint.
+bool ViewportIsEmpty()
+{
+    return s_shell.tw <= 0 || s_shell.th <= 0;
+}
+
 void LeaveAndExit(int code)
 {
     // GLUT refuses calls before it is initialised, so only a shell with a window leaves the loop.
@@ -236,6 +243,20 @@ void KeyboardSpecial(int key, int x, int y)
 void MouseButton(int button, int state, int x, int y, int modifiers)
 {
     ShellState& s = s_shell;
+    if (ViewportIsEmpty())
+    {
+        // Releases still end a drag, an aim or the panning, at the last point the scene saw; presses do nothing.
+        if (state == GLUT_UP && button == GLUT_LEFT_BUTTON)
+        {
+            s.test->MouseUp(s.test->m_mouseWorld);
+        }
+        else if (state == GLUT_UP && button == GLUT_RIGHT_BUTTON)
+        {
+            s.rMouseDown = false;
+        }
+        return;
+    }
+
     qxVec2 p = ConvertScreenToWorld(x, y);
 
     if (button == GLUT_LEFT_BUTTON)
@@ -274,6 +295,11 @@ void MouseButton(int button, int state, int x, int y, int modifiers)
 void MouseMotion(int x, int y)
 {
     ShellState& s = s_shell;
+    if (ViewportIsEmpty())
+    {
+        return;
+    }
+
     qxVec2 p = ConvertScreenToWorld(x, y);
     s.test->MouseMove(p);
 

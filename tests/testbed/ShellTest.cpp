@@ -8,6 +8,7 @@
 #include <GL/freeglut.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 
 namespace
@@ -356,4 +357,47 @@ TEST_F(ShellFixture, EscapeAndQuitEndTheProcessWithTheirStatus)
     EXPECT_EXIT(Keyboard(27, 0, 0), ::testing::ExitedWithCode(0), "");
     EXPECT_EXIT(Exit(0), ::testing::ExitedWithCode(0), "");
     EXPECT_EXIT(Exit(3), ::testing::ExitedWithCode(3), "");
+}
+
+TEST_F(ShellFixture, AWindowNarrowerThanThePanelLeavesTheDraggedBodyFinite)
+{
+    qxBody* body = FirstDynamicBody(s.test);
+    ASSERT_NE(body, nullptr);
+    int x = 0, y = 0;
+    WorldToScreen(body->GetWorldCenter(), &x, &y);
+    MouseButton(GLUT_LEFT_BUTTON, GLUT_DOWN, x, y, 0);
+    ASSERT_NE(s.test->m_dragJoint, nullptr);
+    const qxVec2 target = s.test->m_dragJoint->GetTarget();
+    MouseButton(GLUT_RIGHT_BUTTON, GLUT_DOWN, x, y, 0);
+
+    // The drawing area vanishes during the drag: no pixel shows a world point, so motion moves nothing.
+    const int sizes[][2] = {{150, 480}, {640, 0}};
+    for (const auto& size : sizes)
+    {
+        Resize(size[0], size[1]);
+        const qxVec2 centre = s.settings.cameraCenter;
+        MouseMotion(x + 20, y + 20);
+        EXPECT_EQ(s.test->m_dragJoint->GetTarget().x, target.x);
+        EXPECT_EQ(s.test->m_dragJoint->GetTarget().y, target.y);
+        EXPECT_EQ(s.settings.cameraCenter.x, centre.x);
+        EXPECT_EQ(s.settings.cameraCenter.y, centre.y);
+        Frame();
+        EXPECT_TRUE(std::isfinite(body->GetPosition().x) && std::isfinite(body->GetPosition().y));
+    }
+
+    // Releases still end the drag and the panning.
+    MouseButton(GLUT_LEFT_BUTTON, GLUT_UP, x, y, 0);
+    MouseButton(GLUT_RIGHT_BUTTON, GLUT_UP, x, y, 0);
+    EXPECT_EQ(s.test->m_dragJoint, nullptr);
+    EXPECT_FALSE(s.rMouseDown);
+    // Presses find nothing to grab or aim at.
+    MouseButton(GLUT_LEFT_BUTTON, GLUT_DOWN, x, y, 0);
+    MouseButton(GLUT_LEFT_BUTTON, GLUT_DOWN, x, y, GLUT_ACTIVE_SHIFT);
+    EXPECT_EQ(s.test->m_dragJoint, nullptr);
+    EXPECT_FALSE(s.test->m_bombSpawning);
+    for (int i = 0; i < 10; ++i)
+    {
+        Frame();
+    }
+    EXPECT_TRUE(std::isfinite(body->GetPosition().x) && std::isfinite(body->GetPosition().y));
 }
