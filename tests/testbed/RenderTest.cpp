@@ -463,3 +463,107 @@ TEST(RenderText, NewRendererDrawsNoLayers)
     DebugDraw draw;
     EXPECT_EQ(draw.GetFlags(), 0u);
 }
+
+namespace
+{
+
+// One dynamic box at (100, 100) in pixel units, for the harness's mouse overlays.
+class DragTarget : public ::Test
+{
+public:
+    DragTarget()
+    {
+        qxBodyDef bd;
+        bd.type = dynamicBody;
+        bd.position.Set(100.5f, 100.5f);
+        qxPolygonShape shape;
+        shape.SetAsBox(5.0f, 5.0f);
+        m_world->CreateBody(&bd)->CreateFixture(&shape, 1.0f);
+        m_renderer.SetTextSink(&recorder);
+    }
+
+    TextRecorder recorder;
+};
+
+} // namespace
+
+TEST_F(RenderFixture, DragAndAimOverlaysHaveTheirPointsAndGreyLines)
+{
+    DragTarget scene;
+    Settings settings;
+    // Paused and without shapes: nothing moves and only the overlays are drawn.
+    settings.paused = 1;
+    settings.showShapes = 0;
+
+    scene.MouseDown(qxVec2(100.5f, 100.5f));
+    ASSERT_NE(scene.m_dragJoint, nullptr);
+    scene.MouseMove(qxVec2(150.5f, 100.5f));
+    scene.Step(&settings);
+    // Size-4 green points at the anchor and the target, under the grey segment joining them.
+    EXPECT_TRUE(Near(Pixel(99, 99), {0, 255, 0}));
+    EXPECT_TRUE(Near(Pixel(149, 99), {0, 255, 0}));
+    EXPECT_TRUE(Near(Pixel(125, 100), {204, 204, 204}));
+    EXPECT_TRUE(Near(Pixel(125, 103), {0, 0, 0}));
+    EXPECT_TRUE(Near(Pixel(96, 99), {0, 0, 0}));
+
+    scene.MouseUp(qxVec2(150.5f, 100.5f));
+    Clear(0.0f, 0.0f, 0.0f);
+    scene.ShiftMouseDown(qxVec2(60.5f, 160.5f));
+    scene.MouseMove(qxVec2(140.5f, 160.5f));
+    scene.Step(&settings);
+    // A size-4 blue point where the aim started and a grey line to the cursor; no drag overlay is left.
+    EXPECT_TRUE(Near(Pixel(59, 159), {0, 0, 255}));
+    EXPECT_TRUE(Near(Pixel(100, 160), {204, 204, 204}));
+    EXPECT_TRUE(Near(Pixel(139, 159), {0, 0, 0}));
+    EXPECT_TRUE(Near(Pixel(125, 100), {0, 0, 0}));
+}
+
+TEST_F(RenderFixture, NewContactPointsAreLargeGreenAndPersistingOnesSmallBlue)
+{
+    RestingBox scene;
+    Settings settings;
+    settings.showShapes = 0;
+    settings.allowSleep = 0;
+    settings.showContactPoints = 1;
+
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluOrtho2D(-2.5, 2.5, -2.5, 2.5);
+    glMatrixMode(GL_MODELVIEW);
+    scene.m_renderer.SetTextSink(nullptr);
+
+    const Rgb added = {77, 242, 77};
+    const Rgb persisted = {77, 77, 242};
+    for (int step = 0; step < 3; ++step)
+    {
+        Clear(0.0f, 0.0f, 0.0f);
+        scene.m_textY = 30;
+        scene.Step(&settings);
+        ASSERT_GE(scene.m_contactPointCount, 2) << "step " << step;
+
+        // Points recorded twice in a step (pre-solve runs again in the impact pass) coincide on screen.
+        int distinct = 0;
+        for (int i = 0; i < scene.m_contactPointCount; ++i)
+        {
+            const RecordedContact& c = scene.m_contactPoints[i];
+            EXPECT_EQ(c.state, step == 0 ? pointAdded : pointPersisted) << "step " << step;
+            bool seen = false;
+            for (int k = 0; k < i; ++k)
+            {
+                seen = seen || (scene.m_contactPoints[k].position.x == c.position.x &&
+                                scene.m_contactPoints[k].position.y == c.position.y);
+            }
+            distinct += seen ? 0 : 1;
+        }
+
+        int green = 0, blue = 0;
+        for (const Rgb& p : ReadAll())
+        {
+            green += Near(p, added, 3) ? 1 : 0;
+            blue += Near(p, persisted, 3) ? 1 : 0;
+        }
+        // New points are 10 x 10 pixels, persisting ones 5 x 5 (the two contact points lie 64 pixels apart).
+        EXPECT_EQ(green, step == 0 ? 100 * distinct : 0) << "step " << step;
+        EXPECT_EQ(blue, step == 0 ? 0 : 25 * distinct) << "step " << step;
+    }
+}
