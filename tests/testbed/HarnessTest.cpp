@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -460,4 +461,66 @@ TEST(Random, FunctionsStayInRangeAndFollowRand)
         EXPECT_GE(u, 0.0f);
         EXPECT_LE(u, 1.0f);
     }
+}
+
+TEST(Harness, EveryTimerKeepsItsOwnPeakAndSumAndShowsThemInItsLine)
+{
+    struct Timer
+    {
+        const char* name;
+        float qxProfile::*field;
+    };
+    const Timer timers[] = {
+        {"step", &qxProfile::step},
+        {"collide", &qxProfile::collide},
+        {"solve", &qxProfile::solve},
+        {"solve init", &qxProfile::solveInit},
+        {"solve velocity", &qxProfile::solveVelocity},
+        {"solve position", &qxProfile::solvePosition},
+        {"solveTOI", &qxProfile::solveTOI},
+        {"broad-phase", &qxProfile::broadphase},
+    };
+
+    // Enough bodies that the timers read more than zero; some steps paused (zero length), one bomb for the
+    // impact pass.
+    RowScene scene(60);
+    scene.LaunchBomb(qxVec2(10.0f, 6.0f), qxVec2(0.0f, -200.0f));
+    Settings settings;
+    float sum[8] = {};
+    float peak[8] = {};
+    int positiveSteps = 0;
+    for (int i = 0; i < 24; ++i)
+    {
+        settings.paused = i % 5 == 4 ? 1 : 0;
+        settings.showProfile = i == 23 ? 1 : 0;
+        scene.recorder.Clear();
+        // As the shell does at the start of every frame.
+        scene.m_textY = 30;
+        scene.Step(&settings);
+        positiveSteps += settings.paused ? 0 : 1;
+
+        const qxProfile& p = scene.m_world->GetProfile();
+        for (int t = 0; t < 8; ++t)
+        {
+            sum[t] += p.*timers[t].field;
+            peak[t] = std::max(peak[t], p.*timers[t].field);
+            EXPECT_EQ(scene.m_profileSum.*timers[t].field, sum[t]) << timers[t].name << " at step " << i;
+            EXPECT_EQ(scene.m_profilePeak.*timers[t].field, peak[t]) << timers[t].name << " at step " << i;
+        }
+    }
+    ASSERT_EQ(scene.m_stepIndex, positiveSteps);
+
+    const qxProfile& p = scene.m_world->GetProfile();
+    ASSERT_EQ(scene.recorder.lines.size(), 8u);
+    for (int t = 0; t < 8; ++t)
+    {
+        const std::string format = std::string(timers[t].name) + " [ave] (max) = %5.2f [%6.2f] (%6.2f)";
+        char text[256];
+        snprintf(text, sizeof(text), format.c_str(), p.*timers[t].field, sum[t] / static_cast<float>(positiveSteps),
+                 peak[t]);
+        EXPECT_EQ(scene.recorder.lines[t].text, text);
+        EXPECT_EQ(scene.recorder.lines[t].y, 30 + 15 * t);
+    }
+    // The timers measured something, so the table above compared more than zeros.
+    EXPECT_GT(sum[0], 0.0f);
 }
