@@ -524,3 +524,61 @@ TEST(Harness, EveryTimerKeepsItsOwnPeakAndSumAndShowsThemInItsLine)
     // The timers measured something, so the table above compared more than zeros.
     EXPECT_GT(sum[0], 0.0f);
 }
+
+namespace
+{
+
+// Checks, inside each pre-solve call, that the harness appended exactly the points of the contact's manifold.
+class PreSolveWatcher : public RowScene
+{
+public:
+    PreSolveWatcher() : RowScene(3) {}
+
+    void PreSolve(qxContact* contact, const qxManifold* oldManifold) override
+    {
+        const int before = m_contactPointCount;
+        Test::PreSolve(contact, oldManifold);
+        ++calls;
+
+        const qxManifold* m = contact->GetManifold();
+        qxWorldManifold wm;
+        contact->GetWorldManifold(&wm);
+        qxPointState state1[qx_manifoldPointCapacity];
+        qxPointState state2[qx_manifoldPointCapacity];
+        qxGetPointStates(state1, state2, oldManifold, m);
+
+        EXPECT_EQ(m_contactPointCount - before, m->pointCount);
+        for (int k = 0; k < m_contactPointCount - before; ++k)
+        {
+            const RecordedContact& cp = m_contactPoints[before + k];
+            EXPECT_EQ(cp.fixtureA, contact->GetFixtureA());
+            EXPECT_EQ(cp.fixtureB, contact->GetFixtureB());
+            EXPECT_EQ(cp.normal.x, wm.normal.x);
+            EXPECT_EQ(cp.normal.y, wm.normal.y);
+            EXPECT_EQ(cp.position.x, wm.points[k].x);
+            EXPECT_EQ(cp.position.y, wm.points[k].y);
+            EXPECT_EQ(cp.state, state2[k]);
+            EXPECT_EQ(cp.normalImpulse, m->points[k].normalImpulse);
+            EXPECT_EQ(cp.tangentImpulse, m->points[k].tangentImpulse);
+            sawImpulse = sawImpulse || cp.normalImpulse > 0.0f;
+        }
+    }
+
+    int calls = 0;
+    bool sawImpulse = false;
+};
+
+} // namespace
+
+TEST(Harness, EachRecordIsItsManifoldPointAsPreSolveSeesIt)
+{
+    PreSolveWatcher scene;
+    Settings settings;
+    // With the impact pass on, some contacts are updated, and recorded, twice in a step.
+    for (int i = 0; i < 10; ++i)
+    {
+        scene.Step(&settings);
+    }
+    EXPECT_GT(scene.calls, 0);
+    EXPECT_TRUE(scene.sawImpulse);
+}
