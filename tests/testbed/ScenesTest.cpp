@@ -508,3 +508,125 @@ TEST_F(ConveyorsFixture, BeltsCarryBoxesAndTheCircleDrivesItself)
     Step(60);
     EXPECT_LT(scene->m_circleBody->GetLinearVelocity().x, -1.0f);
 }
+
+TEST(HovercarTerrain, HeightsAreDrawnInVertexOrderFromTheSharedGenerator)
+{
+    const unsigned seed = 888;
+    srand(seed);
+    float heights[122];
+    for (float& h : heights)
+    {
+        h = 2.0f * rnd_1();
+    }
+    srand(seed);
+    kestro_HovercarSuspension scene;
+
+    // Fixtures are listed newest first, so edge k (in creation order) is 120 - k down the list.
+    const qxFixture* edges[121];
+    int n = 0;
+    for (const qxFixture* f = TerrainBody(scene.m_world)->GetFixtureList(); f != nullptr; f = f->GetNext())
+    {
+        ASSERT_LT(n, 121);
+        edges[120 - n++] = f;
+    }
+    ASSERT_EQ(n, 121);
+    for (int k = 0; k < 121; ++k)
+    {
+        const qxEdgeShape* e = static_cast<const qxEdgeShape*>(edges[k]->GetShape());
+        EXPECT_EQ(e->m_vertex1.x, k == 0 ? -60.0f : static_cast<float>(k - 62)) << k;
+        EXPECT_EQ(e->m_vertex1.y, heights[k]) << k;
+        EXPECT_EQ(e->m_vertex2.x, static_cast<float>(k - 61)) << k;
+        EXPECT_EQ(e->m_vertex2.y, heights[k + 1]) << k;
+        EXPECT_EQ(edges[k]->GetDensity(), 0.0f);
+    }
+}
+
+TEST_F(ConveyorsFixture, RoomBodiesAndBoxesHaveTheirShapesAndPlaces)
+{
+    // The room's four boxes: (half-width, half-height, centre), all axis-aligned.
+    struct Box
+    {
+        float hx, hy, cx, cy;
+    };
+    const Box walls[] = {{20.0f, 1.0f, 0.0f, 0.0f},
+                         {20.0f, 1.0f, 0.0f, 40.0f},
+                         {1.0f, 20.0f, -20.0f, 20.0f},
+                         {1.0f, 20.0f, 20.0f, 20.0f}};
+    int found = 0;
+    for (const qxFixture* f = Room()->GetFixtureList(); f != nullptr; f = f->GetNext())
+    {
+        if (f->GetShape()->GetType() != qxShape::polygon)
+        {
+            continue;
+        }
+        const qxPolygonShape* p = static_cast<const qxPolygonShape*>(f->GetShape());
+        for (const Box& w : walls)
+        {
+            if (p->m_centroid.x == w.cx && p->m_centroid.y == w.cy)
+            {
+                ++found;
+                EXPECT_EQ(p->m_vertices[0].x, w.cx - w.hx);
+                EXPECT_EQ(p->m_vertices[0].y, w.cy - w.hy);
+                EXPECT_EQ(p->m_vertices[2].x, w.cx + w.hx);
+                EXPECT_EQ(p->m_vertices[2].y, w.cy + w.hy);
+                EXPECT_FLOAT_EQ(f->GetFriction(), 0.8f);
+            }
+        }
+    }
+    EXPECT_EQ(found, 4);
+
+    // The trapezoid and the circle share one fixture definition.
+    const qxFixture* trapezoid = Polygon()->GetFixtureList();
+    const qxPolygonShape* t = static_cast<const qxPolygonShape*>(trapezoid->GetShape());
+    ASSERT_EQ(t->m_count, 4);
+    const qxVec2 corners[4] = {qxVec2(-2.4f, -2.0f), qxVec2(2.4f, -2.0f), qxVec2(2.0f, 2.0f), qxVec2(-2.0f, 2.0f)};
+    for (const qxVec2& c : corners)
+    {
+        bool has = false;
+        for (int i = 0; i < t->m_count; ++i)
+        {
+            has = has || (t->m_vertices[i].x == c.x && t->m_vertices[i].y == c.y);
+        }
+        EXPECT_TRUE(has) << c.x << ", " << c.y;
+    }
+    const qxFixture* circle = scene->m_circleBody->GetFixtureList();
+    EXPECT_EQ(circle->GetShape()->m_radius, 2.0f);
+    for (const qxFixture* f : {trapezoid, circle})
+    {
+        EXPECT_EQ(f->GetDensity(), 1.0f);
+        EXPECT_FLOAT_EQ(f->GetFriction(), 0.8f);
+        EXPECT_EQ(f->GetRestitution(), 0.0f);
+    }
+    EXPECT_EQ(scene->m_circleBody->GetPosition().y, 10.0f);
+    EXPECT_EQ(Polygon()->GetPosition().y, 10.0f);
+
+    // Twenty-five boxes in five columns, rising by a sixth of a unit per box.
+    int boxes = 0;
+    bool placed[25] = {};
+    for (qxBody* b = scene->m_world->GetBodyList(); b != nullptr; b = b->GetNext())
+    {
+        if (b->GetType() != dynamicBody || b == scene->m_circleBody || b == Polygon())
+        {
+            continue;
+        }
+        ++boxes;
+        const qxFixture* f = b->GetFixtureList();
+        EXPECT_FLOAT_EQ(f->GetFriction(), 0.9f);
+        EXPECT_EQ(f->GetDensity(), 3.0f);
+        EXPECT_FLOAT_EQ(b->GetMass(), 3.0f * 0.8f * 1.0f);
+        for (int i = 0; i < 25; ++i)
+        {
+            const float x = fmodf(static_cast<float>(i), 5.0f) - 18.5f;
+            const float y = static_cast<float>(i) / 6.0f + 32.5f;
+            if (b->GetPosition().x == x && b->GetPosition().y == y)
+            {
+                placed[i] = true;
+            }
+        }
+    }
+    EXPECT_EQ(boxes, 25);
+    for (int i = 0; i < 25; ++i)
+    {
+        EXPECT_TRUE(placed[i]) << "box " << i;
+    }
+}
