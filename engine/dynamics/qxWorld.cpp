@@ -536,14 +536,12 @@ void qxWorld::SolveTOI(const qxTimeStep& step)
             b->m_flags &= ~qxBody::islandFlag;
             b->m_sweep.alpha0 = 0.0f;
         }
-
-        for (qxContact* c = m_contactManager.m_contactList; c; c = c->m_next)
-        {
-            c->m_flags &= ~(qxContact::toiFlag | qxContact::islandFlag);
-            c->m_toiCount = 0;
-            c->m_toi = 1.0f;
-        }
     }
+
+    // A fresh step resets each contact's impact state during the first search instead of in a pass of its own:
+    // the search of one contact never reads the state of another, so the results are the same and the long
+    // contact list is walked once less.
+    bool resetContacts = m_stepComplete;
 
     // One pass per time-of-impact event, earliest first.
     for (;;)
@@ -553,6 +551,13 @@ void qxWorld::SolveTOI(const qxTimeStep& step)
 
         for (qxContact* c = m_contactManager.m_contactList; c; c = c->m_next)
         {
+            if (resetContacts)
+            {
+                c->m_flags &= ~(qxContact::toiFlag | qxContact::islandFlag);
+                c->m_toiCount = 0;
+                c->m_toi = 1.0f;
+            }
+
             if (c->IsEnabled() == false)
             {
                 continue;
@@ -571,16 +576,13 @@ void qxWorld::SolveTOI(const qxTimeStep& step)
             }
             else
             {
-                qxFixture* fA = c->GetFixtureA();
-                qxFixture* fB = c->GetFixtureB();
-
-                if (fA->IsSensor() || fB->IsSensor())
-                {
-                    continue;
-                }
-
-                qxBody* bA = fA->GetBody();
-                qxBody* bB = fB->GetBody();
+                // Most contacts join two ordinary dynamic bodies and are dropped by the body tests alone, so
+                // those come first and take the bodies from the contact's own links (link A names body B and
+                // link B names body A), sparing two fixture loads per contact. The tests have no side effects,
+                // so their order does not change which contacts pass.
+                qxBody* bA = c->m_linkB.other;
+                qxBody* bB = c->m_linkA.other;
+                assert(bA == c->m_fixtureA->m_body && bB == c->m_fixtureB->m_body);
 
                 qxBodyType typeA = bA->m_type;
                 qxBodyType typeB = bB->m_type;
@@ -599,6 +601,14 @@ void qxWorld::SolveTOI(const qxTimeStep& step)
 
                 // Two ordinary dynamic bodies get no time of impact.
                 if (collideA == false && collideB == false)
+                {
+                    continue;
+                }
+
+                qxFixture* fA = c->m_fixtureA;
+                qxFixture* fB = c->m_fixtureB;
+
+                if (fA->IsSensor() || fB->IsSensor())
                 {
                     continue;
                 }
@@ -652,6 +662,8 @@ void qxWorld::SolveTOI(const qxTimeStep& step)
                 minAlpha = alpha;
             }
         }
+
+        resetContacts = false;
 
         if (minContact == nullptr || 1.0f - 10.0f * qx_epsilon < minAlpha)
         {
