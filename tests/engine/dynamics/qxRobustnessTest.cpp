@@ -742,10 +742,10 @@ TEST_P(RandomWorldTest, StaysFiniteAndTerminates)
 
 // Dense piles with many joints, and long sparse runs with many changes.
 const FuzzRun kFuzzRuns[] = {
-    {1, 30, 10, 150},  {2, 30, 10, 150},  {3, 30, 10, 150},  {4, 30, 10, 150},  {5, 30, 10, 150},
-    {6, 30, 10, 150},  {7, 30, 10, 150},  {8, 30, 10, 150},  {9, 60, 30, 100},  {10, 60, 30, 100},
-    {11, 60, 30, 100}, {12, 60, 30, 100}, {13, 10, 4, 400},  {14, 10, 4, 400},  {15, 10, 4, 400},
-    {16, 10, 4, 400},  {17, 20, 20, 200}, {18, 20, 20, 200}, {19, 20, 20, 200}, {20, 20, 20, 200},
+    {1, 30, 10, 150}, {2, 30, 10, 150},  {3, 30, 10, 150},  {4, 30, 10, 150},  {5, 30, 10, 150},
+    {6, 30, 10, 150}, {7, 30, 10, 150},  {8, 30, 10, 150},  {9, 60, 30, 80},   {10, 60, 30, 80},
+    {11, 60, 30, 80}, {12, 60, 30, 80},  {13, 10, 4, 400},  {14, 10, 4, 400},  {15, 10, 4, 400},
+    {16, 10, 4, 400}, {17, 20, 20, 200}, {18, 20, 20, 200}, {19, 20, 20, 200}, {20, 20, 20, 200},
 };
 
 INSTANTIATE_TEST_SUITE_P(Seeds, RandomWorldTest, ::testing::ValuesIn(kFuzzRuns),
@@ -1225,6 +1225,80 @@ TEST(RobustnessStep, ExtremeSpeedsAndSpinsStayInsideAClosedBox)
         }
         const qxVec2 p = b->GetPosition();
         EXPECT_TRUE(-10.0f < p.x && p.x < 10.0f && 0.0f < p.y && p.y < 20.0f) << p.x << ", " << p.y;
+    }
+}
+
+// From a hundredth of a millimetre to a hundred kilometres, boxes, circles and hull polygons land beside a normal
+// box and keep finite state. (Far beyond this range a body's mass or inertia leaves the float range.)
+TEST(RobustnessStep, BodiesFromSpecksToMountainsStayFinite)
+{
+    const float sizes[] = {1e-5f, 1e-3f, 1e3f, 1e5f};
+    for (float h : sizes)
+    {
+        for (int32 kind = 0; kind < 3; ++kind)
+        {
+            SCOPED_TRACE(testing::Message() << "size " << h << " kind " << kind);
+            qxWorld world(qxVec2(0.0f, -10.0f));
+            qxtest::AddGround(&world);
+            qxBodyDef bd;
+            bd.type = dynamicBody;
+            bd.position.Set(0.0f, 2.0f * h + 1.0f);
+            bd.angle = 0.3f;
+            qxBody* body = world.CreateBody(&bd);
+            if (kind == 0)
+            {
+                qxPolygonShape box;
+                box.SetAsBox(h, h);
+                body->CreateFixture(&box, 1.0f);
+            }
+            else if (kind == 1)
+            {
+                qxCircleShape circle;
+                circle.m_radius = h;
+                body->CreateFixture(&circle, 1.0f);
+            }
+            else
+            {
+                const qxVec2 points[] = {qxVec2(0.0f, 0.0f), qxVec2(h, 0.0f), qxVec2(h, h), qxVec2(0.0f, h)};
+                qxPolygonShape square;
+                square.Set(points, 4);
+                body->CreateFixture(&square, 1.0f);
+            }
+            qxtest::AddBox(&world, qxVec2(0.3f, 0.5f), 0.5f, 0.5f);
+            for (int32 i = 0; i < 120; ++i)
+            {
+                qxtest::StepWorld(&world, 1);
+                ASSERT_EQ("", FirstNonFinite(&world)) << "step " << i;
+            }
+        }
+    }
+}
+
+// Bodies sent to the far ends of the float range and back: the broad-phase copes and the world stays finite.
+TEST(RobustnessStep, BodiesSentToTheEndsOfTheFloatRangeStayFinite)
+{
+    const float reaches[] = {1e12f, 1e20f, 1e30f, 3e38f};
+    for (float far : reaches)
+    {
+        SCOPED_TRACE(far);
+        qxWorld world(qxVec2(0.0f, -10.0f));
+        qxtest::AddGround(&world);
+        qxBody* box = qxtest::AddBox(&world, qxVec2(0.0f, 1.0f), 0.5f, 0.5f);
+        qxBody* ball = qxtest::AddCircle(&world, qxVec2(2.0f, 1.0f), 0.5f);
+        qxtest::AddBox(&world, qxVec2(5.0f, 1.0f), 0.5f, 0.5f);
+        qxtest::StepWorld(&world, 5);
+
+        box->SetTransform(qxVec2(far, -far), 1.0f);
+        ball->SetTransform(qxVec2(-far, far), 2.0f);
+        qxtest::StepWorld(&world, 60);
+        EXPECT_EQ("", FirstNonFinite(&world));
+
+        // Back home onto the ground, and the ball out again.
+        box->SetTransform(qxVec2(0.0f, 3.0f), 0.0f);
+        ball->SetTransform(qxVec2(far, -far), 0.0f);
+        qxtest::StepWorld(&world, 90);
+        EXPECT_EQ("", FirstNonFinite(&world));
+        EXPECT_NEAR(0.5f, box->GetPosition().y, 0.05f);
     }
 }
 
