@@ -320,7 +320,7 @@ void AddRandomJoint(Random& rnd, qxWorld* world)
         return;
     }
     // Joints link neighbours: a light body hinged tens of metres from its centre makes the solver's matrices so
-    // ill-conditioned that its velocities overflow, which the targeted tests below look at on their own.
+    // ill-conditioned that its velocities overflow the float range, which no solver of this kind survives.
     qxBody* a = PickBody(rnd, bodies);
     std::vector<qxBody*> near;
     for (qxBody* b : bodies)
@@ -543,7 +543,7 @@ void Mutate(Random& rnd, qxWorld* world)
     case 6:
         if (body != nullptr)
         {
-            // Joints hold bodies together, so a jointed body goes only moderately far.
+            // A jointed body moves only a little: kilometres from its partner, the lever arm overflows the solver.
             const float reach[] = {1.0f, 1e4f, 1e6f, 1e9f};
             const int32 choices = body->GetJointList() != nullptr ? 1 : 4;
             body->SetTransform(reach[rnd.Index(choices)] * rnd.Vec(-1.0f, 1.0f), rnd.Range(-1e3f, 1e3f));
