@@ -538,6 +538,125 @@ void qxWorld::SolveTOI(const qxTimeStep& step)
         }
     }
 
+    // Judges one contact for the search: false when it takes no part, else its impact time in alpha. Computing a
+    // time caches it on the contact until one of its bodies moves.
+    auto judge = [](qxContact* c, float* alpha) -> bool
+    {
+        if (c->IsEnabled() == false)
+        {
+            return false;
+        }
+
+        // Bound the sub-steps a single contact may take in one step.
+        if (c->m_toiCount > qx_toiSubStepLimit)
+        {
+            return false;
+        }
+
+        *alpha = 1.0f;
+        if (c->m_flags & qxContact::toiFlag)
+        {
+            *alpha = c->m_toi;
+        }
+        else
+        {
+            // Most contacts join two ordinary dynamic bodies and are dropped by the body tests alone, so
+            // those come first and take the bodies from the contact's own links (link A names body B and
+            // link B names body A), sparing two fixture loads per contact. The tests have no side effects,
+            // so their order does not change which contacts pass.
+            qxBody* bA = c->m_linkB.other;
+            qxBody* bB = c->m_linkA.other;
+            assert(bA == c->m_fixtureA->m_body && bB == c->m_fixtureB->m_body);
+
+            qxBodyType typeA = bA->m_type;
+            qxBodyType typeB = bB->m_type;
+            assert(typeA == dynamicBody || typeB == dynamicBody);
+
+            bool activeA = bA->IsAwake() && typeA != staticBody;
+            bool activeB = bB->IsAwake() && typeB != staticBody;
+
+            if (activeA == false && activeB == false)
+            {
+                return false;
+            }
+
+            bool collideA = bA->IsBullet() || typeA != dynamicBody;
+            bool collideB = bB->IsBullet() || typeB != dynamicBody;
+
+            // Two ordinary dynamic bodies get no time of impact.
+            if (collideA == false && collideB == false)
+            {
+                return false;
+            }
+
+            qxFixture* fA = c->m_fixtureA;
+            qxFixture* fB = c->m_fixtureB;
+
+            if (fA->IsSensor() || fB->IsSensor())
+            {
+                return false;
+            }
+
+            // Bring both sweeps to the same start.
+            float alpha0 = bA->m_sweep.alpha0;
+
+            if (bA->m_sweep.alpha0 < bB->m_sweep.alpha0)
+            {
+                alpha0 = bB->m_sweep.alpha0;
+                bA->m_sweep.Advance(alpha0);
+            }
+            else if (bB->m_sweep.alpha0 < bA->m_sweep.alpha0)
+            {
+                alpha0 = bA->m_sweep.alpha0;
+                bB->m_sweep.Advance(alpha0);
+            }
+
+            assert(alpha0 < 1.0f);
+
+            int32 indexA = c->GetChildIndexA();
+            int32 indexB = c->GetChildIndexB();
+
+            qxTOIInput input;
+            input.proxyA.Set(fA->GetShape(), indexA);
+            input.proxyB.Set(fB->GetShape(), indexB);
+            input.sweepA = bA->m_sweep;
+            input.sweepB = bB->m_sweep;
+            input.tMax = 1.0f;
+
+            qxTOIOutput output;
+            qxTimeOfImpact(&output, &input);
+
+            float beta = output.t;
+            if (output.state == qxTOIOutput::toiTouching)
+            {
+                *alpha = qxMin(alpha0 + (1.0f - alpha0) * beta, 1.0f);
+            }
+            else
+            {
+                *alpha = 1.0f;
+            }
+
+            c->m_toi = *alpha;
+            c->m_flags |= qxContact::toiFlag;
+        }
+        return true;
+    };
+
+    // Without user callbacks no code outside the engine runs during this pass, so nothing can make a body a bullet
+    // or change its type (types are fixed while locked). A contact between two ordinary dynamic bodies whose time
+    // is not cached is then skipped by every search of the pass, and after a full walk the later searches only
+    // need the other contacts, kept in list order. The full walk is repeated whenever new contacts were added
+    // (at the head of the list), so each search sees exactly the contacts, in exactly the order, it would see in
+    // a walk of the whole list. Large worlds have many impact events per step (boxes settling on the ground) and
+    // would otherwise walk every contact once per event.
+    const qxContactListener* listener = m_contactManager.m_contactListener;
+    const qxContactFilter* filter = m_contactManager.m_contactFilter;
+    const bool callbackFree =
+        (listener == nullptr || listener == &qx_defaultListener) && (filter == nullptr || filter == &qx_defaultFilter);
+    qxContact** candidates = nullptr;
+    int32 candidateCount = 0;
+    const qxContact* walkedHead = nullptr;
+
     // A fresh step resets each contact's impact state during the first search instead of in a pass of its own:
     // the search of one contact never reads the state of another, so the results are the same and the long
     // contact list is walked once less.
@@ -549,117 +668,68 @@ void qxWorld::SolveTOI(const qxTimeStep& step)
         qxContact* minContact = nullptr;
         float minAlpha = 1.0f;
 
-        for (qxContact* c = m_contactManager.m_contactList; c; c = c->m_next)
+        if (candidates != nullptr && walkedHead == m_contactManager.m_contactList)
         {
-            if (resetContacts)
+            for (int32 i = 0; i < candidateCount; ++i)
             {
-                c->m_flags &= ~(qxContact::toiFlag | qxContact::islandFlag);
-                c->m_toiCount = 0;
-                c->m_toi = 1.0f;
+                qxContact* c = candidates[i];
+                float alpha;
+                if (judge(c, &alpha) && alpha < minAlpha)
+                {
+                    minContact = c;
+                    minAlpha = alpha;
+                }
+            }
+        }
+        else
+        {
+            if (callbackFree)
+            {
+                if (candidates != nullptr)
+                {
+                    m_stackAllocator.Free(candidates);
+                }
+                candidates = static_cast<qxContact**>(m_stackAllocator.Allocate(
+                    qxMax(m_contactManager.m_contactCount, 1) * static_cast<int32>(sizeof(qxContact*))));
+                candidateCount = 0;
+                walkedHead = m_contactManager.m_contactList;
             }
 
-            if (c->IsEnabled() == false)
+            for (qxContact* c = m_contactManager.m_contactList; c; c = c->m_next)
             {
-                continue;
-            }
-
-            // Bound the sub-steps a single contact may take in one step.
-            if (c->m_toiCount > qx_toiSubStepLimit)
-            {
-                continue;
-            }
-
-            float alpha = 1.0f;
-            if (c->m_flags & qxContact::toiFlag)
-            {
-                alpha = c->m_toi;
-            }
-            else
-            {
-                // Most contacts join two ordinary dynamic bodies and are dropped by the body tests alone, so
-                // those come first and take the bodies from the contact's own links (link A names body B and
-                // link B names body A), sparing two fixture loads per contact. The tests have no side effects,
-                // so their order does not change which contacts pass.
-                qxBody* bA = c->m_linkB.other;
-                qxBody* bB = c->m_linkA.other;
-                assert(bA == c->m_fixtureA->m_body && bB == c->m_fixtureB->m_body);
-
-                qxBodyType typeA = bA->m_type;
-                qxBodyType typeB = bB->m_type;
-                assert(typeA == dynamicBody || typeB == dynamicBody);
-
-                bool activeA = bA->IsAwake() && typeA != staticBody;
-                bool activeB = bB->IsAwake() && typeB != staticBody;
-
-                if (activeA == false && activeB == false)
+                // The walk is bound by memory latency: ask for the next contact's bodies while this one is judged.
+                if (c->m_next != nullptr)
                 {
-                    continue;
+                    __builtin_prefetch(c->m_next->m_linkA.other);
+                    __builtin_prefetch(c->m_next->m_linkB.other);
                 }
 
-                bool collideA = bA->IsBullet() || typeA != dynamicBody;
-                bool collideB = bB->IsBullet() || typeB != dynamicBody;
-
-                // Two ordinary dynamic bodies get no time of impact.
-                if (collideA == false && collideB == false)
+                if (resetContacts)
                 {
-                    continue;
+                    c->m_flags &= ~(qxContact::toiFlag | qxContact::islandFlag);
+                    c->m_toiCount = 0;
+                    c->m_toi = 1.0f;
                 }
 
-                qxFixture* fA = c->m_fixtureA;
-                qxFixture* fB = c->m_fixtureB;
-
-                if (fA->IsSensor() || fB->IsSensor())
+                if (candidates != nullptr)
                 {
-                    continue;
+                    const qxBody* bA = c->m_linkB.other;
+                    const qxBody* bB = c->m_linkA.other;
+                    const bool ordinary = (c->m_flags & qxContact::toiFlag) == 0 && bA->m_type == dynamicBody &&
+                                          bB->m_type == dynamicBody && bA->IsBullet() == false &&
+                                          bB->IsBullet() == false;
+                    if (ordinary == false)
+                    {
+                        candidates[candidateCount++] = c;
+                    }
                 }
 
-                // Bring both sweeps to the same start.
-                float alpha0 = bA->m_sweep.alpha0;
-
-                if (bA->m_sweep.alpha0 < bB->m_sweep.alpha0)
+                float alpha;
+                if (judge(c, &alpha) && alpha < minAlpha)
                 {
-                    alpha0 = bB->m_sweep.alpha0;
-                    bA->m_sweep.Advance(alpha0);
+                    minContact = c;
+                    minAlpha = alpha;
                 }
-                else if (bB->m_sweep.alpha0 < bA->m_sweep.alpha0)
-                {
-                    alpha0 = bA->m_sweep.alpha0;
-                    bB->m_sweep.Advance(alpha0);
-                }
-
-                assert(alpha0 < 1.0f);
-
-                int32 indexA = c->GetChildIndexA();
-                int32 indexB = c->GetChildIndexB();
-
-                qxTOIInput input;
-                input.proxyA.Set(fA->GetShape(), indexA);
-                input.proxyB.Set(fB->GetShape(), indexB);
-                input.sweepA = bA->m_sweep;
-                input.sweepB = bB->m_sweep;
-                input.tMax = 1.0f;
-
-                qxTOIOutput output;
-                qxTimeOfImpact(&output, &input);
-
-                float beta = output.t;
-                if (output.state == qxTOIOutput::toiTouching)
-                {
-                    alpha = qxMin(alpha0 + (1.0f - alpha0) * beta, 1.0f);
-                }
-                else
-                {
-                    alpha = 1.0f;
-                }
-
-                c->m_toi = alpha;
-                c->m_flags |= qxContact::toiFlag;
-            }
-
-            if (alpha < minAlpha)
-            {
-                minContact = c;
-                minAlpha = alpha;
             }
         }
 
@@ -821,6 +891,11 @@ void qxWorld::SolveTOI(const qxTimeStep& step)
             m_stepComplete = false;
             break;
         }
+    }
+
+    if (candidates != nullptr)
+    {
+        m_stackAllocator.Free(candidates);
     }
 }
 
