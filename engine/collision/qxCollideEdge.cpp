@@ -140,8 +140,10 @@ void qxEPCollider::Collide(qxManifold* manifold, const qxEdgeShape* edgeA, const
     m_v2 = edgeA->m_vertex2;
     m_v3 = edgeA->m_vertex3;
 
-    bool hasVertex0 = edgeA->m_hasVertex0;
-    bool hasVertex3 = edgeA->m_hasVertex3;
+    // A neighbour on top of the shared vertex (a chain point given twice) has no direction: treat it as
+    // absent, or its zero normal would cost the segment its whole side.
+    bool hasVertex0 = edgeA->m_hasVertex0 && (m_v0.x != m_v1.x || m_v0.y != m_v1.y);
+    bool hasVertex3 = edgeA->m_hasVertex3 && (m_v3.x != m_v2.x || m_v3.y != m_v2.y);
 
     // Absent neighbours have no normal; keep the fields defined all the same.
     m_normal0.SetZero();

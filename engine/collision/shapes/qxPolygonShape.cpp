@@ -1,5 +1,6 @@
 #include "engine/collision/shapes/qxPolygonShape.h"
 
+#include <cmath>
 #include <new>
 
 qxShape* qxPolygonShape::Clone(qxBlockAllocator* allocator) const
@@ -164,6 +165,24 @@ void qxPolygonShape::Set(const qxVec2* vertices, int32 count)
     }
 
     c *= 1.0f / area;
+
+    // Far from the origin the fan's areas cancel and the centroid overflows; only then sum the fan about the
+    // first vertex instead, so every finite result stays as it was.
+    if (!std::isfinite(c.x) || !std::isfinite(c.y))
+    {
+        const qxVec2 ref = m_vertices[0];
+        c.SetZero();
+        area = 0.0f;
+        for (int32 i = 0; i < m; ++i)
+        {
+            qxVec2 p2 = m_vertices[i] - ref;
+            qxVec2 p3 = (i + 1 < m ? m_vertices[i + 1] : m_vertices[0]) - ref;
+            float triangleArea = 0.5f * qxCross(p2, p3);
+            area += triangleArea;
+            c += triangleArea * inv3 * (p2 + p3);
+        }
+        c = ref + (1.0f / area) * c;
+    }
     m_centroid = c;
 }
 

@@ -849,7 +849,7 @@ TEST(RobustnessShapes, AwkwardPolygonsAndSpecksSettleOnGround)
 
 // The centroid is summed about the body origin; some kilometres away the triangle areas cancel to zero and the
 // centroid becomes infinite. The polygon and edge colliders read it; the body must still land and rest.
-TEST(RobustnessShapes, DISABLED_PolygonFarFromItsBodyOriginHasAFiniteCentroid)
+TEST(RobustnessShapes, PolygonFarFromItsBodyOriginHasAFiniteCentroid)
 {
     const qxVec2 points[] = {qxVec2(5000.0f, 5000.0f), qxVec2(5001.0f, 5000.0f), qxVec2(5001.0f, 5001.0f),
                              qxVec2(5000.0f, 5001.0f)};
@@ -964,7 +964,7 @@ TEST_F(RepeatedChainPointTest, CirclesRestOnRepeatedPointsAndPointEdges)
 // A repeated chain point gives the next segment a neighbour of no length; the polygon collider then loses that
 // segment's side, and boxes anywhere on the segment fall through it (those at -4.8 and 0 here), not just near
 // the repeated point.
-TEST_F(RepeatedChainPointTest, DISABLED_BoxesRestOnEverySegmentNextToARepeatedPoint)
+TEST_F(RepeatedChainPointTest, BoxesRestOnEverySegmentNextToARepeatedPoint)
 {
     BuildGround();
     const float xs[] = {-10.0f, -5.2f, -5.0f, -4.8f, 0.0f, 3.0f};
