@@ -20,3 +20,6 @@ install(FILES ${PROJECT_BINARY_DIR}/QorvathConfig.cmake ${PROJECT_BINARY_DIR}/Qo
 
 configure_file(${PROJECT_SOURCE_DIR}/cmake/qorvath.pc.in ${PROJECT_BINARY_DIR}/qorvath.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/qorvath.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+
+# The build tree is a package too: -DQorvath_DIR=<build dir> finds it without installing.
+export(EXPORT QorvathTargets NAMESPACE Qorvath:: FILE ${PROJECT_BINARY_DIR}/QorvathTargets.cmake)

@@ -1,5 +1,6 @@
 # Installs the engine from the build tree into a scratch prefix, then configures, builds and runs a
-# consumer project that finds it with find_package, and a second one that uses pkg-config.
+# consumer project that finds it with find_package, the same against the build tree itself, and a
+# plain compile that uses pkg-config.
 file(REMOVE_RECURSE ${WORK_DIR})
 set(prefix ${WORK_DIR}/prefix)
 
@@ -28,6 +29,23 @@ endif()
 execute_process(COMMAND ${WORK_DIR}/build/consumer RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
     message(FATAL_ERROR "consumer run failed")
+endif()
+
+# The same consumer against the build tree, without installing.
+execute_process(COMMAND ${CMAKE_COMMAND} -S ${SOURCE_DIR}/tests/install/consumer -B ${WORK_DIR}/build-tree
+        -DQorvath_DIR=${BINARY_DIR} -DCMAKE_CXX_COMPILER=${CXX} -DCMAKE_BUILD_TYPE=${BUILD_TYPE}
+        "-DCMAKE_CXX_FLAGS=${flags}" "-DCMAKE_EXE_LINKER_FLAGS=${flags}"
+    RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "build-tree consumer configure failed")
+endif()
+execute_process(COMMAND ${CMAKE_COMMAND} --build ${WORK_DIR}/build-tree RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "build-tree consumer build failed")
+endif()
+execute_process(COMMAND ${WORK_DIR}/build-tree/consumer RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "build-tree consumer run failed")
 endif()
 
 # pkg-config route: a plain compiler command line built from qorvath.pc.
