@@ -24,3 +24,22 @@ target_include_directories(qorvath PUBLIC
     $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}>
     $<INSTALL_INTERFACE:include>)
 target_link_libraries(qorvath PUBLIC m)
+
+# Release builds of the engine use link-time optimisation: small out-of-line helpers (the rotation of an angle,
+# shape and manifold routines called from other units) then inline into the solver and collision loops. It changes
+# no result, as every unit keeps -ffp-contract=off and no fast-math. Fat objects keep the installed library usable
+# by a consumer that links without LTO. Sanitizer builds stay as they are.
+if(CMAKE_BUILD_TYPE STREQUAL "Release" AND NOT QX_SANITIZE)
+    include(CheckIPOSupported)
+    check_ipo_supported(RESULT qx_ipo_supported OUTPUT qx_ipo_message LANGUAGES CXX)
+    if(qx_ipo_supported)
+        foreach(layer qx_foundation qx_collision qx_dynamics)
+            set_property(TARGET ${layer} PROPERTY INTERPROCEDURAL_OPTIMIZATION TRUE)
+            if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+                target_compile_options(${layer} PRIVATE -ffat-lto-objects)
+            endif()
+        endforeach()
+    else()
+        message(STATUS "Link-time optimisation not available: ${qx_ipo_message}")
+    endif()
+endif()
