@@ -87,8 +87,6 @@ static void qxIntegratePositions(qxSolverPosition* positions, qxSolverVelocity* 
 
 void qxIsland::Solve(qxProfile* profile, const qxTimeStep& step, const qxVec2& gravity, bool allowSleep)
 {
-    qxTimer timer;
-
     float h = step.dt;
 
     for (int32 i = 0; i < m_bodyCount; ++i)
@@ -120,7 +118,9 @@ void qxIsland::Solve(qxProfile* profile, const qxTimeStep& step, const qxVec2& g
         m_velocities[i].angular = w;
     }
 
-    timer.Reset();
+    // The initialisation is timed from here: starting the timer here rather than before the velocity integration
+    // and resetting it here gives the same reading with one clock read less per island.
+    qxTimer timer;
 
     qxSolverData solverData;
     solverData.step = step;
