@@ -20,6 +20,9 @@
 // - Chipmunk's spatial index is its own bounding-box tree with a different fattening rule.
 // - The chain's links are boxes joined by revolute joints in Qorvath and pivot joints in Chipmunk;
 //   consecutive links are kept from colliding in both.
+// - Qorvath runs its continuous-collision (time-of-impact) pass every step, as it does by default; it
+//   computes a time of impact for every contact of a moving body with a static or kinematic one and
+//   sub-steps the bodies that would touch within the step. Chipmunk has no continuous collision.
 #include "engine/qorvath.h"
 
 #include <benchmark/benchmark.h>
