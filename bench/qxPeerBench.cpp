@@ -334,9 +334,8 @@ template <typename Engine> void StepWorld(benchmark::State& state, const Scene& 
         state.ResumeTiming();
     }
     state.counters["bodies"] = scene.BodyCount();
-    state.counters["ms_per_step"] = benchmark::Counter(double(kTimedSteps) / 1000.0,
-                                                       benchmark::Counter::kIsIterationInvariantRate |
-                                                           benchmark::Counter::kInvert);
+    state.counters["ms_per_step"] = benchmark::Counter(
+        double(kTimedSteps) / 1000.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 long ReadStatusKiB(const char* field)
@@ -423,10 +422,73 @@ public:
     }
 };
 
+// "--qx_step=<world>[,<runs>]" builds the named Qorvath world (pyramid, grid, circles, chain, or grid<bodies>
+// for the scaling series) and steps it through the warm-up and the timed steps, <runs> times (default 1), with
+// no timing: a fixed amount of work for counting cycles and instructions with perf stat. Returns 1 for an
+// unknown world.
+bool StepOnly(const char* arg, int* exitCode)
+{
+    const char* prefix = "--qx_step=";
+    if (std::strncmp(arg, prefix, std::strlen(prefix)) != 0)
+    {
+        return false;
+    }
+    std::string spec(arg + std::strlen(prefix));
+    int runs = 1;
+    const size_t comma = spec.find(',');
+    if (comma != std::string::npos)
+    {
+        runs = std::max(1, std::atoi(spec.c_str() + comma + 1));
+        spec.resize(comma);
+    }
+    std::function<Scene()> make;
+    for (const WorldCase& c : Cases())
+    {
+        if (spec == c.name)
+        {
+            make = c.make;
+        }
+    }
+    if (!make && spec.compare(0, 4, "grid") == 0 && spec.size() > 4)
+    {
+        const int bodies = std::atoi(spec.c_str() + 4);
+        if (bodies > 0)
+        {
+            make = [bodies] { return Grid(bodies, 50); };
+        }
+    }
+    if (!make)
+    {
+        std::fprintf(stderr, "unknown world: %s\n", spec.c_str());
+        *exitCode = 1;
+        return true;
+    }
+    const Scene scene = make();
+    for (int r = 0; r < runs; ++r)
+    {
+        QorvathWorld world(scene);
+        for (int i = 0; i < kWarmUpSteps + kTimedSteps; ++i)
+        {
+            world.Step();
+        }
+    }
+    *exitCode = 0;
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    for (int i = 1; i < argc; ++i)
+    {
+        int exitCode = 0;
+        if (StepOnly(argv[i], &exitCode))
+        {
+            return exitCode;
+        }
+    }
+
     for (const WorldCase& c : Cases())
     {
         const Scene scene = c.make();
