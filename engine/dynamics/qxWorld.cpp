@@ -655,6 +655,7 @@ void qxWorld::SolveTOI(const qxTimeStep& step)
         (listener == nullptr || listener == &qx_defaultListener) && (filter == nullptr || filter == &qx_defaultFilter);
     qxContact** candidates = nullptr;
     int32 candidateCount = 0;
+    int32 candidateCapacity = 0;
     const qxContact* walkedHead = nullptr;
 
     // A fresh step resets each contact's impact state during the first search instead of in a pass of its own:
@@ -689,8 +690,9 @@ void qxWorld::SolveTOI(const qxTimeStep& step)
                 {
                     m_stackAllocator.Free(candidates);
                 }
-                candidates = static_cast<qxContact**>(m_stackAllocator.Allocate(
-                    qxMax(m_contactManager.m_contactCount, 1) * static_cast<int32>(sizeof(qxContact*))));
+                candidateCapacity = qxMax(m_contactManager.m_contactCount, 1);
+                candidates = static_cast<qxContact**>(
+                    m_stackAllocator.Allocate(candidateCapacity * static_cast<int32>(sizeof(qxContact*))));
                 candidateCount = 0;
                 walkedHead = m_contactManager.m_contactList;
             }
@@ -720,6 +722,7 @@ void qxWorld::SolveTOI(const qxTimeStep& step)
                                           bB->IsBullet() == false;
                     if (ordinary == false)
                     {
+                        assert(candidateCount < candidateCapacity);
                         candidates[candidateCount++] = c;
                     }
                 }
