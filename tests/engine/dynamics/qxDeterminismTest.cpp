@@ -102,3 +102,64 @@ TEST(Determinism, StandardWorldHashAfter600Steps)
     EXPECT_LT(awake, world.GetBodyCount());
 }
 } // namespace
+
+namespace
+{
+// Hears everything and does nothing: its only effect is that the world has a listener and a filter of the user's.
+class SilentListener : public qxContactListener
+{
+};
+class PassingFilter : public qxContactFilter
+{
+};
+
+// Columns of boxes settling on the ground, fast circles and a bullet: many time-of-impact events per step,
+// between static and dynamic bodies and between dynamic ones.
+void BuildImpactWorld(qxWorld* world)
+{
+    qxtest::AddGround(world, 60.0f);
+    for (int c = 0; c < 24; ++c)
+    {
+        for (int r = 0; r < 6; ++r)
+        {
+            qxtest::AddBox(world, qxVec2(-36.0f + 3.0f * c, 0.6f + 1.05f * r), 0.5f, 0.5f);
+        }
+    }
+    for (int i = 0; i < 10; ++i)
+    {
+        qxBody* ball = qxtest::AddCircle(world, qxVec2(-30.0f + 6.0f * i, 14.0f), 0.2f, dynamicBody, 2.0f, 0.3f);
+        ball->SetLinearVelocity(qxVec2(i % 2 == 0 ? 40.0f : -40.0f, -90.0f));
+    }
+    qxBody* bullet = qxtest::AddCircle(world, qxVec2(-50.0f, 2.0f), 0.1f, dynamicBody, 5.0f);
+    bullet->SetBullet(true);
+    bullet->SetLinearVelocity(qxVec2(200.0f, 0.0f));
+}
+} // namespace
+
+// The impact pass takes a shorter path when no code of the user's can run during it; with a listener and a
+// filter installed it walks every contact each time. Both must give the same world, bit for bit.
+TEST(Determinism, ImpactPassIsTheSameWithAndWithoutUserCallbacks)
+{
+    qxWorld plain(qxVec2(0.0f, -10.0f));
+    qxWorld heard(qxVec2(0.0f, -10.0f));
+    SilentListener listener;
+    PassingFilter filter;
+    heard.SetContactListener(&listener);
+    heard.SetContactFilter(&filter);
+    BuildImpactWorld(&plain);
+    BuildImpactWorld(&heard);
+
+    // The same scene without the impact pass ends elsewhere, so the comparison did cover impact events.
+    qxWorld discrete(qxVec2(0.0f, -10.0f));
+    discrete.SetContinuousPhysics(false);
+    BuildImpactWorld(&discrete);
+
+    for (int step = 0; step < 240; ++step)
+    {
+        qxtest::StepWorld(&plain);
+        qxtest::StepWorld(&heard);
+        qxtest::StepWorld(&discrete);
+        ASSERT_EQ(qxtest::HashWorld(&plain), qxtest::HashWorld(&heard)) << "step " << step;
+    }
+    EXPECT_NE(qxtest::HashWorld(&plain), qxtest::HashWorld(&discrete));
+}
