@@ -520,75 +520,83 @@ struct qxPositionSolverManifold
 };
 } // namespace
 
+namespace
+{
+// Pushes one constraint's two bodies apart, point by point, with the given masses (zero for a body that must
+// stay put) and correction rate; returns the smallest separation seen, starting from minSeparation.
+float qxSolvePositionConstraint(const qxContactPositionConstraint* pc, qxSolverPosition* positions, float mA, float iA,
+                                float mB, float iB, float correctionRate, float minSeparation)
+{
+    int32 indexA = pc->indexA;
+    int32 indexB = pc->indexB;
+    qxVec2 localCenterA = pc->localCenterA;
+    qxVec2 localCenterB = pc->localCenterB;
+    int32 pointCount = pc->pointCount;
+
+    qxVec2 cA = positions[indexA].center;
+    float aA = positions[indexA].angle;
+
+    qxVec2 cB = positions[indexB].center;
+    float aB = positions[indexB].angle;
+
+    // Each point sees the bodies as moved by the previous one.
+    for (int32 j = 0; j < pointCount; ++j)
+    {
+        qxTransform xfA, xfB;
+        xfA.rotation.SetAngle(aA);
+        xfB.rotation.SetAngle(aB);
+        xfA.position = cA - qxMul(xfA.rotation, localCenterA);
+        xfB.position = cB - qxMul(xfB.rotation, localCenterB);
+
+        qxPositionSolverManifold psm;
+        psm.Initialize(pc, xfA, xfB, j);
+        qxVec2 normal = psm.normal;
+
+        qxVec2 point = psm.point;
+        float separation = psm.separation;
+
+        qxVec2 rA = point - cA;
+        qxVec2 rB = point - cB;
+
+        minSeparation = qxMin(minSeparation, separation);
+
+        // Allow a little overlap (the slop) and correct at most a bounded amount at a time.
+        float C = qxClamp(correctionRate * (separation + qx_linearTolerance), -qx_linearCorrectionLimit, 0.0f);
+
+        float rnA = qxCross(rA, normal);
+        float rnB = qxCross(rB, normal);
+        float K = mA + mB + iA * rnA * rnA + iB * rnB * rnB;
+
+        float impulse = K > 0.0f ? -C / K : 0.0f;
+
+        qxVec2 P = impulse * normal;
+
+        cA -= mA * P;
+        aA -= iA * qxCross(rA, P);
+
+        cB += mB * P;
+        aB += iB * qxCross(rB, P);
+    }
+
+    positions[indexA].center = cA;
+    positions[indexA].angle = aA;
+
+    positions[indexB].center = cB;
+    positions[indexB].angle = aB;
+
+    return minSeparation;
+}
+} // namespace
+
 bool qxContactSolver::SolvePositionConstraints()
 {
     float minSeparation = 0.0f;
 
     for (int32 i = 0; i < m_count; ++i)
     {
-        qxContactPositionConstraint* pc = m_positionConstraints + i;
-
-        int32 indexA = pc->indexA;
-        int32 indexB = pc->indexB;
-        qxVec2 localCenterA = pc->localCenterA;
-        float mA = pc->invMassA;
-        float iA = pc->invIA;
-        qxVec2 localCenterB = pc->localCenterB;
-        float mB = pc->invMassB;
-        float iB = pc->invIB;
-        int32 pointCount = pc->pointCount;
-
-        qxVec2 cA = m_positions[indexA].center;
-        float aA = m_positions[indexA].angle;
-
-        qxVec2 cB = m_positions[indexB].center;
-        float aB = m_positions[indexB].angle;
-
-        // Each point sees the bodies as moved by the previous one.
-        for (int32 j = 0; j < pointCount; ++j)
-        {
-            qxTransform xfA, xfB;
-            xfA.rotation.SetAngle(aA);
-            xfB.rotation.SetAngle(aB);
-            xfA.position = cA - qxMul(xfA.rotation, localCenterA);
-            xfB.position = cB - qxMul(xfB.rotation, localCenterB);
-
-            qxPositionSolverManifold psm;
-            psm.Initialize(pc, xfA, xfB, j);
-            qxVec2 normal = psm.normal;
-
-            qxVec2 point = psm.point;
-            float separation = psm.separation;
-
-            qxVec2 rA = point - cA;
-            qxVec2 rB = point - cB;
-
-            minSeparation = qxMin(minSeparation, separation);
-
-            // Allow a little overlap (the slop) and correct at most a bounded amount at a time.
-            float C =
-                qxClamp(qx_positionCorrectionRate * (separation + qx_linearTolerance), -qx_linearCorrectionLimit, 0.0f);
-
-            float rnA = qxCross(rA, normal);
-            float rnB = qxCross(rB, normal);
-            float K = mA + mB + iA * rnA * rnA + iB * rnB * rnB;
-
-            float impulse = K > 0.0f ? -C / K : 0.0f;
-
-            qxVec2 P = impulse * normal;
-
-            cA -= mA * P;
-            aA -= iA * qxCross(rA, P);
-
-            cB += mB * P;
-            aB += iB * qxCross(rB, P);
-        }
-
-        m_positions[indexA].center = cA;
-        m_positions[indexA].angle = aA;
-
-        m_positions[indexB].center = cB;
-        m_positions[indexB].angle = aB;
+        const qxContactPositionConstraint* pc = m_positionConstraints + i;
+        minSeparation = qxSolvePositionConstraint(pc, m_positions, pc->invMassA, pc->invIA, pc->invMassB, pc->invIB,
+                                                  qx_positionCorrectionRate, minSeparation);
     }
 
     return minSeparation >= -3.0f * qx_linearTolerance;
@@ -600,18 +608,12 @@ bool qxContactSolver::SolveTOIPositionConstraints(int32 toiIndexA, int32 toiInde
 
     for (int32 i = 0; i < m_count; ++i)
     {
-        qxContactPositionConstraint* pc = m_positionConstraints + i;
-
-        int32 indexA = pc->indexA;
-        int32 indexB = pc->indexB;
-        qxVec2 localCenterA = pc->localCenterA;
-        qxVec2 localCenterB = pc->localCenterB;
-        int32 pointCount = pc->pointCount;
+        const qxContactPositionConstraint* pc = m_positionConstraints + i;
 
         // Only the two bodies of the impact move.
         float mA = 0.0f;
         float iA = 0.0f;
-        if (indexA == toiIndexA || indexA == toiIndexB)
+        if (pc->indexA == toiIndexA || pc->indexA == toiIndexB)
         {
             mA = pc->invMassA;
             iA = pc->invIA;
@@ -619,61 +621,14 @@ bool qxContactSolver::SolveTOIPositionConstraints(int32 toiIndexA, int32 toiInde
 
         float mB = 0.0f;
         float iB = 0.0f;
-        if (indexB == toiIndexA || indexB == toiIndexB)
+        if (pc->indexB == toiIndexA || pc->indexB == toiIndexB)
         {
             mB = pc->invMassB;
             iB = pc->invIB;
         }
 
-        qxVec2 cA = m_positions[indexA].center;
-        float aA = m_positions[indexA].angle;
-
-        qxVec2 cB = m_positions[indexB].center;
-        float aB = m_positions[indexB].angle;
-
-        for (int32 j = 0; j < pointCount; ++j)
-        {
-            qxTransform xfA, xfB;
-            xfA.rotation.SetAngle(aA);
-            xfB.rotation.SetAngle(aB);
-            xfA.position = cA - qxMul(xfA.rotation, localCenterA);
-            xfB.position = cB - qxMul(xfB.rotation, localCenterB);
-
-            qxPositionSolverManifold psm;
-            psm.Initialize(pc, xfA, xfB, j);
-            qxVec2 normal = psm.normal;
-
-            qxVec2 point = psm.point;
-            float separation = psm.separation;
-
-            qxVec2 rA = point - cA;
-            qxVec2 rB = point - cB;
-
-            minSeparation = qxMin(minSeparation, separation);
-
-            float C = qxClamp(qx_toiPositionCorrectionRate * (separation + qx_linearTolerance),
-                              -qx_linearCorrectionLimit, 0.0f);
-
-            float rnA = qxCross(rA, normal);
-            float rnB = qxCross(rB, normal);
-            float K = mA + mB + iA * rnA * rnA + iB * rnB * rnB;
-
-            float impulse = K > 0.0f ? -C / K : 0.0f;
-
-            qxVec2 P = impulse * normal;
-
-            cA -= mA * P;
-            aA -= iA * qxCross(rA, P);
-
-            cB += mB * P;
-            aB += iB * qxCross(rB, P);
-        }
-
-        m_positions[indexA].center = cA;
-        m_positions[indexA].angle = aA;
-
-        m_positions[indexB].center = cB;
-        m_positions[indexB].angle = aB;
+        minSeparation = qxSolvePositionConstraint(pc, m_positions, mA, iA, mB, iB, qx_toiPositionCorrectionRate,
+                                                  minSeparation);
     }
 
     return minSeparation >= -1.5f * qx_linearTolerance;
