@@ -340,6 +340,23 @@ void qxContactSolver::SolveVelocityConstraints()
 
             b -= qxMul(vc->K, a);
 
+            // Moves the bodies by the step from the old impulses a to the new impulses x, and keeps x.
+            auto apply = [&](const qxVec2& x)
+            {
+                qxVec2 d = x - a;
+
+                qxVec2 P1 = d.x * normal;
+                qxVec2 P2 = d.y * normal;
+                vA -= mA * (P1 + P2);
+                wA -= iA * (qxCross(cp1->rA, P1) + qxCross(cp2->rA, P2));
+
+                vB += mB * (P1 + P2);
+                wB += iB * (qxCross(cp1->rB, P1) + qxCross(cp2->rB, P2));
+
+                cp1->normalImpulse = x.x;
+                cp2->normalImpulse = x.y;
+            };
+
             for (;;)
             {
                 // Both points active.
@@ -347,18 +364,7 @@ void qxContactSolver::SolveVelocityConstraints()
 
                 if (x.x >= 0.0f && x.y >= 0.0f)
                 {
-                    qxVec2 d = x - a;
-
-                    qxVec2 P1 = d.x * normal;
-                    qxVec2 P2 = d.y * normal;
-                    vA -= mA * (P1 + P2);
-                    wA -= iA * (qxCross(cp1->rA, P1) + qxCross(cp2->rA, P2));
-
-                    vB += mB * (P1 + P2);
-                    wB += iB * (qxCross(cp1->rB, P1) + qxCross(cp2->rB, P2));
-
-                    cp1->normalImpulse = x.x;
-                    cp2->normalImpulse = x.y;
+                    apply(x);
                     break;
                 }
 
@@ -370,18 +376,7 @@ void qxContactSolver::SolveVelocityConstraints()
 
                 if (x.x >= 0.0f && vn2 >= 0.0f)
                 {
-                    qxVec2 d = x - a;
-
-                    qxVec2 P1 = d.x * normal;
-                    qxVec2 P2 = d.y * normal;
-                    vA -= mA * (P1 + P2);
-                    wA -= iA * (qxCross(cp1->rA, P1) + qxCross(cp2->rA, P2));
-
-                    vB += mB * (P1 + P2);
-                    wB += iB * (qxCross(cp1->rB, P1) + qxCross(cp2->rB, P2));
-
-                    cp1->normalImpulse = x.x;
-                    cp2->normalImpulse = x.y;
+                    apply(x);
                     break;
                 }
 
@@ -393,18 +388,7 @@ void qxContactSolver::SolveVelocityConstraints()
 
                 if (x.y >= 0.0f && vn1 >= 0.0f)
                 {
-                    qxVec2 d = x - a;
-
-                    qxVec2 P1 = d.x * normal;
-                    qxVec2 P2 = d.y * normal;
-                    vA -= mA * (P1 + P2);
-                    wA -= iA * (qxCross(cp1->rA, P1) + qxCross(cp2->rA, P2));
-
-                    vB += mB * (P1 + P2);
-                    wB += iB * (qxCross(cp1->rB, P1) + qxCross(cp2->rB, P2));
-
-                    cp1->normalImpulse = x.x;
-                    cp2->normalImpulse = x.y;
+                    apply(x);
                     break;
                 }
 
@@ -416,18 +400,7 @@ void qxContactSolver::SolveVelocityConstraints()
 
                 if (vn1 >= 0.0f && vn2 >= 0.0f)
                 {
-                    qxVec2 d = x - a;
-
-                    qxVec2 P1 = d.x * normal;
-                    qxVec2 P2 = d.y * normal;
-                    vA -= mA * (P1 + P2);
-                    wA -= iA * (qxCross(cp1->rA, P1) + qxCross(cp2->rA, P2));
-
-                    vB += mB * (P1 + P2);
-                    wB += iB * (qxCross(cp1->rB, P1) + qxCross(cp2->rB, P2));
-
-                    cp1->normalImpulse = x.x;
-                    cp2->normalImpulse = x.y;
+                    apply(x);
                     break;
                 }
 
@@ -627,8 +600,8 @@ bool qxContactSolver::SolveTOIPositionConstraints(int32 toiIndexA, int32 toiInde
             iB = pc->invIB;
         }
 
-        minSeparation = qxSolvePositionConstraint(pc, m_positions, mA, iA, mB, iB, qx_toiPositionCorrectionRate,
-                                                  minSeparation);
+        minSeparation =
+            qxSolvePositionConstraint(pc, m_positions, mA, iA, mB, iB, qx_toiPositionCorrectionRate, minSeparation);
     }
 
     return minSeparation >= -1.5f * qx_linearTolerance;
