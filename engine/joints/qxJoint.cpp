@@ -18,7 +18,6 @@
 qxJoint* qxJoint::Create(const qxJointDef* def, qxBlockAllocator* allocator)
 {
     qxJoint* joint = nullptr;
-    (void)allocator;
 
     switch (def->type)
     {
@@ -103,7 +102,6 @@ void qxJoint::Destroy(qxJoint* joint, qxBlockAllocator* allocator)
 {
     qxJointType type = joint->m_type;
     joint->~qxJoint();
-    (void)allocator;
 
     switch (type)
     {
