@@ -118,8 +118,7 @@ void qxIsland::Solve(qxProfile* profile, const qxTimeStep& step, const qxVec2& g
         m_velocities[i].angular = w;
     }
 
-    // The initialisation is timed from here: starting the timer here rather than before the velocity integration
-    // and resetting it here gives the same reading with one clock read less per island.
+    // The initialisation is timed from here on.
     qxTimer timer;
 
     qxSolverData solverData;
@@ -186,15 +185,7 @@ void qxIsland::Solve(qxProfile* profile, const qxTimeStep& step, const qxVec2& g
         }
     }
 
-    for (int32 i = 0; i < m_bodyCount; ++i)
-    {
-        qxBody* body = m_bodies[i];
-        body->m_sweep.center = m_positions[i].center;
-        body->m_sweep.angle = m_positions[i].angle;
-        body->m_linearVelocity = m_velocities[i].linear;
-        body->m_angularVelocity = m_velocities[i].angular;
-        body->SynchronizeTransform();
-    }
+    StoreBodies();
 
     profile->solvePosition = timer.GetMilliseconds();
 
@@ -290,6 +281,13 @@ void qxIsland::SolveTOI(const qxTimeStep& subStep, int32 toiIndexA, int32 toiInd
 
     qxIntegratePositions(m_positions, m_velocities, m_bodyCount, h);
 
+    StoreBodies();
+
+    Report(contactSolver.m_velocityConstraints);
+}
+
+void qxIsland::StoreBodies()
+{
     for (int32 i = 0; i < m_bodyCount; ++i)
     {
         qxBody* body = m_bodies[i];
@@ -299,8 +297,6 @@ void qxIsland::SolveTOI(const qxTimeStep& subStep, int32 toiIndexA, int32 toiInd
         body->m_angularVelocity = m_velocities[i].angular;
         body->SynchronizeTransform();
     }
-
-    Report(contactSolver.m_velocityConstraints);
 }
 
 void qxIsland::Report(const qxContactVelocityConstraint* constraints)

@@ -51,6 +51,9 @@ public:
         m_joints[m_jointCount++] = joint;
     }
 
+    // Copies the solved positions and velocities back to the bodies.
+    void StoreBodies();
+
     // Post-solve events with the impulses the solver applied.
     void Report(const qxContactVelocityConstraint* constraints);
 
