@@ -24,6 +24,17 @@ void CircleRim(const qxVec2& center, float radius, qxVec2* rim)
     }
 }
 
+void LineLoop(const qxVec2* vertices, int count, const qxColor& color)
+{
+    glColor3f(color.r, color.g, color.b);
+    glBegin(GL_LINE_LOOP);
+    for (int i = 0; i < count; ++i)
+    {
+        glVertex2f(vertices[i].x, vertices[i].y);
+    }
+    glEnd();
+}
+
 void FillThenOutline(const qxVec2* vertices, int count, const qxColor& color)
 {
     glEnable(GL_BLEND);
@@ -37,13 +48,7 @@ void FillThenOutline(const qxVec2* vertices, int count, const qxColor& color)
     glEnd();
     glDisable(GL_BLEND);
 
-    glColor4f(color.r, color.g, color.b, 1.0f);
-    glBegin(GL_LINE_LOOP);
-    for (int i = 0; i < count; ++i)
-    {
-        glVertex2f(vertices[i].x, vertices[i].y);
-    }
-    glEnd();
+    LineLoop(vertices, count, color);
 }
 
 void DrawBitmapText(const char* text)
@@ -88,13 +93,7 @@ void DrawWorldTextGL(const qxVec2& pw, const char* text)
 
 void DebugDraw::DrawPolygon(const qxVec2* vertices, int32 vertexCount, const qxColor& color)
 {
-    glColor3f(color.r, color.g, color.b);
-    glBegin(GL_LINE_LOOP);
-    for (int32 i = 0; i < vertexCount; ++i)
-    {
-        glVertex2f(vertices[i].x, vertices[i].y);
-    }
-    glEnd();
+    LineLoop(vertices, vertexCount, color);
 }
 
 void DebugDraw::DrawSolidPolygon(const qxVec2* vertices, int32 vertexCount, const qxColor& color)
@@ -106,13 +105,7 @@ void DebugDraw::DrawCircle(const qxVec2& center, float radius, const qxColor& co
 {
     qxVec2 rim[k_circleSegments];
     CircleRim(center, radius, rim);
-    glColor3f(color.r, color.g, color.b);
-    glBegin(GL_LINE_LOOP);
-    for (int i = 0; i < k_circleSegments; ++i)
-    {
-        glVertex2f(rim[i].x, rim[i].y);
-    }
-    glEnd();
+    LineLoop(rim, k_circleSegments, color);
 }
 
 void DebugDraw::DrawSolidCircle(const qxVec2& center, float radius, const qxVec2& axis, const qxColor& color)
