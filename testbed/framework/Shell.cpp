@@ -178,7 +178,7 @@ void Keyboard(unsigned char key, int x, int y)
     case 'r':
         // Same scene anew; the camera stays where it is.
         DeleteCurrentTest();
-        s.test = s.entry->factory();
+        CreateCurrentTest();
         break;
 
     case 'x':
