@@ -46,7 +46,7 @@ void BM_Step(benchmark::State& state, int index)
     ShellState& s = Shell();
     for (auto _ : state)
     {
-        s.test->m_textY = 30;
+        s.test->m_textY = k_textTop;
         s.test->Step(&s.settings);
         glFinish();
     }

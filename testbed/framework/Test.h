@@ -11,6 +11,7 @@
 #include "engine/dynamics/qxWorld.h"
 #include "engine/dynamics/qxWorldCallbacks.h"
 #include "engine/joints/qxMouseJoint.h"
+#include "testbed/framework/Camera.h"
 #include "testbed/framework/Render.h"
 
 #include <cstdlib>
@@ -20,7 +21,7 @@ class Test;
 // What the control panel edits and every step reads. Flags are ints because the panel's check boxes write ints.
 struct Settings
 {
-    qxVec2 cameraCenter = qxVec2(0.0f, 20.0f);
+    qxVec2 cameraCenter = ViewCenterHome();
     float stepHz = 60.0f;
     int velocityIters = 8;
     int positionIters = 3;
