@@ -172,31 +172,14 @@ void qxRevoluteJoint::SolveVelocityConstraints(const qxSolverData& data)
         {
             m_impulse += impulse;
         }
-        else if (m_limitState == atLowerLimit)
+        else
         {
+            // At one limit, which may only push away from it.
             float newImpulse = m_impulse.z + impulse.z;
-            if (newImpulse < 0.0f)
+            bool pulls = m_limitState == atLowerLimit ? newImpulse < 0.0f : newImpulse > 0.0f;
+            if (pulls)
             {
-                // The limit may only push: drop its impulse and solve the point part alone.
-                qxVec2 rhs = -Cdot1 + m_impulse.z * qxVec2(m_mass.colZ.x, m_mass.colZ.y);
-                qxVec2 reduced = m_mass.Solve22(rhs);
-                impulse.x = reduced.x;
-                impulse.y = reduced.y;
-                impulse.z = -m_impulse.z;
-                m_impulse.x += reduced.x;
-                m_impulse.y += reduced.y;
-                m_impulse.z = 0.0f;
-            }
-            else
-            {
-                m_impulse += impulse;
-            }
-        }
-        else if (m_limitState == atUpperLimit)
-        {
-            float newImpulse = m_impulse.z + impulse.z;
-            if (newImpulse > 0.0f)
-            {
+                // Drop the limit's impulse and solve the point part alone.
                 qxVec2 rhs = -Cdot1 + m_impulse.z * qxVec2(m_mass.colZ.x, m_mass.colZ.y);
                 qxVec2 reduced = m_mass.Solve22(rhs);
                 impulse.x = reduced.x;
