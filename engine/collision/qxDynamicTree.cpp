@@ -25,6 +25,21 @@ qxAABB qxFatten(const qxAABB& box)
     fat.upper = box.upper + r;
     return fat;
 }
+
+// Cost of pushing a leaf with box leafAABB into child: a leaf child gets a new parent, an inner child only grows.
+float qxDescendCost(const qxTreeNode& child, const qxAABB& leafAABB, float inheritanceCost)
+{
+    qxAABB aabb;
+    aabb.Combine(leafAABB, child.aabb);
+    if (child.IsLeaf())
+    {
+        return aabb.GetPerimeter() + inheritanceCost;
+    }
+
+    float oldArea = child.aabb.GetPerimeter();
+    float newArea = aabb.GetPerimeter();
+    return (newArea - oldArea) + inheritanceCost;
+}
 } // namespace
 
 qxDynamicTree::qxDynamicTree()
@@ -178,37 +193,8 @@ void qxDynamicTree::InsertLeaf(int32 leaf)
         // Minimum cost of pushing the leaf further down the tree.
         float inheritanceCost = 2.0f * (combinedArea - area);
 
-        float cost1;
-        if (m_nodes[child1].IsLeaf())
-        {
-            qxAABB aabb;
-            aabb.Combine(leafAABB, m_nodes[child1].aabb);
-            cost1 = aabb.GetPerimeter() + inheritanceCost;
-        }
-        else
-        {
-            qxAABB aabb;
-            aabb.Combine(leafAABB, m_nodes[child1].aabb);
-            float oldArea = m_nodes[child1].aabb.GetPerimeter();
-            float newArea = aabb.GetPerimeter();
-            cost1 = (newArea - oldArea) + inheritanceCost;
-        }
-
-        float cost2;
-        if (m_nodes[child2].IsLeaf())
-        {
-            qxAABB aabb;
-            aabb.Combine(leafAABB, m_nodes[child2].aabb);
-            cost2 = aabb.GetPerimeter() + inheritanceCost;
-        }
-        else
-        {
-            qxAABB aabb;
-            aabb.Combine(leafAABB, m_nodes[child2].aabb);
-            float oldArea = m_nodes[child2].aabb.GetPerimeter();
-            float newArea = aabb.GetPerimeter();
-            cost2 = newArea - oldArea + inheritanceCost;
-        }
+        float cost1 = qxDescendCost(m_nodes[child1], leafAABB, inheritanceCost);
+        float cost2 = qxDescendCost(m_nodes[child2], leafAABB, inheritanceCost);
 
         if (cost < cost1 && cost < cost2)
         {
