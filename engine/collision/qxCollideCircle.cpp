@@ -28,6 +28,18 @@ void qxCollideCircles(qxManifold* manifold, const qxCircleShape* circleA, const 
     manifold->points[0].id.key = 0;
 }
 
+// The one contact point a circle makes with a polygon face or vertex.
+static void qxSetCirclePoint(qxManifold* manifold, const qxVec2& localNormal, const qxVec2& localPoint,
+                             const qxCircleShape* circleB)
+{
+    manifold->pointCount = 1;
+    manifold->type = qxManifold::faceA;
+    manifold->localNormal = localNormal;
+    manifold->localPoint = localPoint;
+    manifold->points[0].localPoint = circleB->m_p;
+    manifold->points[0].id.key = 0;
+}
+
 void qxCollidePolygonAndCircle(qxManifold* manifold, const qxPolygonShape* polygonA, const qxTransform& xfA,
                                const qxCircleShape* circleB, const qxTransform& xfB)
 {
@@ -70,12 +82,7 @@ void qxCollidePolygonAndCircle(qxManifold* manifold, const qxPolygonShape* polyg
     // Centre inside the polygon: the face of least penetration is the contact face.
     if (separation < qx_epsilon)
     {
-        manifold->pointCount = 1;
-        manifold->type = qxManifold::faceA;
-        manifold->localNormal = normals[normalIndex];
-        manifold->localPoint = 0.5f * (v1 + v2);
-        manifold->points[0].localPoint = circleB->m_p;
-        manifold->points[0].id.key = 0;
+        qxSetCirclePoint(manifold, normals[normalIndex], 0.5f * (v1 + v2), circleB);
         return;
     }
 
@@ -89,13 +96,9 @@ void qxCollidePolygonAndCircle(qxManifold* manifold, const qxPolygonShape* polyg
             return;
         }
 
-        manifold->pointCount = 1;
-        manifold->type = qxManifold::faceA;
-        manifold->localNormal = cLocal - v1;
-        manifold->localNormal.Normalize();
-        manifold->localPoint = v1;
-        manifold->points[0].localPoint = circleB->m_p;
-        manifold->points[0].id.key = 0;
+        qxVec2 normal = cLocal - v1;
+        normal.Normalize();
+        qxSetCirclePoint(manifold, normal, v1, circleB);
     }
     else if (u2 <= 0.0f)
     {
@@ -104,13 +107,9 @@ void qxCollidePolygonAndCircle(qxManifold* manifold, const qxPolygonShape* polyg
             return;
         }
 
-        manifold->pointCount = 1;
-        manifold->type = qxManifold::faceA;
-        manifold->localNormal = cLocal - v2;
-        manifold->localNormal.Normalize();
-        manifold->localPoint = v2;
-        manifold->points[0].localPoint = circleB->m_p;
-        manifold->points[0].id.key = 0;
+        qxVec2 normal = cLocal - v2;
+        normal.Normalize();
+        qxSetCirclePoint(manifold, normal, v2, circleB);
     }
     else
     {
@@ -121,11 +120,6 @@ void qxCollidePolygonAndCircle(qxManifold* manifold, const qxPolygonShape* polyg
             return;
         }
 
-        manifold->pointCount = 1;
-        manifold->type = qxManifold::faceA;
-        manifold->localNormal = normals[vertIndex1];
-        manifold->localPoint = faceCenter;
-        manifold->points[0].localPoint = circleB->m_p;
-        manifold->points[0].id.key = 0;
+        qxSetCirclePoint(manifold, normals[vertIndex1], faceCenter, circleB);
     }
 }
