@@ -54,7 +54,7 @@ qxBody* FirstDynamicBody(Test* test)
     return nullptr;
 }
 
-// Window pixel over a world point, found by inverting the mapping through a search on the pixel grid.
+// Window pixel nearest a world point: the screen-to-world mapping inverted, rounded to the pixel grid.
 void WorldToScreen(const qxVec2& p, int* x, int* y)
 {
     const ShellState& s = Shell();
