@@ -110,10 +110,24 @@ protected:
     virtual bool SolvePositionConstraints(const qxSolverData& data) = 0;
 
     // Copy from both bodies, or clear, a kind's solver cache; defined in qxJointSolverBodies.h.
-    template <typename Joint>
-    static void CacheSolverBodies(Joint& joint);
-    template <typename Joint>
-    static void ClearSolverBodies(Joint& joint);
+    template <typename Joint> static void CacheSolverBodies(Joint& joint);
+    template <typename Joint> static void ClearSolverBodies(Joint& joint);
+
+    // Effective mass of a point constraint (upper 2x2) coupled with an angle row, for the anchor arms rA and rB.
+    static qxMat33 PointAngleMass(const qxVec2& rA, const qxVec2& rB, float mA, float mB, float iA, float iB)
+    {
+        qxMat33 K;
+        K.colX.x = mA + mB + rA.y * rA.y * iA + rB.y * rB.y * iB;
+        K.colY.x = -rA.y * rA.x * iA - rB.y * rB.x * iB;
+        K.colZ.x = -rA.y * iA - rB.y * iB;
+        K.colX.y = K.colY.x;
+        K.colY.y = mA + mB + rA.x * rA.x * iA + rB.x * rB.x * iB;
+        K.colZ.y = rA.x * iA + rB.x * iB;
+        K.colX.z = K.colZ.x;
+        K.colY.z = K.colZ.y;
+        K.colZ.z = iA + iB;
+        return K;
+    }
 
     // The lines every kind's dump opens with (its definition, both bodies' dump indices, collideConnected) and
     // the one it closes with.

@@ -57,15 +57,7 @@ void qxRevoluteJoint::InitVelocityConstraints(const qxSolverData& data)
 
     bool fixedRotation = (iA + iB == 0.0f);
 
-    m_mass.colX.x = mA + mB + m_rA.y * m_rA.y * iA + m_rB.y * m_rB.y * iB;
-    m_mass.colY.x = -m_rA.y * m_rA.x * iA - m_rB.y * m_rB.x * iB;
-    m_mass.colZ.x = -m_rA.y * iA - m_rB.y * iB;
-    m_mass.colX.y = m_mass.colY.x;
-    m_mass.colY.y = mA + mB + m_rA.x * m_rA.x * iA + m_rB.x * m_rB.x * iB;
-    m_mass.colZ.y = m_rA.x * iA + m_rB.x * iB;
-    m_mass.colX.z = m_mass.colZ.x;
-    m_mass.colY.z = m_mass.colZ.y;
-    m_mass.colZ.z = iA + iB;
+    m_mass = PointAngleMass(m_rA, m_rB, mA, mB, iA, iB);
 
     m_motorMass = iA + iB;
     if (m_motorMass > 0.0f)

@@ -29,25 +29,6 @@ qxWeldJoint::qxWeldJoint(const qxWeldJointDef* def) : qxJoint(def)
     m_mass.SetZero();
 }
 
-namespace
-{
-// Effective mass of the point rows (upper 2x2) and the angle row, coupled.
-qxMat33 qxWeldMatrix(const qxVec2& rA, const qxVec2& rB, float mA, float mB, float iA, float iB)
-{
-    qxMat33 K;
-    K.colX.x = mA + mB + rA.y * rA.y * iA + rB.y * rB.y * iB;
-    K.colY.x = -rA.y * rA.x * iA - rB.y * rB.x * iB;
-    K.colZ.x = -rA.y * iA - rB.y * iB;
-    K.colX.y = K.colY.x;
-    K.colY.y = mA + mB + rA.x * rA.x * iA + rB.x * rB.x * iB;
-    K.colZ.y = rA.x * iA + rB.x * iB;
-    K.colX.z = K.colZ.x;
-    K.colY.z = K.colZ.y;
-    K.colZ.z = iA + iB;
-    return K;
-}
-} // namespace
-
 void qxWeldJoint::InitVelocityConstraints(const qxSolverData& data)
 {
     CacheSolverBodies(*this);
@@ -66,7 +47,7 @@ void qxWeldJoint::InitVelocityConstraints(const qxSolverData& data)
     float mA = invMassA, mB = invMassB;
     float iA = invIA, iB = invIB;
 
-    qxMat33 K = qxWeldMatrix(m_rA, m_rB, mA, mB, iA, iB);
+    qxMat33 K = PointAngleMass(m_rA, m_rB, mA, mB, iA, iB);
 
     if (m_frequencyHz > 0.0f)
     {
@@ -188,7 +169,7 @@ bool qxWeldJoint::SolvePositionConstraints(const qxSolverData& data)
 
     float positionError, angularError;
 
-    qxMat33 K = qxWeldMatrix(rA, rB, mA, mB, iA, iB);
+    qxMat33 K = PointAngleMass(rA, rB, mA, mB, iA, iB);
 
     if (m_frequencyHz > 0.0f)
     {
