@@ -22,38 +22,23 @@ qxVec3 qxMat33::Solve33(const qxVec3& b) const
     return x;
 }
 
+// The upper-left block as a 2x2 matrix, so that the 2x2 operations are written once.
+static qxMat22 qxUpperLeft22(const qxMat33& A)
+{
+    return qxMat22(qxVec2(A.colX.x, A.colX.y), qxVec2(A.colY.x, A.colY.y));
+}
+
 qxVec2 qxMat33::Solve22(const qxVec2& b) const
 {
-    float a11 = colX.x, a12 = colY.x, a21 = colX.y, a22 = colY.y;
-    float det = a11 * a22 - a12 * a21;
-    if (det != 0.0f)
-    {
-        det = 1.0f / det;
-    }
-    qxVec2 x;
-    x.x = det * (a22 * b.x - a12 * b.y);
-    x.y = det * (a11 * b.y - a21 * b.x);
-    return x;
+    return qxUpperLeft22(*this).Solve(b);
 }
 
 void qxMat33::GetInverse22(qxMat33* out) const
 {
-    float a = colX.x, b = colY.x, c = colX.y, d = colY.y;
-    float det = a * d - b * c;
-    if (det != 0.0f)
-    {
-        det = 1.0f / det;
-    }
-
-    out->colX.x = det * d;
-    out->colY.x = -det * b;
-    out->colX.z = 0.0f;
-    out->colX.y = -det * c;
-    out->colY.y = det * a;
-    out->colY.z = 0.0f;
-    out->colZ.x = 0.0f;
-    out->colZ.y = 0.0f;
-    out->colZ.z = 0.0f;
+    qxMat22 inverse = qxUpperLeft22(*this).GetInverse();
+    out->colX = qxVec3(inverse.colX.x, inverse.colX.y, 0.0f);
+    out->colY = qxVec3(inverse.colY.x, inverse.colY.y, 0.0f);
+    out->colZ.SetZero();
 }
 
 void qxMat33::GetSymInverse33(qxMat33* out) const
