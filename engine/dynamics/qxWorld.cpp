@@ -1217,13 +1217,7 @@ void qxWorld::DrawDebugData()
         }
     }
 
-    if (flags & qxDraw::pairsFlag)
-    {
-        // Pairs are walked but have no picture of their own.
-        for (qxContact* c = m_contactManager.m_contactList; c; c = c->GetNext())
-        {
-        }
-    }
+    // Contact pairs (pairsFlag) have no picture of their own.
 
     if (flags & qxDraw::aabbsFlag)
     {
