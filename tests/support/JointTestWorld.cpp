@@ -35,9 +35,8 @@ float AnchorSeparation(const qxJoint* joint)
 
 std::string JointDumpLines(qxWorld* world, qxJoint* joint)
 {
-    testing::internal::CaptureStdout();
-    world->Dump();
-    testing::internal::GetCapturedStdout();
+    // The world dump numbers the bodies and joints; only the joint's own lines are kept.
+    CaptureDump(world);
     testing::internal::CaptureStdout();
     joint->Dump();
     return testing::internal::GetCapturedStdout();
