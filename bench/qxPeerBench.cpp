@@ -433,25 +433,25 @@ bool StepOnly(const char* arg, int* exitCode)
     {
         return false;
     }
-    std::string spec(arg + std::strlen(prefix));
+    std::string request(arg + std::strlen(prefix));
     int runs = 1;
-    const size_t comma = spec.find(',');
+    const size_t comma = request.find(',');
     if (comma != std::string::npos)
     {
-        runs = std::max(1, std::atoi(spec.c_str() + comma + 1));
-        spec.resize(comma);
+        runs = std::max(1, std::atoi(request.c_str() + comma + 1));
+        request.resize(comma);
     }
     std::function<Scene()> make;
     for (const WorldCase& c : Cases())
     {
-        if (spec == c.name)
+        if (request == c.name)
         {
             make = c.make;
         }
     }
-    if (!make && spec.compare(0, 4, "grid") == 0 && spec.size() > 4)
+    if (!make && request.compare(0, 4, "grid") == 0 && request.size() > 4)
     {
-        const int bodies = std::atoi(spec.c_str() + 4);
+        const int bodies = std::atoi(request.c_str() + 4);
         if (bodies > 0)
         {
             make = [bodies] { return Grid(bodies, 50); };
@@ -459,7 +459,7 @@ bool StepOnly(const char* arg, int* exitCode)
     }
     if (!make)
     {
-        std::fprintf(stderr, "unknown world: %s\n", spec.c_str());
+        std::fprintf(stderr, "unknown world: %s\n", request.c_str());
         *exitCode = 1;
         return true;
     }
