@@ -10,12 +10,108 @@ float rnd_1()
     return static_cast<float>(rand() / static_cast<double>(RAND_MAX));
 }
 
+#include "testbed/scenes/AddPair.h"
+#include "testbed/scenes/ApplyForce.h"
+#include "testbed/scenes/BodyTypes.h"
+#include "testbed/scenes/Breakable.h"
+#include "testbed/scenes/Bridge.h"
+#include "testbed/scenes/BulletTest.h"
+#include "testbed/scenes/Cantilever.h"
+#include "testbed/scenes/Car.h"
+#include "testbed/scenes/Chain.h"
+#include "testbed/scenes/CharacterCollision.h"
+#include "testbed/scenes/CollisionFiltering.h"
+#include "testbed/scenes/CollisionProcessing.h"
+#include "testbed/scenes/CompoundShapes.h"
+#include "testbed/scenes/Confined.h"
+#include "testbed/scenes/ContinuousTest.h"
+#include "testbed/scenes/ConvexHull.h"
+#include "testbed/scenes/ConveyorBelt.h"
 #include "testbed/scenes/Conveyors.h"
+#include "testbed/scenes/DistanceTest.h"
+#include "testbed/scenes/Dominos.h"
+#include "testbed/scenes/DumpShell.h"
+#include "testbed/scenes/DynamicTreeTest.h"
+#include "testbed/scenes/EdgeShapes.h"
+#include "testbed/scenes/EdgeTest.h"
+#include "testbed/scenes/Gears.h"
 #include "testbed/scenes/HovercarSuspension.h"
+#include "testbed/scenes/Klavert.h"
+#include "testbed/scenes/OneSidedPlatform.h"
+#include "testbed/scenes/Pinball.h"
+#include "testbed/scenes/PolyCollision.h"
+#include "testbed/scenes/PolyShapes.h"
+#include "testbed/scenes/Prismatic.h"
+#include "testbed/scenes/Pulleys.h"
+#include "testbed/scenes/Pyramid.h"
+#include "testbed/scenes/RayCast.h"
+#include "testbed/scenes/Revolute.h"
+#include "testbed/scenes/RopeJoint.h"
+#include "testbed/scenes/SensorTest.h"
+#include "testbed/scenes/ShapeEditing.h"
+#include "testbed/scenes/SliderCrank.h"
+#include "testbed/scenes/SphereStack.h"
+#include "testbed/scenes/StickyProjectiles.h"
+#include "testbed/scenes/Tiles.h"
+#include "testbed/scenes/TimeOfImpact.h"
+#include "testbed/scenes/Trajectories.h"
+#include "testbed/scenes/Tumbler.h"
+#include "testbed/scenes/VaryingFriction.h"
+#include "testbed/scenes/VaryingRestitution.h"
+#include "testbed/scenes/VerticalStack.h"
+#include "testbed/scenes/Web.h"
 
 const CatalogEntry g_testEntries[] = {
     {"Hovercar suspension", kestro_HovercarSuspension::Create},
+    {"Sticky projectiles", kestro_StickyProjectiles::Create},
+    {"Trajectories", kestro_Trajectories::Create},
     {"Conveyor belts", kestro_Conveyors::Create},
+    {"Ray-Cast", RayCast::Create},
+    {"Conveyor Belt", ConveyorBelt::Create},
+    {"Gears", Gears::Create},
+    {"Convex Hull", ConvexHull::Create},
+    {"Varying Restitution", VaryingRestitution::Create},
+    {"Tumbler", Tumbler::Create},
+    {"Tiles", Tiles::Create},
+    {"Dump Shell", DumpShell::Create},
+    {"Cantilever", Cantilever::Create},
+    {"Character Collision", CharacterCollision::Create},
+    {"Edge Test", EdgeTest::Create},
+    {"Body Types", BodyTypes::Create},
+    {"Shape Editing", ShapeEditing::Create},
+    {"Car", Car::Create},
+    {"Apply Force", ApplyForce::Create},
+    {"Prismatic", Prismatic::Create},
+    {"Vertical Stack", VerticalStack::Create},
+    {"SphereStack", SphereStack::Create},
+    {"Revolute", Revolute::Create},
+    {"Pulleys", Pulleys::Create},
+    {"Polygon Shapes", PolyShapes::Create},
+    {"Web", Web::Create},
+    {"RopeJoint", RopeJoint::Create},
+    {"One-Sided Platform", OneSidedPlatform::Create},
+    {"Pinball", Pinball::Create},
+    {"Bullet Test", BulletTest::Create},
+    {"Continuous Test", ContinuousTest::Create},
+    {"Time of Impact", TimeOfImpact::Create},
+    {"Confined", Confined::Create},
+    {"Pyramid", Pyramid::Create},
+    {"Klavert's Walker", Klavert::Create},
+    {"Edge Shapes", EdgeShapes::Create},
+    {"PolyCollision", PolyCollision::Create},
+    {"Bridge", Bridge::Create},
+    {"Breakable", Breakable::Create},
+    {"Chain", Chain::Create},
+    {"Collision Filtering", CollisionFiltering::Create},
+    {"Collision Processing", CollisionProcessing::Create},
+    {"Compound Shapes", CompoundShapes::Create},
+    {"Distance Test", DistanceTest::Create},
+    {"Dominos", Dominos::Create},
+    {"Dynamic Tree", DynamicTreeTest::Create},
+    {"Sensor Test", SensorTest::Create},
+    {"Slider Crank", SliderCrank::Create},
+    {"Varying Friction", VaryingFriction::Create},
+    {"Add Pair Stress Test", AddPair::Create},
     {nullptr, nullptr},
 };
 

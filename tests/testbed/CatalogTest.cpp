@@ -21,20 +21,65 @@ TEST(Catalog, CountStopsAtTheTerminator)
     }
 }
 
-TEST(Catalog, OpensWithTheHovercarAndListsTheConveyorsAfterIt)
+TEST(Catalog, ListsTheFiftyScenesInPanelOrder)
 {
-    const int count = CountTestEntries();
-    EXPECT_STREQ(g_testEntries[0].title, "Hovercar suspension");
-    int conveyors = -1;
-    for (int i = 0; i < count; ++i)
+    const char* const titles[] = {
+        "Hovercar suspension",
+        "Sticky projectiles",
+        "Trajectories",
+        "Conveyor belts",
+        "Ray-Cast",
+        "Conveyor Belt",
+        "Gears",
+        "Convex Hull",
+        "Varying Restitution",
+        "Tumbler",
+        "Tiles",
+        "Dump Shell",
+        "Cantilever",
+        "Character Collision",
+        "Edge Test",
+        "Body Types",
+        "Shape Editing",
+        "Car",
+        "Apply Force",
+        "Prismatic",
+        "Vertical Stack",
+        "SphereStack",
+        "Revolute",
+        "Pulleys",
+        "Polygon Shapes",
+        "Web",
+        "RopeJoint",
+        "One-Sided Platform",
+        "Pinball",
+        "Bullet Test",
+        "Continuous Test",
+        "Time of Impact",
+        "Confined",
+        "Pyramid",
+        "Klavert's Walker",
+        "Edge Shapes",
+        "PolyCollision",
+        "Bridge",
+        "Breakable",
+        "Chain",
+        "Collision Filtering",
+        "Collision Processing",
+        "Compound Shapes",
+        "Distance Test",
+        "Dominos",
+        "Dynamic Tree",
+        "Sensor Test",
+        "Slider Crank",
+        "Varying Friction",
+        "Add Pair Stress Test",
+    };
+    ASSERT_EQ(CountTestEntries(), 50);
+    for (int i = 0; i < 50; ++i)
     {
-        if (std::strcmp(g_testEntries[i].title, "Conveyor belts") == 0)
-        {
-            conveyors = i;
-        }
+        EXPECT_STREQ(g_testEntries[i].title, titles[i]) << i;
     }
-    EXPECT_GT(conveyors, 0);
-    EXPECT_LE(conveyors, 3);
 }
 
 TEST(Catalog, TitlesAreUniqueAndCarryNoFormatCharacters)

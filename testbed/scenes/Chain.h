@@ -1,0 +1,13 @@
+#pragma once
+
+#include "testbed/framework/Test.h"
+#include "testbed/scenes/common/GroundEdges.h"
+
+// Placeholder: the catalog lists this scene; until it is built it shows bare ground.
+class Chain : public Test
+{
+public:
+    Chain() { CreateGroundEdge(m_world, qxVec2(-40.0f, 0.0f), qxVec2(40.0f, 0.0f)); }
+
+    static Test* Create() { return new Chain; }
+};
