@@ -47,6 +47,7 @@ public:
 protected:
     int Frame()
     {
+        PanelDeliverInput();
         ImGui::NewFrame();
         int pressed = PanelControls(bindings, 640, 480);
         ImGui::Render();
@@ -141,6 +142,7 @@ void Click(PanelFixture* f, int x, int y)
     PanelMouse(GLUT_LEFT_BUTTON, GLUT_UP, x, y);
     for (int i = 0; i < 3; ++i)
     {
+        PanelDeliverInput();
         ImGui::NewFrame();
         PanelControls(f->Bindings(), 640, 480);
         ImGui::Render();
