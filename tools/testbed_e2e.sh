@@ -281,12 +281,13 @@ else
     fail "choosing in the list box did not change the scene"
 fi
 
-# The panel's keyboard focus, its key queue and its opacity. Self-contained: it needs only the running testbed
-# with no field of the panel being edited, and leaves the drop-down closed.
+# The panel's keyboard focus, its key queue and its opacity. Self-contained: it needs only the running testbed,
+# its world running and no field of the panel being edited; it leaves the world running and the drop-down closed.
 panel_focus_checks() {
     local vel_field="60x14+446+42" hz_field="60x14+446+79" under_list="22x48+590+42" list_edge="1x48+614+42"
     local paused_notice=0
 
+    at 220 200
     shot focus-ref
     # A click in the scene ends editing in the panel: the first key after it reaches the scene.
     at 470 48
@@ -300,6 +301,8 @@ panel_focus_checks() {
     at 220 200
     xdotool click 1
     xdotool key --delay 0 p
+    # Queued input is given out a frame at a time: leave room for slow frames under sanitizers.
+    sleep 0.5
     shot focus-paused
     shot focus-paused-later
     alive "a click in the scene while editing, then p"
@@ -323,6 +326,7 @@ panel_focus_checks() {
     sleep 0.3
     xdotool type --delay 0 1000
     xdotool key --delay 0 Return p
+    sleep 0.7
     shot hz-fast
     shot hz-fast-later
     alive "typing into \"Hertz\" with instant key events"
