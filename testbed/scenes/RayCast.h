@@ -72,7 +72,12 @@ public:
             return -1.0f;
         }
 
-        assert(m_count < k_maxCount);
+        // The world stops at the 0 answered for the third hit; should it ever report more, nothing is overrun.
+        if (m_count >= k_maxCount)
+        {
+            return 0.0f;
+        }
+
         m_points[m_count] = point;
         m_normals[m_count] = normal;
         ++m_count;

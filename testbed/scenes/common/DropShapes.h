@@ -9,7 +9,6 @@
 // The five shapes the ray scenes drop with keys '1' to '5': two triangles, an octagon, a box and a circle.
 
 constexpr int k_dropPolygonCount = 4;
-constexpr int k_dropShapeCount = k_dropPolygonCount + 1;
 
 // Fills the four polygons and the circle of the drop set.
 inline void SetDropShapes(qxPolygonShape* polygons, qxCircleShape* circle)

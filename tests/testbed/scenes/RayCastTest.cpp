@@ -376,3 +376,44 @@ TEST_F(RayCastFixture, DroppedBodiesStayWherePlaced)
         EXPECT_EQ(scene->m_bodies[i]->GetAngle(), angles[i]);
     }
 }
+
+TEST_F(RayCastFixture, CallbacksAnswerAsTheWorldExpects)
+{
+    srand(3);
+    Drop("12");
+    qxFixture* ignored = scene->m_bodies[0]->GetFixtureList();
+    qxFixture* thin = scene->m_bodies[1]->GetFixtureList();
+    qxFixture* ground = FirstStaticBodyWithFixtures(scene->m_world)->GetFixtureList();
+    const qxVec2 p(1.0f, 2.0f);
+    const qxVec2 n(0.0f, 1.0f);
+
+    struct Case
+    {
+        qxFixture* fixture;
+        float closest, any;
+    };
+    // A '1' body is passed over (-1); the ground has no user data and counts like any other body.
+    const Case cases[] = {{ignored, -1.0f, -1.0f}, {thin, 0.25f, 0.0f}, {ground, 0.25f, 0.0f}};
+    for (const Case& c : cases)
+    {
+        RayCastClosestCallback closest;
+        EXPECT_EQ(closest.ReportFixture(c.fixture, p, n, 0.25f), c.closest);
+        EXPECT_EQ(closest.m_hit, c.closest >= 0.0f);
+        RayCastAnyCallback any;
+        EXPECT_EQ(any.ReportFixture(c.fixture, p, n, 0.25f), c.any);
+        EXPECT_EQ(any.m_hit, c.any >= 0.0f);
+    }
+
+    // Multiple: go on with the whole ray until the third hit, then stop; a '1' body never takes a place.
+    RayCastMultipleCallback multiple;
+    const float answers[] = {1.0f, -1.0f, 1.0f, 0.0f, 0.0f};
+    qxFixture* fixtures[] = {thin, ignored, ground, thin, ground};
+    for (int i = 0; i < 5; ++i)
+    {
+        EXPECT_EQ(multiple.ReportFixture(fixtures[i], qxVec2(static_cast<float>(i), 0.0f), n, 0.5f), answers[i]) << i;
+    }
+    EXPECT_EQ(multiple.m_count, 3);
+    EXPECT_EQ(multiple.m_points[0].x, 0.0f);
+    EXPECT_EQ(multiple.m_points[1].x, 2.0f);
+    EXPECT_EQ(multiple.m_points[2].x, 3.0f);
+}
