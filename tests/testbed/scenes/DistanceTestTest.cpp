@@ -1,5 +1,6 @@
 #include "testbed/scenes/DistanceTest.h"
 
+#include "PoseKeyChecks.h"
 #include "SceneFixture.h"
 
 #include <gtest/gtest.h>
@@ -122,37 +123,7 @@ TEST_F(DistanceTestFixture, DistancesMatchTheGeometry)
 
 TEST_F(DistanceTestFixture, KeysMoveAndTurnTheSecondBoxAndEveryKeyRebuildsItsTransform)
 {
-    struct Case
-    {
-        unsigned char key;
-        float dx, dy, dAngle;
-    };
-    const Case cases[] = {
-        {'a', -0.1f, 0.0f, 0.0f}, {'d', 0.1f, 0.0f, 0.0f},        {'s', 0.0f, -0.1f, 0.0f},
-        {'w', 0.0f, 0.1f, 0.0f},  {'q', 0.0f, 0.0f, 0.31415927f}, {'e', 0.0f, 0.0f, -0.31415927f},
-        {'A', 0.0f, 0.0f, 0.0f},  {'1', 0.0f, 0.0f, 0.0f},
-    };
-    for (const Case& c : cases)
-    {
-        Rebuild();
-        const qxVec2 p0 = scene->m_positionB;
-        const float a0 = scene->m_angleB;
-        scene->Keyboard(c.key);
-        EXPECT_EQ(scene->m_positionB.x, p0.x + c.dx) << c.key;
-        EXPECT_EQ(scene->m_positionB.y, p0.y + c.dy) << c.key;
-        EXPECT_EQ(scene->m_angleB, a0 + c.dAngle) << c.key;
-    }
-
-    // A key the scene ignores still rebuilds the transform from the members.
-    scene->m_positionB.Set(1.0f, 2.0f);
-    scene->m_angleB = 0.75f;
-    scene->Keyboard('z');
-    qxTransform expected;
-    expected.Set(qxVec2(1.0f, 2.0f), 0.75f);
-    EXPECT_EQ(scene->m_transformB.position.x, 1.0f);
-    EXPECT_EQ(scene->m_transformB.position.y, 2.0f);
-    EXPECT_EQ(scene->m_transformB.rotation.sine, expected.rotation.sine);
-    EXPECT_EQ(scene->m_transformB.rotation.cosine, expected.rotation.cosine);
+    ExpectPoseKeysSteerB<DistanceTest>();
 }
 
 TEST_F(DistanceTestFixture, TheHarnessTextComesFirst)

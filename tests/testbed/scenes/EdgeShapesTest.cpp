@@ -1,5 +1,6 @@
 #include "testbed/scenes/EdgeShapes.h"
 
+#include "DropChecks.h"
 #include "SceneFixture.h"
 #include "SceneQueries.h"
 
@@ -78,52 +79,16 @@ TEST_F(EdgeShapesFixture, OverlayTellsTheKeys)
 
 TEST_F(EdgeShapesFixture, EachKeyDropsItsShapeAsAHeavyDynamicBody)
 {
-    struct Case
-    {
-        unsigned char key;
-        qxShape::Type type;
-        int vertexCount;
-        float angularDamping;
-    };
-    const Case cases[] = {
-        {'1', qxShape::polygon, 3, 0.0f}, {'2', qxShape::polygon, 3, 0.0f}, {'3', qxShape::polygon, 8, 0.0f},
-        {'4', qxShape::polygon, 4, 0.0f}, {'5', qxShape::circle, 0, 0.02f},
-    };
     int slot = 0;
-    for (const Case& c : cases)
+    for (const DropCase& c : k_dropCases)
     {
-        srand(4242 + slot);
-        float x = RandomRange(-10.0f, 10.0f);
-        float y = RandomRange(10.0f, 20.0f);
-        float angle = RandomRange(-qx_pi, qx_pi);
-        const int next = rand();
-        srand(4242 + slot);
-        scene->Keyboard(c.key);
-        EXPECT_EQ(rand(), next) << "three draws, no more";
-
-        qxBody* body = scene->m_bodies[slot];
+        qxBody* body = ExpectDroppedFromThreeDraws(scene.get(), c, 4242 + slot, slot, 10.0f, 20.0f, dynamicBody, 20.0f);
         ASSERT_NE(body, nullptr);
-        EXPECT_EQ(body->GetType(), dynamicBody);
-        EXPECT_EQ(body->GetPosition().x, x);
-        EXPECT_EQ(body->GetPosition().y, y);
-        EXPECT_EQ(body->GetAngle(), angle);
-        EXPECT_EQ(body->GetAngularDamping(), c.angularDamping);
         EXPECT_EQ(body->GetUserData(), nullptr);
-        const qxFixture* f = body->GetFixtureList();
-        EXPECT_EQ(f->GetType(), c.type);
-        EXPECT_FLOAT_EQ(f->GetFriction(), 0.3f);
-        EXPECT_EQ(f->GetDensity(), 20.0f);
-        if (c.type == qxShape::polygon)
-        {
-            EXPECT_EQ(static_cast<const qxPolygonShape*>(f->GetShape())->m_count, c.vertexCount);
-        }
-        else
-        {
-            // A disc of radius 0.5 and density 20.
-            EXPECT_FLOAT_EQ(body->GetMass(), 20.0f * qx_pi * 0.25f);
-        }
         ++slot;
     }
+    // A disc of radius 0.5 and density 20.
+    EXPECT_FLOAT_EQ(scene->m_bodies[4]->GetMass(), 20.0f * qx_pi * 0.25f);
 
     scene->Keyboard('d');
     EXPECT_EQ(scene->m_bodies[0], nullptr);

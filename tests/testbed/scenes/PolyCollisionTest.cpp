@@ -1,5 +1,6 @@
 #include "testbed/scenes/PolyCollision.h"
 
+#include "PoseKeyChecks.h"
 #include "SceneFixture.h"
 
 #include <gtest/gtest.h>
@@ -58,34 +59,9 @@ TEST_F(PolyCollisionFixture, NeverStepsItsWorldNorWritesTheHarnessText)
     EXPECT_EQ(settings.singleStep, 1);
 }
 
-TEST_F(PolyCollisionFixture, KeysMoveAndTurnTheSecondBox)
+TEST_F(PolyCollisionFixture, KeysMoveAndTurnTheSecondBoxAndEveryKeyRebuildsItsTransform)
 {
-    struct Case
-    {
-        unsigned char key;
-        float dx, dy, dAngle;
-    };
-    const Case cases[] = {
-        {'a', -0.1f, 0.0f, 0.0f}, {'d', 0.1f, 0.0f, 0.0f},        {'s', 0.0f, -0.1f, 0.0f},
-        {'w', 0.0f, 0.1f, 0.0f},  {'q', 0.0f, 0.0f, 0.31415927f}, {'e', 0.0f, 0.0f, -0.31415927f},
-        {'x', 0.0f, 0.0f, 0.0f},
-    };
-    for (const Case& c : cases)
-    {
-        Rebuild();
-        const qxVec2 p0 = scene->m_positionB;
-        const float a0 = scene->m_angleB;
-        scene->Keyboard(c.key);
-        EXPECT_EQ(scene->m_positionB.x, p0.x + c.dx) << c.key;
-        EXPECT_EQ(scene->m_positionB.y, p0.y + c.dy) << c.key;
-        EXPECT_EQ(scene->m_angleB, a0 + c.dAngle) << c.key;
-        qxTransform expected;
-        expected.Set(scene->m_positionB, scene->m_angleB);
-        EXPECT_EQ(scene->m_transformB.position.x, expected.position.x) << c.key;
-        EXPECT_EQ(scene->m_transformB.position.y, expected.position.y) << c.key;
-        EXPECT_EQ(scene->m_transformB.rotation.sine, expected.rotation.sine) << c.key;
-        EXPECT_EQ(scene->m_transformB.rotation.cosine, expected.rotation.cosine) << c.key;
-    }
+    ExpectPoseKeysSteerB<PolyCollision>();
 }
 
 TEST_F(PolyCollisionFixture, OverlappingBoxesShowTheirContactPoints)

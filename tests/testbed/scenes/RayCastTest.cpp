@@ -1,5 +1,6 @@
 #include "testbed/scenes/RayCast.h"
 
+#include "DropChecks.h"
 #include "SceneFixture.h"
 #include "SceneQueries.h"
 
@@ -129,53 +130,15 @@ TEST_F(RayCastFixture, BuildsTheGroundAndTheDropShapes)
 
 TEST_F(RayCastFixture, EachKeyDropsItsShapeAsAStaticBodyFromThreeDraws)
 {
-    struct Case
-    {
-        unsigned char key;
-        qxShape::Type type;
-        int vertexCount;
-        float angularDamping;
-    };
-    const Case cases[] = {
-        {'1', qxShape::polygon, 3, 0.0f}, {'2', qxShape::polygon, 3, 0.0f}, {'3', qxShape::polygon, 8, 0.0f},
-        {'4', qxShape::polygon, 4, 0.0f}, {'5', qxShape::circle, 0, 0.02f},
-    };
     int slot = 0;
-    for (const Case& c : cases)
+    for (const DropCase& c : k_dropCases)
     {
-        srand(777 + slot);
-        float x = RandomRange(-10.0f, 10.0f);
-        float y = RandomRange(0.0f, 20.0f);
-        float angle = RandomRange(-qx_pi, qx_pi);
-        const int next = rand();
-        srand(777 + slot);
-        scene->Keyboard(c.key);
-        EXPECT_EQ(rand(), next) << "three draws, no more";
-
-        qxBody* body = scene->m_bodies[slot];
+        qxBody* body = ExpectDroppedFromThreeDraws(scene.get(), c, 777 + slot, slot, 0.0f, 20.0f, staticBody, 0.0f);
         ASSERT_NE(body, nullptr);
-        EXPECT_EQ(body->GetType(), staticBody);
-        EXPECT_EQ(body->GetPosition().x, x);
-        EXPECT_EQ(body->GetPosition().y, y);
-        EXPECT_EQ(body->GetAngle(), angle);
-        EXPECT_EQ(body->GetAngularDamping(), c.angularDamping);
+        // The user data records the shape index, in the scene's own array.
         EXPECT_EQ(body->GetUserData(), scene->m_userData + slot);
         EXPECT_EQ(scene->m_userData[slot], c.key - '1');
-        ASSERT_EQ(body->GetFixtureCount(), 1);
-        const qxFixture* f = body->GetFixtureList();
-        EXPECT_EQ(f->GetType(), c.type);
-        EXPECT_FLOAT_EQ(f->GetFriction(), 0.3f);
-        EXPECT_EQ(f->GetDensity(), 0.0f);
-        if (c.type == qxShape::polygon)
-        {
-            EXPECT_EQ(static_cast<const qxPolygonShape*>(f->GetShape())->m_count, c.vertexCount);
-        }
-        else
-        {
-            EXPECT_EQ(f->GetShape()->m_radius, 0.5f);
-        }
         ++slot;
-        EXPECT_EQ(scene->m_bodyIndex, slot);
     }
 }
 
