@@ -89,7 +89,7 @@ public:
         }
         else
         {
-            DrawRayMiss(&m_renderer, point1, point2);
+            DrawWholeRay(&m_renderer, point1, point2);
         }
 
         if (advanceRay)

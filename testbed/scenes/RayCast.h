@@ -171,7 +171,7 @@ public:
         {
             RayCastMultipleCallback callback;
             m_world->RayCast(&callback, point1, point2);
-            DrawRayMiss(&m_renderer, point1, point2);
+            DrawWholeRay(&m_renderer, point1, point2);
             for (int32 i = 0; i < callback.m_count; ++i)
             {
                 DrawRayHit(&m_renderer, point1, callback.m_points[i], callback.m_normals[i]);
@@ -226,7 +226,7 @@ private:
         }
         else
         {
-            DrawRayMiss(&m_renderer, point1, point2);
+            DrawWholeRay(&m_renderer, point1, point2);
         }
     }
 };

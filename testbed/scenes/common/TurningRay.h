@@ -15,8 +15,8 @@ inline void DrawRayHit(DebugDraw* renderer, const qxVec2& origin, const qxVec2& 
     renderer->DrawSegment(point, head, qxColor(0.9f, 0.9f, 0.4f));
 }
 
-// A ray that met nothing, drawn whole.
-inline void DrawRayMiss(DebugDraw* renderer, const qxVec2& point1, const qxVec2& point2)
+// The ray from point1 to point2 drawn whole: when it met nothing, or under the hits it gathered.
+inline void DrawWholeRay(DebugDraw* renderer, const qxVec2& point1, const qxVec2& point2)
 {
     renderer->DrawSegment(point1, point2, qxColor(0.8f, 0.8f, 0.8f));
 }
