@@ -1,14 +1,14 @@
 #include "testbed/scenes/Breakable.h"
 
 #include "SceneQueries.h"
-#include "SceneRunner.h"
+#include "SceneFixture.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
 
-class BreakableTest : public SceneRunner<Breakable>
+class BreakableTest : public SceneFixture<Breakable>
 {
 protected:
     // Steps until the scene breaks; returns the frame it broke in, or -1.
@@ -130,7 +130,7 @@ TEST_F(BreakableTest, HalvesContinueTheCachedRigidMotion)
     const Case cases[] = {{qxVec2(3.0f, -2.0f), 0.0f}, {qxVec2(1.0f, 0.5f), 2.5f}, {qxVec2(0.0f, 0.0f), -4.0f}};
     for (const Case& c : cases)
     {
-        SetUp();
+        Rebuild();
         qxBody* body1 = scene->m_body1;
         body1->SetLinearVelocity(c.velocity);
         body1->SetAngularVelocity(c.angularVelocity);

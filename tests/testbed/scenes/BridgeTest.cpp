@@ -1,7 +1,7 @@
 #include "testbed/scenes/Bridge.h"
 
 #include "SceneQueries.h"
-#include "SceneRunner.h"
+#include "SceneFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 namespace
 {
 
-class BridgeTest : public SceneRunner<Bridge>
+class BridgeTest : public SceneFixture<Bridge>
 {
 protected:
     // Planks from the left end to the right, as the hinges link them.

@@ -1,7 +1,7 @@
 #include "testbed/scenes/Cantilever.h"
 
 #include "SceneQueries.h"
-#include "SceneRunner.h"
+#include "SceneFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +26,7 @@ const Beam k_beams[4] = {
     {5.5f, 10.0f, 1.0f, 8, 8.0f, false},
 };
 
-class CantileverTest : public SceneRunner<Cantilever>
+class CantileverTest : public SceneFixture<Cantilever>
 {
 protected:
     std::vector<qxBody*> Boxes(const Beam& beam)

@@ -1,7 +1,7 @@
 #include "testbed/scenes/Chain.h"
 
 #include "SceneQueries.h"
-#include "SceneRunner.h"
+#include "SceneFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 namespace
 {
 
-class ChainTest : public SceneRunner<Chain>
+class ChainTest : public SceneFixture<Chain>
 {
 protected:
     std::vector<qxBody*> Links() { return BodiesInRow(scene->m_world, qxVec2(0.5f, 25.0f), 1.0f, 30); }

@@ -1,7 +1,7 @@
 #include "testbed/scenes/Dominos.h"
 
 #include "SceneQueries.h"
-#include "SceneRunner.h"
+#include "SceneFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -10,12 +10,12 @@
 namespace
 {
 
-class DominosTest : public SceneRunner<Dominos>
+class DominosTest : public SceneFixture<Dominos>
 {
 protected:
     void SetUp() override
     {
-        SceneRunner<Dominos>::SetUp();
+        SceneFixture<Dominos>::SetUp();
         ground = GroundEdgeBody(scene->m_world);
         lever = BodyAt(scene->m_world, qxVec2(-0.9f, 1.0f));
         bucket = BodyAt(scene->m_world, qxVec2(6.5f, 3.0f));

@@ -2,7 +2,7 @@
 
 #include "FormatText.h"
 #include "SceneQueries.h"
-#include "SceneRunner.h"
+#include "SceneFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 namespace
 {
 
-class GearsTest : public SceneRunner<Gears>
+class GearsTest : public SceneFixture<Gears>
 {
 protected:
     float Sum1() const

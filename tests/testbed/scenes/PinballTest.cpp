@@ -1,13 +1,13 @@
 #include "testbed/scenes/Pinball.h"
 
-#include "SceneRunner.h"
+#include "SceneFixture.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
 
-using PinballTest = SceneRunner<Pinball>;
+using PinballTest = SceneFixture<Pinball>;
 
 const float k_thirty = 0.5235988f;
 const float k_five = 0.08726647f;

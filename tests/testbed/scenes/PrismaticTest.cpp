@@ -1,7 +1,7 @@
 #include "testbed/scenes/Prismatic.h"
 
 #include "FormatText.h"
-#include "SceneRunner.h"
+#include "SceneFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 namespace
 {
 
-using PrismaticTest = SceneRunner<Prismatic>;
+using PrismaticTest = SceneFixture<Prismatic>;
 
 } // namespace
 
@@ -60,7 +60,7 @@ TEST_F(PrismaticTest, MotorForceLineUsesThePanelRate)
 {
     for (float hz : {60.0f, 30.0f})
     {
-        SetUp();
+        Rebuild();
         settings.stepHz = hz;
         Step();
         ASSERT_EQ(recorder.lines.size(), 2u);

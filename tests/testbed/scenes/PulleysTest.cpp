@@ -1,14 +1,14 @@
 #include "testbed/scenes/Pulleys.h"
 
 #include "SceneQueries.h"
-#include "SceneRunner.h"
+#include "SceneFixture.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
 
-using PulleysTest = SceneRunner<Pulleys>;
+using PulleysTest = SceneFixture<Pulleys>;
 
 } // namespace
 

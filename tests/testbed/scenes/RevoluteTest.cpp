@@ -1,14 +1,14 @@
 #include "testbed/scenes/Revolute.h"
 
 #include "SceneQueries.h"
-#include "SceneRunner.h"
+#include "SceneFixture.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
 
-class RevoluteTest : public SceneRunner<Revolute>
+class RevoluteTest : public SceneFixture<Revolute>
 {
 protected:
     qxRevoluteJoint* PlatformHinge()

@@ -1,14 +1,14 @@
 #include "testbed/scenes/RopeJoint.h"
 
 #include "SceneQueries.h"
-#include "SceneRunner.h"
+#include "SceneFixture.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
 
-class RopeJointTest : public SceneRunner<RopeJoint>
+class RopeJointTest : public SceneFixture<RopeJoint>
 {
 protected:
     const qxBody* Block() const { return scene->m_ropeDef.bodyB; }

@@ -2,7 +2,7 @@
 
 #include "FormatText.h"
 #include "SceneQueries.h"
-#include "SceneRunner.h"
+#include "SceneFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 namespace
 {
 
-class SliderCrankTest : public SceneRunner<SliderCrank>
+class SliderCrankTest : public SceneFixture<SliderCrank>
 {
 protected:
     qxBody* Crank() { return scene->m_crankHinge->GetBodyB(); }
@@ -86,7 +86,7 @@ TEST_F(SliderCrankTest, OverlayShowsTheCrankMotorTorqueAtThePanelRate)
 {
     for (float hz : {60.0f, 40.0f})
     {
-        SetUp();
+        Rebuild();
         settings.stepHz = hz;
         for (int frame = 0; frame < 90; ++frame)
         {
@@ -99,7 +99,7 @@ TEST_F(SliderCrankTest, OverlayShowsTheCrankMotorTorqueAtThePanelRate)
         }
     }
     // Starting the whole train from rest takes all the torque there is.
-    SetUp();
+    Rebuild();
     settings = Settings();
     Step();
     EXPECT_EQ(recorder.lines[1].text, "Motor Torque = 10000");

@@ -1,7 +1,7 @@
 #include "testbed/scenes/Web.h"
 
 #include "SceneQueries.h"
-#include "SceneRunner.h"
+#include "SceneFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 namespace
 {
 
-using WebTest = SceneRunner<Web>;
+using WebTest = SceneFixture<Web>;
 
 int EmptySprings(const Web& web)
 {
