@@ -1,7 +1,10 @@
 #pragma once
 
+#include "engine/dynamics/contacts/qxContact.h"
 #include "engine/dynamics/qxBody.h"
 #include "engine/dynamics/qxWorld.h"
+
+#include <vector>
 
 // Finds in a scene's world what its tests look at.
 
@@ -16,4 +19,26 @@ inline qxBody* FirstStaticBodyWithFixtures(qxWorld* world)
         }
     }
     return nullptr;
+}
+
+// Whether the contact joins a fixture of body a with one of body b, either way round.
+inline bool ContactJoins(const qxContact* contact, const qxBody* a, const qxBody* b)
+{
+    const qxBody* ba = contact->GetFixtureA()->GetBody();
+    const qxBody* bb = contact->GetFixtureB()->GetBody();
+    return (ba == a && bb == b) || (ba == b && bb == a);
+}
+
+// The touching contacts of the world, in the world's list order.
+inline std::vector<const qxContact*> TouchingContacts(const qxWorld* world)
+{
+    std::vector<const qxContact*> touching;
+    for (const qxContact* c = world->GetContactList(); c != nullptr; c = c->GetNext())
+    {
+        if (c->IsTouching())
+        {
+            touching.push_back(c);
+        }
+    }
+    return touching;
 }

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "testbed/framework/Test.h"
+
+#include "TextRecorder.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+// A fresh scene of one class per test, its overlay text recorded, stepped as the shell steps it.
+template <class Scene> class SceneFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override { Rebuild(); }
+
+    // A new scene in place of the current one (the old one is deleted first, as the shell does).
+    void Rebuild()
+    {
+        scene.reset();
+        scene.reset(new Scene);
+        scene->m_renderer.SetTextSink(&recorder);
+        recorder.Clear();
+    }
+
+    // One frame each: the text cursor back at the top, then the scene's step. The recorder keeps the last frame.
+    void Step(int count = 1)
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            recorder.Clear();
+            scene->m_textY = k_textTop;
+            scene->Step(&settings);
+        }
+    }
+
+    std::unique_ptr<Scene> scene;
+    Settings settings;
+    TextRecorder recorder;
+};
