@@ -34,6 +34,16 @@ protected:
         }
     }
 
+    // Presses and releases each key in turn.
+    void Press(const char* keys)
+    {
+        for (const char* k = keys; *k != '\0'; ++k)
+        {
+            scene->Keyboard(static_cast<unsigned char>(*k));
+            scene->KeyboardUp(static_cast<unsigned char>(*k));
+        }
+    }
+
     std::unique_ptr<Scene> scene;
     Settings settings;
     TextRecorder recorder;

@@ -293,11 +293,7 @@ TEST_F(CarFixture, FrequencyKeysStopAtZeroAndHaveNoUpperBound)
     for (const Case& c : cases)
     {
         Rebuild();
-        for (const char* k = c.keys; *k != '\0'; ++k)
-        {
-            scene->Keyboard(static_cast<unsigned char>(*k));
-            scene->KeyboardUp(static_cast<unsigned char>(*k));
-        }
+        Press(c.keys);
         EXPECT_EQ(scene->m_hz, c.hz) << c.keys;
         EXPECT_EQ(scene->m_spring1->GetSpringFrequencyHz(), c.hz) << c.keys;
         EXPECT_EQ(scene->m_spring2->GetSpringFrequencyHz(), c.hz) << c.keys;
@@ -321,10 +317,7 @@ TEST_F(CarFixture, DriveKeysSetTheRearMotorSpeed)
     for (const Case& c : cases)
     {
         Rebuild();
-        for (const char* k = c.keys; *k != '\0'; ++k)
-        {
-            scene->Keyboard(static_cast<unsigned char>(*k));
-        }
+        Press(c.keys);
         EXPECT_EQ(scene->m_spring1->GetMotorSpeed(), c.speed) << c.keys;
         // Braking keeps the motor on; the front wheel is never driven.
         EXPECT_TRUE(scene->m_spring1->IsMotorEnabled()) << c.keys;

@@ -244,11 +244,7 @@ TEST_F(KlavertFixture, KeysSetTheCrankSpeedAndToggleTheMotor)
     for (const Case& c : cases)
     {
         Rebuild();
-        for (const char* k = c.keys; *k != '\0'; ++k)
-        {
-            scene->Keyboard(static_cast<unsigned char>(*k));
-            scene->KeyboardUp(static_cast<unsigned char>(*k));
-        }
+        Press(c.keys);
         EXPECT_EQ(scene->m_motorJoint->GetMotorSpeed(), c.speed) << c.keys;
         EXPECT_EQ(scene->m_motorJoint->IsMotorEnabled(), c.motor) << c.keys;
         // The toggle acts on the joint; the construction flag stays.
@@ -267,10 +263,7 @@ TEST_F(KlavertFixture, WalksWhichEverWayTheCrankTurnsAndStandsWithoutIt)
     for (const Case& c : {Case{"", 1.0f}, Case{"d", 1.0f}, Case{"a", -1.0f}, Case{"m", 0.0f}, Case{"s", 0.0f}})
     {
         Rebuild();
-        for (const char* k = c.keys; *k != '\0'; ++k)
-        {
-            scene->Keyboard(static_cast<unsigned char>(*k));
-        }
+        Press(c.keys);
         // Settle onto the ground first.
         Step(120);
         const float x0 = scene->m_chassis->GetPosition().x;
