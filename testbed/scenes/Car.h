@@ -3,6 +3,7 @@
 #include "engine/joints/qxRevoluteJoint.h"
 #include "engine/joints/qxWheelJoint.h"
 #include "testbed/framework/Test.h"
+#include "testbed/scenes/common/GroundEdges.h"
 
 // A car on sprung wheel joints, rear-wheel drive, over a long track: bumps, a teeter, a bridge, a stack of
 // boxes and a jump. The view follows the car along x.
@@ -77,8 +78,7 @@ public:
 private:
     qxBody* CreateTrack()
     {
-        qxBodyDef bd;
-        qxBody* track = m_world->CreateBody(&bd);
+        qxBody* track = CreateGroundBody(m_world);
 
         qxEdgeShape shape;
         qxFixtureDef fd;

@@ -3,6 +3,7 @@
 #include "engine/joints/qxDistanceJoint.h"
 #include "engine/joints/qxRevoluteJoint.h"
 #include "testbed/framework/Test.h"
+#include "testbed/scenes/common/GroundEdges.h"
 
 // A six-legged linkage walker: a motorised crank wheel on the chassis drives each leg through soft bars.
 class Klavert : public Test
@@ -21,16 +22,10 @@ public:
 
         // Floor and two side walls.
         {
-            qxBodyDef bd;
-            qxBody* ground = m_world->CreateBody(&bd);
-
-            qxEdgeShape shape;
-            shape.Set(qxVec2(-50.0f, 0.0f), qxVec2(50.0f, 0.0f));
-            ground->CreateFixture(&shape, 0.0f);
-            shape.Set(qxVec2(-50.0f, 0.0f), qxVec2(-50.0f, 10.0f));
-            ground->CreateFixture(&shape, 0.0f);
-            shape.Set(qxVec2(50.0f, 0.0f), qxVec2(50.0f, 10.0f));
-            ground->CreateFixture(&shape, 0.0f);
+            qxBody* ground = CreateGroundBody(m_world);
+            AddGroundEdge(ground, qxVec2(-50.0f, 0.0f), qxVec2(50.0f, 0.0f));
+            AddGroundEdge(ground, qxVec2(-50.0f, 0.0f), qxVec2(-50.0f, 10.0f));
+            AddGroundEdge(ground, qxVec2(50.0f, 0.0f), qxVec2(50.0f, 10.0f));
         }
 
         // Pebbles to walk over.
