@@ -8,13 +8,13 @@
 
 #include <memory>
 
-// A fresh scene of one class per test, its overlay text recorded, stepped as the shell steps it.
-template <class Scene> class SceneFixture : public ::testing::Test
+// A fresh scene of one class per test, its overlay text recorded, stepped frame by frame as the shell does.
+template <typename Scene> class SceneFixture : public ::testing::Test
 {
 protected:
     void SetUp() override { Rebuild(); }
 
-    // A new scene in place of the current one (the old one is deleted first, as the shell does).
+    // A new scene in place of the current one, as the shell's restart does.
     void Rebuild()
     {
         scene.reset();
@@ -23,7 +23,8 @@ protected:
         recorder.Clear();
     }
 
-    // One frame each: the text cursor back at the top, then the scene's step. The recorder keeps the last frame.
+    // Frames as the shell runs them: the text cursor back at the top, then the scene's step. The recorder keeps
+    // the last frame's lines only.
     void Step(int count = 1)
     {
         for (int i = 0; i < count; ++i)
