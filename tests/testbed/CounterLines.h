@@ -3,7 +3,6 @@
 #include "engine/collision/qxDistance.h"
 #include "engine/collision/qxTimeOfImpact.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -31,10 +30,4 @@ inline std::vector<std::string> ExpectedCounterLines()
         lines.push_back(text);
     }
     return lines;
-}
-
-// The last n lines of a frame's text.
-inline std::vector<std::string> LastLines(const std::vector<std::string>& texts, size_t n)
-{
-    return std::vector<std::string>(texts.end() - static_cast<long>(std::min(n, texts.size())), texts.end());
 }

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 // A fresh scene of one class per test, its overlay text recorded, stepped frame by frame as the shell does.
 template <typename Scene> class SceneFixture : public ::testing::Test
@@ -42,6 +44,18 @@ protected:
         {
             scene->Keyboard(static_cast<unsigned char>(*k));
             scene->KeyboardUp(static_cast<unsigned char>(*k));
+        }
+    }
+
+    // The last frame wrote exactly these screen lines, in order, down the left edge one line height apart.
+    void ExpectOverlay(const std::vector<std::string>& texts)
+    {
+        EXPECT_EQ(recorder.Texts(), texts);
+        for (size_t i = 0; i < recorder.lines.size(); ++i)
+        {
+            EXPECT_FALSE(recorder.lines[i].world) << i;
+            EXPECT_EQ(recorder.lines[i].x, 5) << i;
+            EXPECT_EQ(recorder.lines[i].y, k_textTop + k_textLineHeight * static_cast<int>(i)) << i;
         }
     }
 

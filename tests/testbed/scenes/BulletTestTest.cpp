@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -105,17 +106,15 @@ TEST_F(BulletFixture, CounterLinesShowTheCountsSinceTheLastLaunch)
     for (int i = 1; i <= 180; ++i)
     {
         Step();
-        // The lines are written before a relaunch clears the counters, so they are checked against the counts
-        // the step left: in a relaunch step those are gone, but they were what the lines showed.
         if (i % 60 != 0)
         {
-            const std::vector<std::string> expected = ExpectedCounterLines();
-            EXPECT_EQ(LastLines(recorder.Texts(), expected.size()), expected) << i;
-            EXPECT_EQ(recorder.lines.size(), expected.size()) << i;
+            ExpectOverlay(ExpectedCounterLines());
             peakToiCalls = std::max(peakToiCalls, qx_toiCalls);
         }
         else
         {
+            // The lines went out before the relaunch cleared the counters: they show the flight just ended.
+            EXPECT_EQ(recorder.lines.size(), 3u) << i;
             EXPECT_EQ(qx_toiCalls, 0) << i;
             EXPECT_EQ(qx_gjkCalls, 0) << i;
         }
@@ -125,8 +124,7 @@ TEST_F(BulletFixture, CounterLinesShowTheCountsSinceTheLastLaunch)
     // A step after a relaunch counts from zero: its lines show that step's work alone.
     ResetCollisionCounters();
     Step();
-    const std::vector<std::string> expected = ExpectedCounterLines();
-    EXPECT_EQ(recorder.Texts(), expected);
+    ExpectOverlay(ExpectedCounterLines());
 }
 
 TEST_F(BulletFixture, PausedOnAMultipleOfSixtyItRelaunchesEveryFrame)

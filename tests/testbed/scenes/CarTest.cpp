@@ -256,19 +256,12 @@ TEST_F(CarFixture, BridgeIsAChainOfTwentyPlanksPinnedAtBothEnds)
 TEST_F(CarFixture, OverlayShowsKeysAndTheSuspensionValues)
 {
     Step();
-    ASSERT_GE(recorder.lines.size(), 2u);
-    EXPECT_EQ(recorder.lines[0].text, k_keysLine);
-    EXPECT_EQ(recorder.lines[0].x, 5);
-    EXPECT_EQ(recorder.lines[0].y, 30);
-    EXPECT_EQ(recorder.lines[1].text, "frequency = 4 hz, damping ratio = 0.7");
-    EXPECT_EQ(recorder.lines[1].y, 45);
+    ExpectOverlay({k_keysLine, "frequency = 4 hz, damping ratio = 0.7"});
 
     // The scene's lines come before the harness's.
     settings.paused = 1;
     Step();
-    ASSERT_GE(recorder.lines.size(), 3u);
-    EXPECT_EQ(recorder.lines[2].text, "****PAUSED****");
-    EXPECT_EQ(recorder.lines[2].y, 60);
+    ExpectOverlay({k_keysLine, "frequency = 4 hz, damping ratio = 0.7", "****PAUSED****"});
 }
 
 TEST_F(CarFixture, FrequencyKeysStopAtZeroAndHaveNoUpperBound)

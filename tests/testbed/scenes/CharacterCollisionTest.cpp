@@ -214,13 +214,7 @@ TEST_F(CharacterFixture, OverlayLinesFollowTheHarnessLines)
 {
     settings.paused = 1;
     Step();
-    const std::vector<std::string> expected = {"****PAUSED****", "This tests various character collision shapes.",
-                                               "Limitation: square and hexagon can snag on aligned boxes.",
-                                               "Feature: edge chains have smooth collision inside and out."};
-    EXPECT_EQ(recorder.Texts(), expected);
-    for (size_t i = 0; i < recorder.lines.size(); ++i)
-    {
-        EXPECT_EQ(recorder.lines[i].x, 5);
-        EXPECT_EQ(recorder.lines[i].y, 30 + 15 * static_cast<int>(i));
-    }
+    ExpectOverlay({"****PAUSED****", "This tests various character collision shapes.",
+                   "Limitation: square and hexagon can snag on aligned boxes.",
+                   "Feature: edge chains have smooth collision inside and out."});
 }

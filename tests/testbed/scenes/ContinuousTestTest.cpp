@@ -93,13 +93,9 @@ TEST_F(ContinuousFixture, CounterLinesFollowTheCountersAndAccumulate)
     {
         Step();
         const std::vector<std::string> expected = ExpectedCounterLines();
-        EXPECT_EQ(LastLines(recorder.Texts(), expected.size()), expected) << i;
-        if (expected.empty())
-        {
-            // Nothing at all is written while the bar is still falling free.
-            EXPECT_TRUE(recorder.lines.empty()) << i;
-            sawNone = true;
-        }
+        // Nothing at all is written while the bar is still falling free.
+        ExpectOverlay(expected);
+        sawNone = sawNone || expected.empty();
         sawBoth = sawBoth || expected.size() == 3;
         // Never reset by this scene.
         EXPECT_GE(qx_toiCalls, lastToiCalls) << i;

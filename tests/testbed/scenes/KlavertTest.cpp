@@ -220,12 +220,7 @@ TEST_F(KlavertFixture, OverlayLineComesBeforeTheHarnessLines)
 {
     settings.paused = 1;
     Step();
-    ASSERT_EQ(recorder.lines.size(), 2u);
-    EXPECT_EQ(recorder.lines[0].text, k_keysLine);
-    EXPECT_EQ(recorder.lines[0].x, 5);
-    EXPECT_EQ(recorder.lines[0].y, 30);
-    EXPECT_EQ(recorder.lines[1].text, "****PAUSED****");
-    EXPECT_EQ(recorder.lines[1].y, 45);
+    ExpectOverlay({k_keysLine, "****PAUSED****"});
     EXPECT_EQ(scene->m_textY, 60);
 }
 
