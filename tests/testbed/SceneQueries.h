@@ -65,6 +65,28 @@ template <typename Accept> const RayHitRecord* ClosestRayHit(const std::vector<R
     return best;
 }
 
+// Whether the contact joins a fixture of body a with one of body b, either way round.
+inline bool ContactJoins(const qxContact* contact, const qxBody* a, const qxBody* b)
+{
+    const qxBody* ba = contact->GetFixtureA()->GetBody();
+    const qxBody* bb = contact->GetFixtureB()->GetBody();
+    return (ba == a && bb == b) || (ba == b && bb == a);
+}
+
+// The touching contacts of the world, in the world's list order.
+inline std::vector<const qxContact*> TouchingContacts(const qxWorld* world)
+{
+    std::vector<const qxContact*> touching;
+    for (const qxContact* c = world->GetContactList(); c != nullptr; c = c->GetNext())
+    {
+        if (c->IsTouching())
+        {
+            touching.push_back(c);
+        }
+    }
+    return touching;
+}
+
 // The first static body in the world's list whose first fixture is an edge: a scene's ground edge.
 inline qxBody* GroundEdgeBody(qxWorld* world)
 {
@@ -144,9 +166,7 @@ inline const qxContact* TouchingContact(const qxWorld* world, const qxBody* a, c
 {
     for (const qxContact* c = world->GetContactList(); c != nullptr; c = c->GetNext())
     {
-        const qxBody* bodyA = c->GetFixtureA()->GetBody();
-        const qxBody* bodyB = c->GetFixtureB()->GetBody();
-        if (c->IsTouching() && ((bodyA == a && bodyB == b) || (bodyA == b && bodyB == a)))
+        if (c->IsTouching() && ContactJoins(c, a, b))
         {
             return c;
         }
