@@ -52,6 +52,23 @@ protected:
         return FireAndPlace(qxVec2(x, 1.0f + 0.6f + 0.003f), -0.5f * qx_pi, qxVec2(0.0f, -speed));
     }
 
+    // A dynamic target like the hanging ones, free: a 1 x 8 box of medium hardness.
+    qxBody* AddTarget(const qxVec2& p)
+    {
+        qxBodyDef bd;
+        bd.type = dynamicBody;
+        bd.position = p;
+        qxBody* target = scene->m_world->CreateBody(&bd);
+        qxPolygonShape box;
+        box.SetAsBox(0.5f, 4.0f);
+        qxFixtureDef fd;
+        fd.shape = &box;
+        fd.density = 2.0f;
+        fd.userData = &scene->m_hardnessMedium;
+        target->CreateFixture(&fd);
+        return target;
+    }
+
     const qxWeldJoint* WeldOf(const qxBody* arrow)
     {
         for (qxJoint* j = scene->m_world->GetJointList(); j != nullptr; j = j->GetNext())
@@ -525,17 +542,7 @@ TEST_F(StickyProjectilesFixture, HitOnABodyThatBecameAFixtureInTheSameStepIsDrop
 {
     scene->Keyboard('m');
     // A target box falling fast onto the floor while an arrow strikes its side in the same step.
-    qxBodyDef bd;
-    bd.type = dynamicBody;
-    bd.position.Set(10.0f, 1.0f + 4.0f + 0.003f);
-    qxBody* target = scene->m_world->CreateBody(&bd);
-    qxPolygonShape box;
-    box.SetAsBox(0.5f, 4.0f);
-    qxFixtureDef fd;
-    fd.shape = &box;
-    fd.density = 2.0f;
-    fd.userData = &scene->m_hardnessMedium;
-    target->CreateFixture(&fd);
+    qxBody* target = AddTarget(qxVec2(10.0f, 1.0f + 4.0f + 0.003f));
     target->SetLinearVelocity(qxVec2(0.0f, -10.0f));
     qxBody* arrow = FireAndPlace(qxVec2(10.5f + 0.6f + 0.003f, 4.0f), qx_pi, qxVec2(-20.0f, 0.0f));
 
@@ -558,17 +565,7 @@ TEST_F(StickyProjectilesFixture, MovingTargetHittingATargetStaysTheScenesBody)
         scene->m_stickWithWeld = weld;
         // Far below where it should be, it races up at about 40 m/s into a target box resting on it.
         scene->m_movingTarget->SetTransform(qxVec2(40.0f, 10.0f), 0.0f);
-        qxBodyDef bd;
-        bd.type = dynamicBody;
-        bd.position.Set(40.0f, 10.0f + 8.0f - 0.003f);
-        qxBody* target = scene->m_world->CreateBody(&bd);
-        qxPolygonShape box;
-        box.SetAsBox(0.5f, 4.0f);
-        qxFixtureDef fd;
-        fd.shape = &box;
-        fd.density = 2.0f;
-        fd.userData = &scene->m_hardnessMedium;
-        target->CreateFixture(&fd);
+        AddTarget(qxVec2(40.0f, 10.0f + 8.0f - 0.003f));
 
         Step();
         EXPECT_GE(scene->mostHits, 1u);
