@@ -8,17 +8,23 @@
 
 #include <memory>
 
-// A freshly built scene with its overlay text recorded, stepped as the shell does: the text cursor back at the
-// top before every frame.
+// A fresh scene of one class per test, its overlay text recorded, stepped frame by frame as the shell does.
 template <typename Scene> class SceneFixture : public ::testing::Test
 {
 protected:
-    void SetUp() override
+    void SetUp() override { Rebuild(); }
+
+    // A new scene in place of the current one, as the shell's restart does.
+    void Rebuild()
     {
+        scene.reset();
         scene.reset(new Scene);
         scene->m_renderer.SetTextSink(&recorder);
+        recorder.Clear();
     }
 
+    // Frames as the shell runs them: the text cursor back at the top, then the scene's step. The recorder keeps
+    // the last frame's lines only.
     void Step(int count = 1)
     {
         for (int i = 0; i < count; ++i)

@@ -3,7 +3,10 @@
 #include "engine/dynamics/qxBody.h"
 #include "engine/dynamics/contacts/qxContact.h"
 #include "engine/dynamics/qxWorld.h"
+#include "engine/dynamics/qxWorldCallbacks.h"
 #include "engine/joints/qxJoint.h"
+
+#include <vector>
 
 // Finds in a scene's world what its tests look at.
 
@@ -18,6 +21,47 @@ inline qxBody* FirstStaticBodyWithFixtures(qxWorld* world)
         }
     }
     return nullptr;
+}
+
+// One fixture a world ray cast reported.
+struct RayHitRecord
+{
+    qxFixture* fixture;
+    qxVec2 point;
+    qxVec2 normal;
+    float fraction;
+};
+
+// Every fixture the world reports along the whole segment p1-p2, in the order reported, nothing ignored.
+inline std::vector<RayHitRecord> AllRayHits(qxWorld* world, const qxVec2& p1, const qxVec2& p2)
+{
+    class Collector : public qxRayCastCallback
+    {
+    public:
+        float ReportFixture(qxFixture* fixture, const qxVec2& point, const qxVec2& normal, float fraction) override
+        {
+            hits.push_back({fixture, point, normal, fraction});
+            return 1.0f;
+        }
+        std::vector<RayHitRecord> hits;
+    };
+    Collector collector;
+    world->RayCast(&collector, p1, p2);
+    return collector.hits;
+}
+
+// The hit closest to p1 among those accepted, or null when there is none.
+template <typename Accept> const RayHitRecord* ClosestRayHit(const std::vector<RayHitRecord>& hits, Accept accept)
+{
+    const RayHitRecord* best = nullptr;
+    for (const RayHitRecord& hit : hits)
+    {
+        if (accept(hit) && (best == nullptr || hit.fraction < best->fraction))
+        {
+            best = &hit;
+        }
+    }
+    return best;
 }
 
 // Whether the body is still one of the world's.

@@ -118,7 +118,7 @@ TEST_F(CollisionProcessingFixture, SixBodiesAtRandomPlacesDrawingYBeforeX)
         expected.push_back(qxVec2(x, y));
     }
     srand(12345);
-    SetUp();
+    Rebuild();
 
     // The world lists bodies newest first; the shapes come in the order triangle, big triangle, box, big box,
     // circle, big circle.
@@ -260,7 +260,7 @@ TEST_F(CollisionProcessingFixture, FallingPileEndsWithFewBodiesAndNoLines)
 {
     // A fixed draw of the positions, so the pile is the same every run.
     srand(1);
-    SetUp();
+    Rebuild();
     Step(600);
     int dynamic = 0;
     for (qxBody* b : Bodies())

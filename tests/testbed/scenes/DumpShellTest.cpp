@@ -161,7 +161,7 @@ TEST_F(DumpShellFixture, TheSlidesMotorBrakesThePlank)
     float speeds[2];
     for (int motor = 0; motor < 2; ++motor)
     {
-        SetUp();
+        Rebuild();
         qxBody* plank = Dumped()[0];
         Slide()->EnableMotor(motor == 1);
         plank->SetLinearVelocity(qxVec2(5.0f, 0.0f));

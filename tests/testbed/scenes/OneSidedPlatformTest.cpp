@@ -54,7 +54,7 @@ TEST_F(OneSidedPlatformFixture, HoldsFromAboveLetsThroughFromBelow)
     };
     for (const Case& c : cases)
     {
-        SetUp();
+        Rebuild();
         qxBody* character = scene->m_character->GetBody();
         character->SetTransform(qxVec2(0.0f, c.y), 0.0f);
         character->SetLinearVelocity(qxVec2(0.0f, c.vy));

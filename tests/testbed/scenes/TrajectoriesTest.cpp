@@ -101,7 +101,7 @@ TEST_F(TrajectoriesFixture, PredictedPathMatchesTheFlightStepForStep)
     for (const Case& c :
          {Case{0.0f, 10.0f}, Case{0.25f * qx_pi, 10.0f}, Case{1.0f, 14.0f}, Case{-0.3f, 8.0f}, Case{1.3f, 20.0f}})
     {
-        SetUp();
+        Rebuild();
         TurnWheel(c.angle);
         scene->m_launchSpeed = c.speed;
         Step();
@@ -249,7 +249,7 @@ TEST_F(TrajectoriesFixture, ComputersShotDropsIntoTheCup)
                            qxVec2(18.0f, 16.0f), qxVec2(18.0f, 24.0f), qxVec2(9.0f, 28.0f)};
     for (const qxVec2& cup : cups)
     {
-        SetUp();
+        Rebuild();
         MoveCup(cup);
         Step();
         scene->Keyboard('d');
