@@ -540,21 +540,36 @@ TEST_F(StickyProjectilesFixture, LoadedArrowKnockedIntoAWallIsReplaced)
 
 TEST_F(StickyProjectilesFixture, HitOnABodyThatBecameAFixtureInTheSameStepIsDropped)
 {
-    scene->Keyboard('m');
-    // A target box falling fast onto the floor while an arrow strikes its side in the same step.
-    qxBody* target = AddTarget(qxVec2(10.0f, 1.0f + 4.0f + 0.003f));
-    target->SetLinearVelocity(qxVec2(0.0f, -10.0f));
-    qxBody* arrow = FireAndPlace(qxVec2(10.5f + 0.6f + 0.003f, 4.0f), qx_pi, qxVec2(-20.0f, 0.0f));
+    // A target box falling fast onto the floor while an arrow strikes its side in the same step. The hits are
+    // handled in address order, so both orders are tried: the arrow's body made before the box, and after it.
+    bool arrowFirst[2] = {false, false};
+    for (int order = 0; order < 2; ++order)
+    {
+        SetUp();
+        scene->Keyboard('m');
+        qxBody* target = AddTarget(qxVec2(10.0f, 1.0f + 4.0f + 0.003f));
+        target->SetLinearVelocity(qxVec2(0.0f, -10.0f));
+        if (order == 1)
+        {
+            // Use up the arrow loaded before the box existed; the next one is made after it.
+            FireAndPlace(qxVec2(-30.0f, 80.0f), 0.0f, qxVec2(0.0f, 0.0f))->SetGravityScale(0.0f);
+        }
+        qxBody* arrow = FireAndPlace(qxVec2(10.5f + 0.6f + 0.003f, 4.0f), qx_pi, qxVec2(-20.0f, 0.0f));
+        arrowFirst[order] = std::less<qxBody*>()(arrow, target);
+        const size_t others = scene->m_firedArrows.size() - 1;
 
-    const int groundFixtures = scene->m_ground->GetFixtureCount();
-    Step();
-    EXPECT_GE(scene->mostHits, 2u);
-    EXPECT_FALSE(WorldHasBody(scene->m_world, target));
-    EXPECT_EQ(scene->m_ground->GetFixtureCount(), groundFixtures + 1);
-    // Either the arrow joined the target before the target joined the floor, or its hit was dropped.
-    const bool arrowLeft = WorldHasBody(scene->m_world, arrow);
-    EXPECT_EQ(scene->m_firedArrows.size(), arrowLeft ? 1u : 0u);
-    Step(30);
+        const int groundFixtures = scene->m_ground->GetFixtureCount();
+        Step();
+        EXPECT_GE(scene->mostHits, 2u);
+        EXPECT_FALSE(WorldHasBody(scene->m_world, target));
+        EXPECT_EQ(scene->m_ground->GetFixtureCount(), groundFixtures + 1);
+        // Either the arrow joined the box before the box joined the floor, or its hit on the box was dropped.
+        const bool arrowLeft = WorldHasBody(scene->m_world, arrow);
+        EXPECT_EQ(arrowLeft, !arrowFirst[order]);
+        EXPECT_EQ(scene->m_firedArrows.size(), others + (arrowLeft ? 1u : 0u));
+        Step(30);
+    }
+    EXPECT_NE(arrowFirst[0], arrowFirst[1]);
 }
 
 TEST_F(StickyProjectilesFixture, MovingTargetHittingATargetStaysTheScenesBody)
