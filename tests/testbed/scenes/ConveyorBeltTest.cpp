@@ -26,7 +26,7 @@ protected:
         return boxes;
     }
 
-    qxContact* TouchingContact(const qxFixture* with, bool wanted)
+    qxContact* BeltContact(const qxFixture* with, bool wanted)
     {
         for (qxContact* c = scene->m_world->GetContactList(); c != nullptr; c = c->GetNext())
         {
@@ -70,8 +70,8 @@ TEST_F(ConveyorBeltFixture, BuildsBeltAndFiveBoxes)
 TEST_F(ConveyorBeltFixture, TangentSpeedFollowsTheBeltsSideOfTheContact)
 {
     Step(30);
-    qxContact* onBelt = TouchingContact(scene->m_platform, true);
-    qxContact* elsewhere = TouchingContact(scene->m_platform, false);
+    qxContact* onBelt = BeltContact(scene->m_platform, true);
+    qxContact* elsewhere = BeltContact(scene->m_platform, false);
     ASSERT_NE(onBelt, nullptr);
 
     // The belt is whichever fixture m_platform names: the same contact gives +5 or -5 by that side alone.
