@@ -3,6 +3,7 @@
 #include "engine/joints/qxPrismaticJoint.h"
 #include "testbed/framework/Test.h"
 #include "testbed/scenes/common/GroundEdges.h"
+#include "testbed/scenes/common/ShapeBodies.h"
 #include "testbed/scenes/common/Triangle.h"
 
 // Small and large triangles, boxes and circles. Small shapes share a positive group and always collide,
@@ -47,14 +48,7 @@ public:
 
         // A box on a vertical slide above the large triangle, with the default filter.
         {
-            qxBodyDef bd;
-            bd.type = dynamicBody;
-            bd.position.Set(-5.0f, 10.0f);
-            qxBody* body = m_world->CreateBody(&bd);
-
-            qxPolygonShape p;
-            p.SetAsBox(0.5f, 1.0f);
-            body->CreateFixture(&p, 1.0f);
+            qxBody* body = CreateBoxBody(m_world, dynamicBody, qxVec2(-5.0f, 10.0f), 0.5f, 1.0f, 1.0f);
 
             qxPrismaticJointDef jd;
             jd.bodyA = largeTriangle;

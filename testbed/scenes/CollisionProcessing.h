@@ -2,6 +2,7 @@
 
 #include "testbed/framework/Test.h"
 #include "testbed/scenes/common/GroundEdges.h"
+#include "testbed/scenes/common/ShapeBodies.h"
 #include "testbed/scenes/common/Triangle.h"
 
 #include <functional>
@@ -108,15 +109,8 @@ private:
     // Draws y before x, so the positions come out of the shared generator in that order.
     void CreateAtRandom(const qxShape* shape, float xLo, float xHi, float yLo, float yHi)
     {
-        qxBodyDef bd;
-        bd.type = dynamicBody;
         float y = RandomRange(yLo, yHi);
         float x = RandomRange(xLo, xHi);
-        bd.position.Set(x, y);
-
-        qxFixtureDef fd;
-        fd.shape = shape;
-        fd.density = 1.0f;
-        m_world->CreateBody(&bd)->CreateFixture(&fd);
+        CreateShapeBody(m_world, dynamicBody, qxVec2(x, y), *shape, 1.0f);
     }
 };

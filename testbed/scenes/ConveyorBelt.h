@@ -2,6 +2,7 @@
 
 #include "testbed/framework/Test.h"
 #include "testbed/scenes/common/GroundEdges.h"
+#include "testbed/scenes/common/ShapeBodies.h"
 
 // A static box whose surface moves: pre-solve gives every contact with it a tangent speed.
 class ConveyorBelt : public Test
@@ -29,14 +30,7 @@ public:
         // Boxes riding it.
         for (int i = 0; i < 5; ++i)
         {
-            qxBodyDef bd;
-            bd.type = dynamicBody;
-            bd.position.Set(-10.0f + 2.0f * static_cast<float>(i), 7.0f);
-            qxBody* body = m_world->CreateBody(&bd);
-
-            qxPolygonShape shape;
-            shape.SetAsBox(0.5f, 0.5f);
-            body->CreateFixture(&shape, 20.0f);
+            CreateBoxBody(m_world, dynamicBody, qxVec2(-10.0f + 2.0f * static_cast<float>(i), 7.0f), 0.5f, 0.5f, 20.0f);
         }
     }
 

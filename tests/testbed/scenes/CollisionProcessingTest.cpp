@@ -45,14 +45,7 @@ class CollisionProcessingFixture : public SceneFixture<RecordingCollisionProcess
 protected:
     qxBody* AddBox(const qxVec2& p, float half, float density = 1.0f)
     {
-        qxBodyDef bd;
-        bd.type = dynamicBody;
-        bd.position = p;
-        qxBody* body = scene->m_world->CreateBody(&bd);
-        qxPolygonShape box;
-        box.SetAsBox(half, half);
-        body->CreateFixture(&box, density);
-        return body;
+        return CreateBoxBody(scene->m_world, dynamicBody, p, half, half, density);
     }
 
     // Moves the six scene bodies far out of the way, spread along the ground.
