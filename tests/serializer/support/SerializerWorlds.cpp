@@ -20,10 +20,12 @@ qxBody* AddBody(qxWorld* world, qxBodyType type, const qxVec2& position, float a
     return world->CreateBody(&def);
 }
 
+// Built through the hull, so the vertices are already in the order a reader's polygon Set gives them.
 qxFixture* AddPolygonBox(qxBody* body, float hx, float hy, float density)
 {
+    const qxVec2 corners[] = {qxVec2(-hx, -hy), qxVec2(hx, -hy), qxVec2(hx, hy), qxVec2(-hx, hy)};
     qxPolygonShape box;
-    box.SetAsBox(hx, hy);
+    box.Set(corners, 4);
     return body->CreateFixture(&box, density);
 }
 
