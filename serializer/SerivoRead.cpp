@@ -18,6 +18,22 @@ const int64_t kInt32Max = 2147483647;
 // The first shape key present and not null, in the order a reader takes them.
 const char* const kShapeKeys[] = {"circle", "edge", "loop", "chain", "polygon"};
 
+// Segments shorter than the engine's linear tolerance have no usable direction: the collision routines divide by
+// their length. An edge, chain or loop with such a segment is refused.
+bool SegmentsLongEnough(const std::vector<qxVec2>& vertices, bool closed)
+{
+    const float shortest = qx_linearTolerance * qx_linearTolerance;
+    const size_t count = vertices.size();
+    for (size_t i = 0; i + 1 < count + (closed ? 1 : 0); ++i)
+    {
+        if (qxDistanceSquared(vertices[i], vertices[(i + 1) % count]) <= shortest)
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
 bool IsGear(const Json::Value& element)
 {
     const Json::Value* type = FieldReader(element).Find("type");
@@ -32,14 +48,20 @@ std::unique_ptr<qxShape> ReadShape(const char* key, const Json::Value& value)
     if (kind == "circle")
     {
         std::unique_ptr<qxCircleShape> circle(new qxCircleShape);
-        circle->m_radius = shape.Scalar("radius", 0.0f);
+        circle->m_radius = shape.Length("radius", 0.0f);
         circle->m_p = shape.Vector("center");
         return shape.Ok() ? std::move(circle) : nullptr;
     }
     if (kind == "edge")
     {
         std::unique_ptr<qxEdgeShape> edge(new qxEdgeShape);
-        edge->Set(shape.Vector("vertex1"), shape.Vector("vertex2"));
+        const qxVec2 vertex1 = shape.Vector("vertex1");
+        const qxVec2 vertex2 = shape.Vector("vertex2");
+        if (!SegmentsLongEnough({vertex1, vertex2}, false))
+        {
+            return nullptr;
+        }
+        edge->Set(vertex1, vertex2);
         edge->m_hasVertex0 = shape.Boolean("hasVertex0", false);
         edge->m_hasVertex3 = shape.Boolean("hasVertex3", false);
         if (edge->m_hasVertex0)
@@ -73,7 +95,7 @@ std::unique_ptr<qxShape> ReadShape(const char* key, const Json::Value& value)
     const qxVec2 next = hasNext ? shape.Vector("nextVertex") : qxVec2(0.0f, 0.0f);
     // A chain needs one segment, a loop a triangle; the shape cannot be made from fewer vertices.
     const size_t fewest = loop ? 3 : 2;
-    if (!shape.Ok() || vertices.size() < fewest)
+    if (!shape.Ok() || vertices.size() < fewest || !SegmentsLongEnough(vertices, loop))
     {
         return nullptr;
     }
@@ -361,8 +383,8 @@ qxJoint* Serivo::j2qxJoint(qxWorld* world, const Json::Value& value)
         prismatic.localAxisA = joint.Vector(joint.Find("localAxisA") != nullptr ? "localAxisA" : "localAxis1");
         prismatic.referenceAngle = joint.Scalar("refAngle", 0.0f);
         prismatic.enableLimit = joint.Boolean("enableLimit", false);
-        prismatic.lowerTranslation = joint.Scalar("lowerLimit", 0.0f);
-        prismatic.upperTranslation = joint.Scalar("upperLimit", 0.0f);
+        prismatic.lowerTranslation = joint.Length("lowerLimit", 0.0f);
+        prismatic.upperTranslation = joint.Length("upperLimit", 0.0f);
         prismatic.enableMotor = joint.Boolean("enableMotor", false);
         prismatic.maxMotorForce = joint.Scalar("maxMotorForce", 0.0f);
         prismatic.motorSpeed = joint.Scalar("motorSpeed", 0.0f);
@@ -372,7 +394,7 @@ qxJoint* Serivo::j2qxJoint(qxWorld* world, const Json::Value& value)
     {
         distance.localAnchorA = joint.Vector("anchorA");
         distance.localAnchorB = joint.Vector("anchorB");
-        distance.length = joint.Scalar("length", 0.0f);
+        distance.length = joint.Length("length", 0.0f);
         distance.frequencyHz = joint.Scalar("frequency", 0.0f);
         distance.dampingRatio = joint.Scalar("dampingRatio", 0.0f);
         def = &distance;
@@ -383,8 +405,8 @@ qxJoint* Serivo::j2qxJoint(qxWorld* world, const Json::Value& value)
         pulley.groundAnchorB = joint.Vector("groundAnchorB");
         pulley.localAnchorA = joint.Vector("anchorA");
         pulley.localAnchorB = joint.Vector("anchorB");
-        pulley.lengthA = joint.Scalar("lengthA", 0.0f);
-        pulley.lengthB = joint.Scalar("lengthB", 0.0f);
+        pulley.lengthA = joint.Length("lengthA", 0.0f);
+        pulley.lengthB = joint.Length("lengthB", 0.0f);
         pulley.ratio = joint.Scalar("ratio", 0.0f);
         def = &pulley;
     }
@@ -441,7 +463,7 @@ qxJoint* Serivo::j2qxJoint(qxWorld* world, const Json::Value& value)
     {
         rope.localAnchorA = joint.Vector("anchorA");
         rope.localAnchorB = joint.Vector("anchorB");
-        rope.maxLength = joint.Scalar("maxLength", 0.0f);
+        rope.maxLength = joint.Length("maxLength", 0.0f);
         def = &rope;
     }
 
