@@ -34,6 +34,13 @@ bool SegmentsLongEnough(const std::vector<qxVec2>& vertices, bool closed)
     return true;
 }
 
+// The two local anchors most joint kinds store.
+template <typename Def> void ReadAnchors(FieldReader& joint, Def* def)
+{
+    def->localAnchorA = joint.Vector("anchorA");
+    def->localAnchorB = joint.Vector("anchorB");
+}
+
 bool IsGear(const Json::Value& element)
 {
     const Json::Value* type = FieldReader(element).Find("type");
@@ -200,18 +207,22 @@ qxWorld* Serivo::buildWorld(const Json::Value& value)
     serivo::ForEachElement(settings.Array("body"),
                            [&](const Json::Value& body) { m_readBodies.push_back(j2qxBody(world, body)); });
     const Json::Value* joints = settings.Array("joint");
-    serivo::ForEachElement(joints, [&](const Json::Value& joint) {
-        if (!IsGear(joint))
-        {
-            m_readJoints.push_back(j2qxJoint(world, joint));
-        }
-    });
-    serivo::ForEachElement(joints, [&](const Json::Value& joint) {
-        if (IsGear(joint))
-        {
-            m_readJoints.push_back(j2qxJoint(world, joint));
-        }
-    });
+    serivo::ForEachElement(joints,
+                           [&](const Json::Value& joint)
+                           {
+                               if (!IsGear(joint))
+                               {
+                                   m_readJoints.push_back(j2qxJoint(world, joint));
+                               }
+                           });
+    serivo::ForEachElement(joints,
+                           [&](const Json::Value& joint)
+                           {
+                               if (IsGear(joint))
+                               {
+                                   m_readJoints.push_back(j2qxJoint(world, joint));
+                               }
+                           });
     return world;
 }
 
@@ -364,8 +375,7 @@ qxJoint* Serivo::j2qxJoint(qxWorld* world, const Json::Value& value)
 
     if (type == "revolute")
     {
-        revolute.localAnchorA = joint.Vector("anchorA");
-        revolute.localAnchorB = joint.Vector("anchorB");
+        ReadAnchors(joint, &revolute);
         revolute.referenceAngle = joint.Scalar("refAngle", 0.0f);
         revolute.enableLimit = joint.Boolean("enableLimit", false);
         revolute.lowerAngle = joint.Scalar("lowerLimit", 0.0f);
@@ -377,8 +387,7 @@ qxJoint* Serivo::j2qxJoint(qxWorld* world, const Json::Value& value)
     }
     else if (type == "prismatic")
     {
-        prismatic.localAnchorA = joint.Vector("anchorA");
-        prismatic.localAnchorB = joint.Vector("anchorB");
+        ReadAnchors(joint, &prismatic);
         // Older documents name the axis "localAxis1".
         prismatic.localAxisA = joint.Vector(joint.Find("localAxisA") != nullptr ? "localAxisA" : "localAxis1");
         prismatic.referenceAngle = joint.Scalar("refAngle", 0.0f);
@@ -392,8 +401,7 @@ qxJoint* Serivo::j2qxJoint(qxWorld* world, const Json::Value& value)
     }
     else if (type == "distance")
     {
-        distance.localAnchorA = joint.Vector("anchorA");
-        distance.localAnchorB = joint.Vector("anchorB");
+        ReadAnchors(joint, &distance);
         distance.length = joint.Length("length", 0.0f);
         distance.frequencyHz = joint.Scalar("frequency", 0.0f);
         distance.dampingRatio = joint.Scalar("dampingRatio", 0.0f);
@@ -403,8 +411,7 @@ qxJoint* Serivo::j2qxJoint(qxWorld* world, const Json::Value& value)
     {
         pulley.groundAnchorA = joint.Vector("groundAnchorA");
         pulley.groundAnchorB = joint.Vector("groundAnchorB");
-        pulley.localAnchorA = joint.Vector("anchorA");
-        pulley.localAnchorB = joint.Vector("anchorB");
+        ReadAnchors(joint, &pulley);
         pulley.lengthA = joint.Length("lengthA", 0.0f);
         pulley.lengthB = joint.Length("lengthB", 0.0f);
         pulley.ratio = joint.Scalar("ratio", 0.0f);
@@ -433,8 +440,7 @@ qxJoint* Serivo::j2qxJoint(qxWorld* world, const Json::Value& value)
     }
     else if (type == "wheel")
     {
-        wheel.localAnchorA = joint.Vector("anchorA");
-        wheel.localAnchorB = joint.Vector("anchorB");
+        ReadAnchors(joint, &wheel);
         wheel.localAxisA = joint.Vector("localAxisA");
         wheel.enableMotor = joint.Boolean("enableMotor", false);
         wheel.motorSpeed = joint.Scalar("motorSpeed", 0.0f);
@@ -445,24 +451,21 @@ qxJoint* Serivo::j2qxJoint(qxWorld* world, const Json::Value& value)
     }
     else if (type == "weld")
     {
-        weld.localAnchorA = joint.Vector("anchorA");
-        weld.localAnchorB = joint.Vector("anchorB");
+        ReadAnchors(joint, &weld);
         // "refAngle" is written but not read back.
         weld.referenceAngle = 0.0f;
         def = &weld;
     }
     else if (type == "friction")
     {
-        friction.localAnchorA = joint.Vector("anchorA");
-        friction.localAnchorB = joint.Vector("anchorB");
+        ReadAnchors(joint, &friction);
         friction.maxForce = joint.Scalar("maxForce", 0.0f);
         friction.maxTorque = joint.Scalar("maxTorque", 0.0f);
         def = &friction;
     }
     else if (type == "rope")
     {
-        rope.localAnchorA = joint.Vector("anchorA");
-        rope.localAnchorB = joint.Vector("anchorB");
+        ReadAnchors(joint, &rope);
         rope.maxLength = joint.Length("maxLength", 0.0f);
         def = &rope;
     }
