@@ -1,0 +1,41 @@
+#pragma once
+
+#include "testbed/framework/Test.h"
+
+#include "TextRecorder.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+// A fresh scene of one class per test, its overlay text recorded, stepped frame by frame as the shell does.
+template <typename Scene> class SceneFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override { Rebuild(); }
+
+    // A new scene in place of the current one, as the shell's restart does.
+    void Rebuild()
+    {
+        scene.reset();
+        scene.reset(new Scene);
+        scene->m_renderer.SetTextSink(&recorder);
+        recorder.Clear();
+    }
+
+    // Frames as the shell runs them: the text cursor back at the top, then the scene's step. The recorder keeps
+    // the last frame's lines only.
+    void Step(int count = 1)
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            recorder.Clear();
+            scene->m_textY = k_textTop;
+            scene->Step(&settings);
+        }
+    }
+
+    std::unique_ptr<Scene> scene;
+    Settings settings;
+    TextRecorder recorder;
+};
