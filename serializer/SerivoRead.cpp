@@ -257,7 +257,8 @@ qxBody* Serivo::j2qxBody(qxWorld* world, const Json::Value& value)
     massData.mass = body.Scalar("massData-mass", 0.0f);
     massData.center = body.Vector("massData-center");
     massData.I = body.Scalar("massData-I", 0.0f);
-    if (!UsableMass(massData.mass) || !UsableMass(massData.I))
+    // Damping divides the velocity by 1 + step * damping, which a negative damping can make 0.
+    if (!UsableMass(massData.mass) || !UsableMass(massData.I) || def.linearDamping < 0.0f || def.angularDamping < 0.0f)
     {
         body.Fail();
     }
@@ -319,10 +320,11 @@ qxFixture* Serivo::j2qxFixture(qxBody* body, const Json::Value& value)
         return nullptr;
     }
 
-    // A negative density has no meaning; a tiny positive one gives a mass the engine cannot invert.
+    // A negative density has no meaning; a tiny positive one gives a mass the engine cannot invert. Contacts mix
+    // frictions by the square root of their product, so one negative friction makes it NaN.
     qxMassData massData;
     shape->ComputeMass(&massData, def.density);
-    if (def.density < 0.0f || !UsableMass(massData.mass) || !UsableMass(massData.I))
+    if (def.density < 0.0f || def.friction < 0.0f || !UsableMass(massData.mass) || !UsableMass(massData.I))
     {
         return nullptr;
     }

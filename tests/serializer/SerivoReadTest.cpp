@@ -479,6 +479,8 @@ TEST(SerivoReadTest, MalformedElementsAreSkippedAndReadingGoesOn)
         {"radius beyond the length limit", OneFixture(R"("circle": {"radius": 1e6})"), 1, 1, 0},
         {"speed beyond the number limit", OneBody(R"("angularVelocity": 2e9)"), 1, 0, 0},
         {"negative density", OneFixture(R"("circle": {"radius": 1}, "density": -1)"), 1, 1, 0},
+        {"negative friction", OneFixture(R"("circle": {"radius": 1}, "friction": -0.5)"), 1, 1, 0},
+        {"negative damping", OneBody(R"("type": 2, "linearDamping": -60)"), 1, 0, 0},
         {"fixture too light to invert", OneFixture(R"("circle": {"radius": "1F000000"}, "density": 1)"), 1, 1, 0},
         {"stored mass too small to invert", OneBody(R"("type": 2, "massData-mass": 1e-20)"), 1, 0, 0},
         {"stored inertia too small to invert", OneBody(R"("type": 2, "massData-I": 1e-15)"), 1, 0, 0},
