@@ -1,8 +1,11 @@
 #pragma once
 
+#include "engine/dynamics/contacts/qxContact.h"
 #include "engine/dynamics/qxBody.h"
+#include "engine/dynamics/qxFixture.h"
 #include "engine/dynamics/qxWorld.h"
 #include "engine/dynamics/qxWorldCallbacks.h"
+#include "engine/joints/qxJoint.h"
 
 #include <vector>
 
@@ -60,4 +63,93 @@ template <typename Accept> const RayHitRecord* ClosestRayHit(const std::vector<R
         }
     }
     return best;
+}
+
+// The first static body in the world's list whose first fixture is an edge: a scene's ground edge.
+inline qxBody* GroundEdgeBody(qxWorld* world)
+{
+    for (qxBody* b = world->GetBodyList(); b != nullptr; b = b->GetNext())
+    {
+        if (b->GetType() == staticBody && b->GetFixtureList() != nullptr &&
+            b->GetFixtureList()->GetShape()->GetType() == qxShape::edge)
+        {
+            return b;
+        }
+    }
+    return nullptr;
+}
+
+// How many of the world's joints are of the given type.
+inline int CountJoints(const qxWorld* world, qxJointType type)
+{
+    int count = 0;
+    for (const qxJoint* j = world->GetJointList(); j != nullptr; j = j->GetNext())
+    {
+        count += j->GetType() == type ? 1 : 0;
+    }
+    return count;
+}
+
+// How many joints the body takes part in.
+inline int CountJointsOf(const qxBody* body)
+{
+    int count = 0;
+    for (const qxJointLink* link = body->GetJointList(); link != nullptr; link = link->next)
+    {
+        ++count;
+    }
+    return count;
+}
+
+// The first joint between the two bodies (in either order), or null.
+inline qxJoint* JointBetween(qxBody* a, const qxBody* b)
+{
+    for (qxJointLink* link = a->GetJointList(); link != nullptr; link = link->next)
+    {
+        if (link->other == b)
+        {
+            return link->joint;
+        }
+    }
+    return nullptr;
+}
+
+// The first body in the world's list standing at exactly this position, or null.
+inline qxBody* BodyAt(qxWorld* world, const qxVec2& position)
+{
+    for (qxBody* b = world->GetBodyList(); b != nullptr; b = b->GetNext())
+    {
+        if (b->GetPosition().x == position.x && b->GetPosition().y == position.y)
+        {
+            return b;
+        }
+    }
+    return nullptr;
+}
+
+// The bodies standing at first, first + (pitch, 0), first + (2 pitch, 0) and so on, count of them in that order;
+// null where none stands.
+inline std::vector<qxBody*> BodiesInRow(qxWorld* world, const qxVec2& first, float pitch, int count)
+{
+    std::vector<qxBody*> bodies;
+    for (int i = 0; i < count; ++i)
+    {
+        bodies.push_back(BodyAt(world, qxVec2(first.x + pitch * static_cast<float>(i), first.y)));
+    }
+    return bodies;
+}
+
+// The first touching contact between fixtures of the two bodies (in either order), or null.
+inline const qxContact* TouchingContact(const qxWorld* world, const qxBody* a, const qxBody* b)
+{
+    for (const qxContact* c = world->GetContactList(); c != nullptr; c = c->GetNext())
+    {
+        const qxBody* bodyA = c->GetFixtureA()->GetBody();
+        const qxBody* bodyB = c->GetFixtureB()->GetBody();
+        if (c->IsTouching() && ((bodyA == a && bodyB == b) || (bodyA == b && bodyB == a)))
+        {
+            return c;
+        }
+    }
+    return nullptr;
 }
