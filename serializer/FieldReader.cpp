@@ -13,7 +13,7 @@ bool IsInteger(const Json::Value& value)
     return value.type() == Json::intValue || value.type() == Json::uintValue;
 }
 
-bool ReadNumber(const Json::Value& value, float* number)
+bool ReadNumber(const Json::Value& value, float* number, float limit)
 {
     float result;
     switch (value.type())
@@ -45,7 +45,7 @@ bool ReadNumber(const Json::Value& value, float* number)
         return false;
     }
     // A hex pattern can spell an infinity or a NaN, which would spread through the whole world once stepped.
-    if (!std::isfinite(result))
+    if (!std::isfinite(result) || std::fabs(result) > limit)
     {
         return false;
     }
@@ -71,9 +71,19 @@ const Json::Value* FieldReader::Find(const char* key) const
 
 float FieldReader::Scalar(const char* key, float defaultValue)
 {
+    return Bounded(key, defaultValue, FLT_MAX);
+}
+
+float FieldReader::Length(const char* key, float defaultValue)
+{
+    return Bounded(key, defaultValue, kLengthLimit);
+}
+
+float FieldReader::Bounded(const char* key, float defaultValue, float limit)
+{
     const Json::Value* member = Find(key);
     float result = defaultValue;
-    if (member != nullptr && !ReadNumber(*member, &result))
+    if (member != nullptr && !ReadNumber(*member, &result, limit))
     {
         m_ok = false;
         return defaultValue;
@@ -95,8 +105,8 @@ qxVec2 FieldReader::Vector(const char* key)
     }
     FieldReader components(*member);
     qxVec2 v;
-    v.x = components.Scalar("x", 0.0f);
-    v.y = components.Scalar("y", 0.0f);
+    v.x = components.Length("x", 0.0f);
+    v.y = components.Length("y", 0.0f);
     if (!components.Ok())
     {
         m_ok = false;
@@ -181,7 +191,8 @@ std::vector<qxVec2> FieldReader::Vertices(const char* key, size_t limit)
     for (size_t i = 0; i < used; ++i)
     {
         const Json::ArrayIndex index = Json::ArrayIndex(i);
-        if (!ReadNumber((*xs)[index], &vertices[i].x) || !ReadNumber((*ys)[index], &vertices[i].y))
+        if (!ReadNumber((*xs)[index], &vertices[i].x, kLengthLimit) ||
+            !ReadNumber((*ys)[index], &vertices[i].y, kLengthLimit))
         {
             m_ok = false;
             vertices.clear();

@@ -18,6 +18,29 @@ const int64_t kInt32Max = 2147483647;
 // The first shape key present and not null, in the order a reader takes them.
 const char* const kShapeKeys[] = {"circle", "edge", "loop", "chain", "polygon"};
 
+// Segments shorter than the engine's linear tolerance have no usable direction: the collision routines divide by
+// their length. An edge, chain or loop with such a segment is refused.
+bool SegmentsLongEnough(const std::vector<qxVec2>& vertices, bool closed)
+{
+    const float shortest = qx_linearTolerance * qx_linearTolerance;
+    const size_t count = vertices.size();
+    for (size_t i = 0; i + 1 < count + (closed ? 1 : 0); ++i)
+    {
+        if (qxDistanceSquared(vertices[i], vertices[(i + 1) % count]) <= shortest)
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The two local anchors most joint kinds store.
+template <typename Def> void ReadAnchors(FieldReader& joint, Def* def)
+{
+    def->localAnchorA = joint.Vector("anchorA");
+    def->localAnchorB = joint.Vector("anchorB");
+}
+
 bool IsGear(const Json::Value& element)
 {
     const Json::Value* type = FieldReader(element).Find("type");
@@ -32,14 +55,20 @@ std::unique_ptr<qxShape> ReadShape(const char* key, const Json::Value& value)
     if (kind == "circle")
     {
         std::unique_ptr<qxCircleShape> circle(new qxCircleShape);
-        circle->m_radius = shape.Scalar("radius", 0.0f);
+        circle->m_radius = shape.Length("radius", 0.0f);
         circle->m_p = shape.Vector("center");
         return shape.Ok() ? std::move(circle) : nullptr;
     }
     if (kind == "edge")
     {
         std::unique_ptr<qxEdgeShape> edge(new qxEdgeShape);
-        edge->Set(shape.Vector("vertex1"), shape.Vector("vertex2"));
+        const qxVec2 vertex1 = shape.Vector("vertex1");
+        const qxVec2 vertex2 = shape.Vector("vertex2");
+        if (!SegmentsLongEnough({vertex1, vertex2}, false))
+        {
+            return nullptr;
+        }
+        edge->Set(vertex1, vertex2);
         edge->m_hasVertex0 = shape.Boolean("hasVertex0", false);
         edge->m_hasVertex3 = shape.Boolean("hasVertex3", false);
         if (edge->m_hasVertex0)
@@ -73,7 +102,7 @@ std::unique_ptr<qxShape> ReadShape(const char* key, const Json::Value& value)
     const qxVec2 next = hasNext ? shape.Vector("nextVertex") : qxVec2(0.0f, 0.0f);
     // A chain needs one segment, a loop a triangle; the shape cannot be made from fewer vertices.
     const size_t fewest = loop ? 3 : 2;
-    if (!shape.Ok() || vertices.size() < fewest)
+    if (!shape.Ok() || vertices.size() < fewest || !SegmentsLongEnough(vertices, loop))
     {
         return nullptr;
     }
@@ -178,18 +207,22 @@ qxWorld* Serivo::buildWorld(const Json::Value& value)
     serivo::ForEachElement(settings.Array("body"),
                            [&](const Json::Value& body) { m_readBodies.push_back(j2qxBody(world, body)); });
     const Json::Value* joints = settings.Array("joint");
-    serivo::ForEachElement(joints, [&](const Json::Value& joint) {
-        if (!IsGear(joint))
-        {
-            m_readJoints.push_back(j2qxJoint(world, joint));
-        }
-    });
-    serivo::ForEachElement(joints, [&](const Json::Value& joint) {
-        if (IsGear(joint))
-        {
-            m_readJoints.push_back(j2qxJoint(world, joint));
-        }
-    });
+    serivo::ForEachElement(joints,
+                           [&](const Json::Value& joint)
+                           {
+                               if (!IsGear(joint))
+                               {
+                                   m_readJoints.push_back(j2qxJoint(world, joint));
+                               }
+                           });
+    serivo::ForEachElement(joints,
+                           [&](const Json::Value& joint)
+                           {
+                               if (IsGear(joint))
+                               {
+                                   m_readJoints.push_back(j2qxJoint(world, joint));
+                               }
+                           });
     return world;
 }
 
@@ -342,8 +375,7 @@ qxJoint* Serivo::j2qxJoint(qxWorld* world, const Json::Value& value)
 
     if (type == "revolute")
     {
-        revolute.localAnchorA = joint.Vector("anchorA");
-        revolute.localAnchorB = joint.Vector("anchorB");
+        ReadAnchors(joint, &revolute);
         revolute.referenceAngle = joint.Scalar("refAngle", 0.0f);
         revolute.enableLimit = joint.Boolean("enableLimit", false);
         revolute.lowerAngle = joint.Scalar("lowerLimit", 0.0f);
@@ -355,14 +387,13 @@ qxJoint* Serivo::j2qxJoint(qxWorld* world, const Json::Value& value)
     }
     else if (type == "prismatic")
     {
-        prismatic.localAnchorA = joint.Vector("anchorA");
-        prismatic.localAnchorB = joint.Vector("anchorB");
+        ReadAnchors(joint, &prismatic);
         // Older documents name the axis "localAxis1".
         prismatic.localAxisA = joint.Vector(joint.Find("localAxisA") != nullptr ? "localAxisA" : "localAxis1");
         prismatic.referenceAngle = joint.Scalar("refAngle", 0.0f);
         prismatic.enableLimit = joint.Boolean("enableLimit", false);
-        prismatic.lowerTranslation = joint.Scalar("lowerLimit", 0.0f);
-        prismatic.upperTranslation = joint.Scalar("upperLimit", 0.0f);
+        prismatic.lowerTranslation = joint.Length("lowerLimit", 0.0f);
+        prismatic.upperTranslation = joint.Length("upperLimit", 0.0f);
         prismatic.enableMotor = joint.Boolean("enableMotor", false);
         prismatic.maxMotorForce = joint.Scalar("maxMotorForce", 0.0f);
         prismatic.motorSpeed = joint.Scalar("motorSpeed", 0.0f);
@@ -370,9 +401,8 @@ qxJoint* Serivo::j2qxJoint(qxWorld* world, const Json::Value& value)
     }
     else if (type == "distance")
     {
-        distance.localAnchorA = joint.Vector("anchorA");
-        distance.localAnchorB = joint.Vector("anchorB");
-        distance.length = joint.Scalar("length", 0.0f);
+        ReadAnchors(joint, &distance);
+        distance.length = joint.Length("length", 0.0f);
         distance.frequencyHz = joint.Scalar("frequency", 0.0f);
         distance.dampingRatio = joint.Scalar("dampingRatio", 0.0f);
         def = &distance;
@@ -381,10 +411,9 @@ qxJoint* Serivo::j2qxJoint(qxWorld* world, const Json::Value& value)
     {
         pulley.groundAnchorA = joint.Vector("groundAnchorA");
         pulley.groundAnchorB = joint.Vector("groundAnchorB");
-        pulley.localAnchorA = joint.Vector("anchorA");
-        pulley.localAnchorB = joint.Vector("anchorB");
-        pulley.lengthA = joint.Scalar("lengthA", 0.0f);
-        pulley.lengthB = joint.Scalar("lengthB", 0.0f);
+        ReadAnchors(joint, &pulley);
+        pulley.lengthA = joint.Length("lengthA", 0.0f);
+        pulley.lengthB = joint.Length("lengthB", 0.0f);
         pulley.ratio = joint.Scalar("ratio", 0.0f);
         def = &pulley;
     }
@@ -411,8 +440,7 @@ qxJoint* Serivo::j2qxJoint(qxWorld* world, const Json::Value& value)
     }
     else if (type == "wheel")
     {
-        wheel.localAnchorA = joint.Vector("anchorA");
-        wheel.localAnchorB = joint.Vector("anchorB");
+        ReadAnchors(joint, &wheel);
         wheel.localAxisA = joint.Vector("localAxisA");
         wheel.enableMotor = joint.Boolean("enableMotor", false);
         wheel.motorSpeed = joint.Scalar("motorSpeed", 0.0f);
@@ -423,25 +451,22 @@ qxJoint* Serivo::j2qxJoint(qxWorld* world, const Json::Value& value)
     }
     else if (type == "weld")
     {
-        weld.localAnchorA = joint.Vector("anchorA");
-        weld.localAnchorB = joint.Vector("anchorB");
+        ReadAnchors(joint, &weld);
         // "refAngle" is written but not read back.
         weld.referenceAngle = 0.0f;
         def = &weld;
     }
     else if (type == "friction")
     {
-        friction.localAnchorA = joint.Vector("anchorA");
-        friction.localAnchorB = joint.Vector("anchorB");
+        ReadAnchors(joint, &friction);
         friction.maxForce = joint.Scalar("maxForce", 0.0f);
         friction.maxTorque = joint.Scalar("maxTorque", 0.0f);
         def = &friction;
     }
     else if (type == "rope")
     {
-        rope.localAnchorA = joint.Vector("anchorA");
-        rope.localAnchorB = joint.Vector("anchorB");
-        rope.maxLength = joint.Scalar("maxLength", 0.0f);
+        ReadAnchors(joint, &rope);
+        rope.maxLength = joint.Length("maxLength", 0.0f);
         def = &rope;
     }
 

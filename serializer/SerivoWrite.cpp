@@ -379,17 +379,18 @@ void Serivo::writeJointMembers(qxJoint* joint, Json::Value& value)
 {
     qxBody* bodyA = joint->GetBodyA();
     qxBody* bodyB = joint->GetBodyB();
-    // Every kind but the mouse and the gear stores both anchors in its bodies' frames.
-    const qxVec2 anchorA = bodyA->GetLocalPoint(joint->GetAnchorA());
-    const qxVec2 anchorB = bodyB->GetLocalPoint(joint->GetAnchorB());
+    // Every kind but the mouse and the gear stores both anchors, each in its own body's frame.
+    if (joint->GetType() != mouseJoint && joint->GetType() != gearJoint)
+    {
+        vecToJson("anchorA", bodyA->GetLocalPoint(joint->GetAnchorA()), value);
+        vecToJson("anchorB", bodyB->GetLocalPoint(joint->GetAnchorB()), value);
+    }
 
     switch (joint->GetType())
     {
     case revoluteJoint:
     {
         qxRevoluteJoint* revolute = static_cast<qxRevoluteJoint*>(joint);
-        vecToJson("anchorA", anchorA, value);
-        vecToJson("anchorB", anchorB, value);
         floatToJson("refAngle", bodyB->GetAngle() - bodyA->GetAngle() - revolute->GetJointAngle(), value);
         floatToJson("jointSpeed", revolute->GetJointSpeed(), value);
         value["enableLimit"] = revolute->IsLimitEnabled();
@@ -403,8 +404,6 @@ void Serivo::writeJointMembers(qxJoint* joint, Json::Value& value)
     case prismaticJoint:
     {
         qxPrismaticJoint* prismatic = static_cast<qxPrismaticJoint*>(joint);
-        vecToJson("anchorA", anchorA, value);
-        vecToJson("anchorB", anchorB, value);
         vecToJson("localAxisA", prismatic->GetLocalAxisA(), value);
         floatToJson("refAngle", prismatic->GetReferenceAngle(), value);
         value["enableLimit"] = prismatic->IsLimitEnabled();
@@ -418,8 +417,6 @@ void Serivo::writeJointMembers(qxJoint* joint, Json::Value& value)
     case distanceJoint:
     {
         qxDistanceJoint* distance = static_cast<qxDistanceJoint*>(joint);
-        vecToJson("anchorA", anchorA, value);
-        vecToJson("anchorB", anchorB, value);
         floatToJson("length", distance->GetLength(), value);
         floatToJson("frequency", distance->GetFrequency(), value);
         floatToJson("dampingRatio", distance->GetDampingRatio(), value);
@@ -432,8 +429,6 @@ void Serivo::writeJointMembers(qxJoint* joint, Json::Value& value)
         const qxVec2 groundB = pulley->GetGroundAnchorB();
         vecToJson("groundAnchorA", groundA, value);
         vecToJson("groundAnchorB", groundB, value);
-        vecToJson("anchorA", anchorA, value);
-        vecToJson("anchorB", anchorB, value);
         floatToJson("lengthA", (pulley->GetAnchorA() - groundA).Length(), value);
         floatToJson("lengthB", (pulley->GetAnchorB() - groundB).Length(), value);
         floatToJson("ratio", pulley->GetRatio(), value);
@@ -461,8 +456,6 @@ void Serivo::writeJointMembers(qxJoint* joint, Json::Value& value)
     case wheelJoint:
     {
         qxWheelJoint* wheel = static_cast<qxWheelJoint*>(joint);
-        vecToJson("anchorA", anchorA, value);
-        vecToJson("anchorB", anchorB, value);
         vecToJson("localAxisA", wheel->GetLocalAxisA(), value);
         value["enableMotor"] = wheel->IsMotorEnabled();
         floatToJson("motorSpeed", wheel->GetMotorSpeed(), value);
@@ -474,16 +467,12 @@ void Serivo::writeJointMembers(qxJoint* joint, Json::Value& value)
     case weldJoint:
     {
         qxWeldJoint* weld = static_cast<qxWeldJoint*>(joint);
-        vecToJson("anchorA", anchorA, value);
-        vecToJson("anchorB", anchorB, value);
         floatToJson("refAngle", weld->GetReferenceAngle(), value);
         break;
     }
     case frictionJoint:
     {
         qxFrictionJoint* friction = static_cast<qxFrictionJoint*>(joint);
-        vecToJson("anchorA", anchorA, value);
-        vecToJson("anchorB", anchorB, value);
         floatToJson("maxForce", friction->GetMaxForce(), value);
         floatToJson("maxTorque", friction->GetMaxTorque(), value);
         break;
@@ -491,8 +480,6 @@ void Serivo::writeJointMembers(qxJoint* joint, Json::Value& value)
     case ropeJoint:
     {
         qxRopeJoint* rope = static_cast<qxRopeJoint*>(joint);
-        vecToJson("anchorA", anchorA, value);
-        vecToJson("anchorB", anchorB, value);
         floatToJson("maxLength", rope->GetMaxLength(), value);
         break;
     }

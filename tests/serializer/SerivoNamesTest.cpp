@@ -123,11 +123,13 @@ TEST(SerivoNamesTest, NullArgumentsDoNothing)
     Serivo serializer(true);
     EXPECT_EQ("", serializer.writeToString(nullptr));
     std::unique_ptr<qxWorld> world = qxtest::EmptyWorld();
-    const std::string output = qxtest::CapturedOutput([&] {
-        EXPECT_FALSE(serializer.writeToFile(nullptr, "never.json"));
-        EXPECT_FALSE(serializer.writeToFile(world.get(), nullptr));
-        EXPECT_EQ(nullptr, serializer.readFromFile(nullptr));
-    });
+    const std::string output = qxtest::CapturedOutput(
+        [&]
+        {
+            EXPECT_FALSE(serializer.writeToFile(nullptr, "never.json"));
+            EXPECT_FALSE(serializer.writeToFile(world.get(), nullptr));
+            EXPECT_EQ(nullptr, serializer.readFromFile(nullptr));
+        });
     EXPECT_EQ("", output);
 }
 } // namespace

@@ -89,10 +89,9 @@ TEST(SerivoReadTest, NotesFollowTheSettingsInTheirOrder)
          "Note: world is set to use continuous physics.\n"
          "Note: world is set to use sub stepping.\n"
          "Recreated behaviour may differ from original.\n"},
-        {R"({"subStepping": true, "continuousPhysics": false})",
-         "Note: world is not set to auto clear forces.\n"
-         "Note: world is set to use sub stepping.\n"
-         "Recreated behaviour may differ from original.\n"},
+        {R"({"subStepping": true, "continuousPhysics": false})", "Note: world is not set to auto clear forces.\n"
+                                                                 "Note: world is set to use sub stepping.\n"
+                                                                 "Recreated behaviour may differ from original.\n"},
     };
     for (const Case& c : cases)
     {
@@ -174,7 +173,8 @@ TEST(SerivoReadTest, StoredMassDataReplacesWhatTheDensitiesGave)
     EXPECT_FLOAT_EQ(10.0f, body->GetInertia());
 
     // Without stored mass data a dynamic body gets mass 1, whatever its fixtures weigh.
-    const Read bare = ReadText(Document(R"("body": [{"type": 2, "fixture": [{"density": 3, "circle": {"radius": 1}}]}])"));
+    const Read bare =
+        ReadText(Document(R"("body": [{"type": 2, "fixture": [{"density": 3, "circle": {"radius": 1}}]}])"));
     EXPECT_EQ(1.0f, bare.world->GetBodyList()->GetMass());
 }
 
@@ -288,15 +288,13 @@ qxJoint* OnlyJoint(const Read& read)
 
 TEST(SerivoReadTest, PrismaticAxisFallsBackToLocalAxis1)
 {
-    const Read old = ReadText(
-        Document(TwoBodies() + R"(, "joint": [{"type": "prismatic", "bodyA": 0, "bodyB": 1,
+    const Read old = ReadText(Document(TwoBodies() + R"(, "joint": [{"type": "prismatic", "bodyA": 0, "bodyB": 1,
                                                  "localAxis1": {"x": 0, "y": 1}}])"));
     const qxPrismaticJoint* joint = static_cast<const qxPrismaticJoint*>(OnlyJoint(old));
     EXPECT_EQ(0.0f, joint->GetLocalAxisA().x);
     EXPECT_EQ(1.0f, joint->GetLocalAxisA().y);
 
-    const Read both = ReadText(
-        Document(TwoBodies() + R"(, "joint": [{"type": "prismatic", "bodyA": 0, "bodyB": 1,
+    const Read both = ReadText(Document(TwoBodies() + R"(, "joint": [{"type": "prismatic", "bodyA": 0, "bodyB": 1,
                  "localAxis1": {"x": 0, "y": 1}, "localAxisA": {"x": -1, "y": 0}}])"));
     EXPECT_EQ(-1.0f, static_cast<const qxPrismaticJoint*>(OnlyJoint(both))->GetLocalAxisA().x);
 }
@@ -352,7 +350,8 @@ TEST(SerivoReadTest, GearsAreBuiltAfterEveryOtherJointAndNameReadListPositions)
     Serivo serializer(true);
     // The gear comes first in the array, yet couples the two joints after it: positions 0 and 1 of the read list.
     const Read read = ReadText(serializer, JointsDocument(std::string(R"({"type": "gear", "bodyA": 0, "bodyB": 1,
-        "joint1": 0, "joint2": 1, "ratio": 2.5}, )") + kHinge + ", " + kSlider));
+        "joint1": 0, "joint2": 1, "ratio": 2.5}, )") + kHinge +
+                                                          ", " + kSlider));
     ASSERT_EQ(3, read.world->GetJointCount());
     const qxGearJoint* gear = static_cast<const qxGearJoint*>(read.world->GetJointList());
     ASSERT_EQ(gearJoint, gear->GetType());
@@ -379,7 +378,8 @@ TEST(SerivoReadTest, SkippedJointsKeepEmptyEntriesSoGearPositionsStayAligned)
 TEST(SerivoReadTest, ReadingStopsAtTheFirstNullElement)
 {
     const Read read = ReadText(Document(R"("body": [{"type": 1}, null, {"type": 2}],
-        "joint": [)" + std::string(kHinge) + R"(, null, )" + kHinge + "]"));
+        "joint": [)" + std::string(kHinge) +
+                                        R"(, null, )" + kHinge + "]"));
     EXPECT_EQ(1, read.world->GetBodyCount());
     // The hinge names body 1, which was never read.
     EXPECT_EQ(0, read.world->GetJointCount());
@@ -467,6 +467,16 @@ TEST(SerivoReadTest, MalformedElementsAreSkippedAndReadingGoesOn)
         {"chain of one vertex", OneFixture(R"("chain": {"vertices": {"x": [0], "y": [0]}})"), 1, 1, 0},
         {"loop of two vertices", OneFixture(R"("loop": {"vertices": {"x": [0, 1], "y": [0, 1]}})"), 1, 1, 0},
         {"string neighbour flag", OneFixture(R"("edge": {"hasVertex0": "yes"})"), 1, 1, 0},
+        {"edge of no length", OneFixture(R"("edge": {"vertex1": {"x": 1, "y": 1}, "vertex2": {"x": 1, "y": 1}})"), 1, 1,
+         0},
+        {"edge shorter than the tolerance", OneFixture(R"("edge": {"vertex2": {"x": 0.001, "y": 0.001}})"), 1, 1, 0},
+        {"chain repeating a vertex", OneFixture(R"("chain": {"vertices": {"x": [0, 1, 1], "y": [0, 0, 0]}})"), 1, 1, 0},
+        {"loop closing on its first vertex",
+         OneFixture(R"("loop": {"vertices": {"x": [0, 1, 1, 0], "y": [0, 0, 1, 0]}})"), 1, 1, 0},
+        {"coordinate beyond the length limit", OneBody(R"("position": {"x": 2e5, "y": 0})"), 1, 0, 0},
+        {"vertex beyond the length limit",
+         OneFixture(R"("polygon": {"vertices": {"x": [0, "5F800000", 0], "y": [0, 0, 1]}})"), 1, 1, 0},
+        {"radius beyond the length limit", OneFixture(R"("circle": {"radius": 1e6})"), 1, 1, 0},
         {"fixture that is an array", Document(R"("body": [{"fixture": [[1]]}])"), 1, 0, 0},
         {"body A beyond the bodies", OneJoint(R"({"type": "revolute", "bodyA": 2, "bodyB": 1})"), 2, 0, 1},
         {"negative body B", OneJoint(R"({"type": "revolute", "bodyA": 0, "bodyB": -1})"), 2, 0, 1},
@@ -478,13 +488,17 @@ TEST(SerivoReadTest, MalformedElementsAreSkippedAndReadingGoesOn)
          2, 0, 1},
         {"array mouse target", OneJoint(R"({"type": "mouse", "bodyA": 0, "bodyB": 1, "target": []})"), 2, 0, 1},
         {"gear beyond the read joints", OneJoint(R"({"type": "gear", "bodyA": 0, "bodyB": 1, "joint1": 0,
-          "joint2": 5})"), 2, 0, 1},
+          "joint2": 5})"),
+         2, 0, 1},
         {"gear on a distance joint", JointsDocument(std::string(kHinge) + R"(, {"type": "distance", "bodyA": 0,
-          "bodyB": 1}, {"type": "gear", "bodyA": 0, "bodyB": 1, "joint1": 0, "joint2": 1})"), 2, 0, 2},
+          "bodyB": 1}, {"type": "gear", "bodyA": 0, "bodyB": 1, "joint1": 0, "joint2": 1})"),
+         2, 0, 2},
         {"gear on another gear", OneJoint(R"({"type": "gear", "bodyA": 0, "bodyB": 1, "joint1": 0, "joint2": 0},
-          {"type": "gear", "bodyA": 0, "bodyB": 1, "joint1": 0, "joint2": 1})"), 2, 0, 2},
+          {"type": "gear", "bodyA": 0, "bodyB": 1, "joint1": 0, "joint2": 1})"),
+         2, 0, 2},
         {"joint on a skipped body", Document(R"("body": [{"type": 2}, {"type": 9}],
-          "joint": [{"type": "rope", "bodyA": 0, "bodyB": 1}])"), 1, 0, 0},
+          "joint": [{"type": "rope", "bodyA": 0, "bodyB": 1}])"),
+         1, 0, 0},
         {"joint that is a number", JointsDocument(std::string(kHinge) + ", 5"), 2, 0, 1},
         {"bodies that are an object", Document(R"("body": {"type": 2})"), 0, 0, 0},
         {"joints that are a string", Document(TwoBodies() + R"(, "joint": "revolute")"), 2, 0, 0},

@@ -38,34 +38,26 @@ void ExpectDocument(const std::string& name, qxWorld* world)
 TEST(SerivoWriteTest, EmptyWorldHasOnlyTheSixWorldKeys)
 {
     std::unique_ptr<qxWorld> world = qxtest::EmptyWorld();
-    Serivo plain(true);
-    EXPECT_EQ("{\n"
-              "   \"allowSleep\" : true,\n"
-              "   \"autoClearForces\" : true,\n"
-              "   \"continuousPhysics\" : true,\n"
-              "   \"gravity\" : \n"
-              "   {\n"
-              "      \"x\" : 0,\n"
-              "      \"y\" : -10.0\n"
-              "   },\n"
-              "   \"subStepping\" : false,\n"
-              "   \"warmStarting\" : true\n"
-              "}\n",
-              plain.writeToString(world.get()));
-    Serivo hex(false);
-    EXPECT_EQ("{\n"
-              "   \"allowSleep\" : true,\n"
-              "   \"autoClearForces\" : true,\n"
-              "   \"continuousPhysics\" : true,\n"
-              "   \"gravity\" : \n"
-              "   {\n"
-              "      \"x\" : 0,\n"
-              "      \"y\" : \"C1200000\"\n"
-              "   },\n"
-              "   \"subStepping\" : false,\n"
-              "   \"warmStarting\" : true\n"
-              "}\n",
-              hex.writeToString(world.get()));
+    // Gravity (0, -10): the 0 is an integer in both modes, the -10 a real number or a hex string.
+    for (const auto& mode : {std::make_pair(true, "-10.0"), std::make_pair(false, "\"C1200000\"")})
+    {
+        Serivo serializer(mode.first);
+        EXPECT_EQ(std::string("{\n"
+                              "   \"allowSleep\" : true,\n"
+                              "   \"autoClearForces\" : true,\n"
+                              "   \"continuousPhysics\" : true,\n"
+                              "   \"gravity\" : \n"
+                              "   {\n"
+                              "      \"x\" : 0,\n"
+                              "      \"y\" : ") +
+                      mode.second +
+                      "\n"
+                      "   },\n"
+                      "   \"subStepping\" : false,\n"
+                      "   \"warmStarting\" : true\n"
+                      "}\n",
+                  serializer.writeToString(world.get()));
+    }
 }
 
 TEST(SerivoWriteTest, DefaultStaticBodyWritesOnlyItsAlwaysKeysAndAwake)

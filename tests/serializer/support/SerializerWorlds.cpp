@@ -88,8 +88,7 @@ qxJoint* AddJoint(qxWorld* world, const std::string& kind, const JointBodies& bo
     if (kind == "pulley")
     {
         qxPulleyJointDef def;
-        def.Initialize(a, b, qxVec2(-1.0f, 8.0f), qxVec2(2.0f, 8.0f), qxVec2(-1.0f, 3.25f), qxVec2(2.0f, 4.5f),
-                       1.5f);
+        def.Initialize(a, b, qxVec2(-1.0f, 8.0f), qxVec2(2.0f, 8.0f), qxVec2(-1.0f, 3.25f), qxVec2(2.0f, 4.5f), 1.5f);
         return world->CreateJoint(&def);
     }
     if (kind == "mouse")
@@ -207,7 +206,7 @@ std::unique_ptr<qxWorld> ShapeWorld()
 
 const std::vector<std::string>& JointKinds()
 {
-    static const std::vector<std::string> kinds = {"revolute", "prismatic", "distance", "pulley", "mouse",
+    static const std::vector<std::string> kinds = {"revolute", "prismatic", "distance", "pulley",   "mouse",
                                                    "gear",     "wheel",     "weld",     "friction", "rope"};
     return kinds;
 }
