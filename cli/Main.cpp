@@ -21,8 +21,8 @@ const char* const k_usage =
     "  save SCENE [--steps N] -o FILE [--hex]     step a scene, then write its world as JSON\n"
     "  load FILE [--steps N] [--dump]             read a world document, step it and print its summary\n"
     "\n"
-    "'qorvath COMMAND --help' tells more about each. Exit status: 0 done, 1 unknown scene or unusable file,\n"
-    "2 bad arguments.\n";
+    "'qorvath COMMAND --help' (or 'qorvath help COMMAND') tells more about each.\n"
+    "Exit status: 0 done, 1 unknown scene or unusable file, 2 bad arguments.\n";
 
 struct Command
 {
@@ -43,13 +43,19 @@ int Dispatch(int argc, char** argv)
     {
         return Fail(k_exitUsage, "no command given (see 'qorvath --help')");
     }
-    const std::string name = argv[1];
+    std::string name = argv[1];
+    std::vector<std::string> words(argv + 2, argv + argc);
+    // "help COMMAND" is "COMMAND --help".
+    if (name == "help" && !words.empty())
+    {
+        name = words[0];
+        words = {"--help"};
+    }
     if (name == "--help" || name == "-h" || name == "help")
     {
         std::fputs(k_usage, stdout);
         return k_exitOk;
     }
-    const std::vector<std::string> words(argv + 2, argv + argc);
     for (const Command& command : k_commands)
     {
         if (name == command.name)

@@ -46,14 +46,17 @@ void ProfileCsv::WriteRow(int step, const qxProfile& profile)
 bool ProfileCsv::Close(std::string* error)
 {
     errno = 0;
-    const bool flushed = std::fflush(m_file) == 0 && std::ferror(m_file) == 0;
-    const int flushErrno = errno;
-    const bool closed = std::fclose(m_file) == 0;
-    m_file = nullptr;
-    if (m_failed || !flushed || !closed)
+    bool ok = !m_failed && std::fflush(m_file) == 0 && std::ferror(m_file) == 0;
+    int reason = errno;
+    if (std::fclose(m_file) != 0 && ok)
     {
-        *error = std::strerror(flushErrno != 0 ? flushErrno : (errno != 0 ? errno : EIO));
-        return false;
+        ok = false;
+        reason = errno;
     }
-    return true;
+    m_file = nullptr;
+    if (!ok)
+    {
+        *error = std::strerror(reason != 0 ? reason : EIO);
+    }
+    return ok;
 }

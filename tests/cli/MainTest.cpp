@@ -10,6 +10,7 @@ TEST(Program, HelpOfTheProgramAndOfEveryCommandGoesToStandardOutput)
         {{"--help"}, "Usage: qorvath COMMAND"},
         {{"-h"}, "Usage: qorvath COMMAND"},
         {{"help"}, "Usage: qorvath COMMAND"},
+        {{"help", "save"}, "Usage: qorvath save"},
         {{"list", "--help"}, "Usage: qorvath list"},
         {{"run", "--help"}, "Usage: qorvath run SCENE [--steps N] [--hz H] [--csv FILE]"},
         {{"save", "-h"}, "Usage: qorvath save SCENE [--steps N] [--hz H] -o FILE [--hex]"},
@@ -35,6 +36,7 @@ TEST(Program, CommandsAreNamedAndKnown)
         {{"bogus"}, 2, "unknown command 'bogus'"},
         {{"RUN", "33"}, 2, "unknown command 'RUN'"},
         {{"--steps", "5"}, 2, "unknown command '--steps'"},
+        {{"help", "bogus"}, 2, "unknown command 'bogus'"},
     };
     for (const ErrorCase& c : cases)
     {
