@@ -82,7 +82,7 @@ TEST_F(RevoluteJointTest, SmallSwingPendulumHasTheClosedFormPeriod)
     const float L = 1.0f;
     const float theta0 = 0.1f;
     const float inertia = 0.01f;
-    qxBody* bob = AddBody(qxVec2(L * sinf(theta0), -L * cosf(theta0)), 0.0f, 1.0f, inertia);
+    qxBody* bob = AddBody(qxVec2(L * qxSin(theta0), -L * qxCos(theta0)), 0.0f, 1.0f, inertia);
     Hinge(m_ground, bob, qxVec2(0.0f, 0.0f));
 
     // Time the crossings of the vertical (x changes sign), interpolated within the step.
@@ -198,7 +198,7 @@ TEST_F(RevoluteJointTest, LimitsHoldAHorizontalArmUnderGravity)
         EXPECT_NEAR(joint->GetJointAngle(), c.expectedAngle, 2.0f * qx_angularTolerance);
 
         // At rest the limit carries the whole gravity torque m g L cos(angle).
-        float gravityTorque = 10.0f * cosf(0.5f);
+        float gravityTorque = 10.0f * qxCos(0.5f);
         EXPECT_NEAR(joint->GetReactionTorque(1.0f / kDt), c.torqueSign * gravityTorque, 0.05f * gravityTorque);
     }
 }
