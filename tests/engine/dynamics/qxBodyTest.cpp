@@ -13,6 +13,7 @@
 #include "engine/joints/qxRevoluteJoint.h"
 #include "tests/support/RecordingListener.h"
 #include "tests/support/WorldFixture.h"
+#include "tests/support/WebAssemblyLimits.h"
 
 namespace
 {
@@ -814,6 +815,7 @@ TEST_F(BodyTest, BoxDroppedOnGroundComesToRestOnTheSurface)
 
 TEST_F(BodyTest, DumpWritesTheBodyAndItsFixtures)
 {
+    QX_SKIP_WITHOUT_STDOUT_CAPTURE();
     qxBodyDef bd;
     bd.type = dynamicBody;
     bd.position.Set(1.0f, 2.0f);

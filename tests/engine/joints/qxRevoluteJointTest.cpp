@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include "tests/support/WebAssemblyLimits.h"
 
 namespace
 {
@@ -366,6 +367,7 @@ TEST_F(RevoluteJointTest, SettersStoreTheirValues)
 
 TEST_F(RevoluteJointTest, DumpWritesTheDefinitionLines)
 {
+    QX_SKIP_WITHOUT_STDOUT_CAPTURE();
     qxBody* b = AddBody(qxVec2(1.0f, 2.0f), 0.0f, 1.0f, 0.1f);
     qxRevoluteJointDef jd;
     jd.bodyA = m_ground;
@@ -402,6 +404,7 @@ TEST_F(RevoluteJointTest, DumpWritesTheDefinitionLines)
 
 TEST_F(RevoluteJointTest, DumpCompilesBackIntoTheSameJoints)
 {
+    QX_SKIP_WITHOUT_PROCESSES();
     qxBody* a = AddBody(qxVec2(-1.0f, 0.5f), 0.3f, 1.5f, 0.2f);
     qxBody* b = AddBody(qxVec2(1.25f, 2.0f), -0.7f, 0.5f, 0.05f);
     qxRevoluteJointDef jd;
