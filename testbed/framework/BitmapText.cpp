@@ -30,24 +30,12 @@ const BitmapFont& Font()
     return font;
 }
 
-void Rectangle(int x0, int y0, int x1, int y1)
-{
-    glVertex2i(x0, y0);
-    glVertex2i(x1, y0);
-    glVertex2i(x1, y1);
-    glVertex2i(x0, y0);
-    glVertex2i(x1, y1);
-    glVertex2i(x0, y1);
-}
-
-} // namespace
-
-void DrawBitmapText(int x, int y, const char* text)
+// Calls run(x0, y, x1) for every horizontal run of lit pixels of the text placed with its baseline at (x, y).
+template <typename Run> void ForEachLitRun(int x, int y, const char* text, Run run)
 {
     const BitmapFont& f = Font();
     const int top = y - static_cast<int>(f.font->Ascent);
     float penX = static_cast<float>(x);
-    glBegin(GL_TRIANGLES);
     for (const char* c = text; *c != '\0'; ++c)
     {
         const ImFontGlyph* glyph = f.font->FindGlyph(static_cast<ImWchar>(static_cast<unsigned char>(*c)));
@@ -61,7 +49,6 @@ void DrawBitmapText(int x, int y, const char* text)
         const int v1 = static_cast<int>(glyph->V1 * f.height + 0.5f);
         const int left = static_cast<int>(penX + glyph->X0);
         const int rowTop = top + static_cast<int>(glyph->Y0);
-        // One rectangle per horizontal run of lit texels.
         for (int v = v0; v < v1; ++v)
         {
             int u = u0;
@@ -77,11 +64,35 @@ void DrawBitmapText(int x, int y, const char* text)
                 {
                     ++u;
                 }
-                const int py = rowTop + (v - v0);
-                Rectangle(left + (start - u0), py, left + (u - u0), py + 1);
+                run(left + (start - u0), rowTop + (v - v0), left + (u - u0));
             }
         }
         penX += glyph->AdvanceX;
     }
+}
+
+void Rectangle(int x0, int y0, int x1, int y1)
+{
+    glVertex2i(x0, y0);
+    glVertex2i(x1, y0);
+    glVertex2i(x1, y1);
+    glVertex2i(x0, y0);
+    glVertex2i(x1, y1);
+    glVertex2i(x0, y1);
+}
+
+} // namespace
+
+void DrawBitmapText(int x, int y, const char* text)
+{
+    glBegin(GL_TRIANGLES);
+    ForEachLitRun(x, y, text, [](int x0, int py, int x1) { Rectangle(x0, py, x1, py + 1); });
     glEnd();
+}
+
+int BitmapTextLitPixels(const char* text)
+{
+    int count = 0;
+    ForEachLitRun(0, 0, text, [&count](int x0, int, int x1) { count += x1 - x0; });
+    return count;
 }

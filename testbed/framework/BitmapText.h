@@ -7,4 +7,7 @@
 /// under a projection that maps window pixels one to one.
 void DrawBitmapText(int x, int y, const char* text);
 
+/// How many pixels DrawBitmapText lights for the text.
+int BitmapTextLitPixels(const char* text);
+
 #endif
