@@ -1,13 +1,211 @@
 #pragma once
 
+#include "engine/collision/qxDistance.h"
 #include "testbed/framework/Test.h"
 #include "testbed/scenes/common/GroundEdges.h"
 
-// Placeholder: the catalog lists this scene; until it is built it shows bare ground.
+#include <cmath>
+
+// Highlights the first four fixtures the broad-phase reports that truly overlap a probe circle.
+class PolyShapesCallback : public qxQueryCallback
+{
+public:
+    static constexpr int k_maxHighlighted = 4;
+
+    bool ReportFixture(qxFixture* fixture) override
+    {
+        if (m_hitCount == k_maxHighlighted)
+        {
+            return false;
+        }
+
+        qxBody* body = fixture->GetBody();
+        const qxTransform& xf = body->GetTransform();
+        if (!qxTestOverlap(fixture->GetShape(), 0, &m_probe, 0, xf, m_probeTransform))
+        {
+            return true;
+        }
+
+        Highlight(fixture, xf);
+        ++m_hitCount;
+        return true;
+    }
+
+    void Highlight(qxFixture* fixture, const qxTransform& xf)
+    {
+        const qxColor color(0.95f, 0.95f, 0.6f);
+        switch (fixture->GetType())
+        {
+        case qxShape::circle:
+        {
+            const qxCircleShape* circle = static_cast<const qxCircleShape*>(fixture->GetShape());
+            m_overlay->DrawCircle(qxMul(xf, circle->m_p), circle->m_radius, color);
+            break;
+        }
+        case qxShape::polygon:
+        {
+            const qxPolygonShape* polygon = static_cast<const qxPolygonShape*>(fixture->GetShape());
+            qxVec2 vertices[qx_polygonVertexCapacity];
+            for (int32 i = 0; i < polygon->m_count; ++i)
+            {
+                vertices[i] = qxMul(xf, polygon->m_vertices[i]);
+            }
+            m_overlay->DrawPolygon(vertices, polygon->m_count, color);
+            break;
+        }
+        default:
+            break;
+        }
+    }
+
+    qxCircleShape m_probe;
+    qxTransform m_probeTransform;
+    qxDraw* m_overlay = nullptr;
+    int32 m_hitCount = 0;
+};
+
+// Triangles, a needle, an octagon, boxes and circles dropped by key into a ring of 256 slots.
 class PolyShapes : public Test
 {
 public:
-    PolyShapes() { CreateGroundEdge(m_world, qxVec2(-40.0f, 0.0f), qxVec2(40.0f, 0.0f)); }
+    static constexpr int k_maxDropped = 256;
+    static constexpr int k_dropShapeCount = 4;
+
+    PolyShapes()
+    {
+        CreateGroundEdge(m_world, qxVec2(-40.0f, 0.0f), qxVec2(40.0f, 0.0f));
+
+        {
+            const qxVec2 vertices[3] = {qxVec2(-0.5f, 0.0f), qxVec2(0.5f, 0.0f), qxVec2(0.0f, 1.5f)};
+            m_dropShapes[0].Set(vertices, 3);
+        }
+        {
+            const qxVec2 vertices[3] = {qxVec2(-0.1f, 0.0f), qxVec2(0.1f, 0.0f), qxVec2(0.0f, 1.5f)};
+            m_dropShapes[1].Set(vertices, 3);
+        }
+        {
+            // A regular octagon of width w standing on its bottom edge.
+            const float w = 1.0f;
+            const float b = w / (2.0f + sqrtf(2.0f));
+            const float s = sqrtf(2.0f) * b;
+            const qxVec2 vertices[8] = {
+                qxVec2(0.5f * s, 0.0f), qxVec2(0.5f * w, b),      qxVec2(0.5f * w, b + s), qxVec2(0.5f * s, w),
+                qxVec2(-0.5f * s, w),   qxVec2(-0.5f * w, b + s), qxVec2(-0.5f * w, b),    qxVec2(-0.5f * s, 0.0f),
+            };
+            m_dropShapes[2].Set(vertices, 8);
+        }
+        m_dropShapes[3].SetAsBox(0.5f, 0.5f);
+
+        m_dropCircle.m_radius = 0.5f;
+
+        m_nextSlot = 0;
+        for (qxBody*& body : m_dropped)
+        {
+            body = nullptr;
+        }
+    }
 
     static Test* Create() { return new PolyShapes; }
+
+    // Drop shape k (0 to 3 the polygons, 4 the circle), reusing the oldest slot once the ring is full.
+    void Drop(int k)
+    {
+        if (m_dropped[m_nextSlot] != nullptr)
+        {
+            m_world->DestroyBody(m_dropped[m_nextSlot]);
+            m_dropped[m_nextSlot] = nullptr;
+        }
+
+        // Two draws in this order: x first, then the angle.
+        const float x = RandomRange(-2.0f, 2.0f);
+        const float angle = RandomRange(-qx_pi, qx_pi);
+
+        qxBodyDef bd;
+        bd.type = dynamicBody;
+        bd.position.Set(x, 10.0f);
+        bd.angle = angle;
+        if (k == k_dropShapeCount)
+        {
+            bd.angularDamping = 0.02f;
+        }
+        m_dropped[m_nextSlot] = m_world->CreateBody(&bd);
+
+        qxFixtureDef fd;
+        fd.shape = k < k_dropShapeCount ? static_cast<const qxShape*>(m_dropShapes + k) : &m_dropCircle;
+        fd.density = 1.0f;
+        fd.friction = 0.3f;
+        m_dropped[m_nextSlot]->CreateFixture(&fd);
+
+        m_nextSlot = (m_nextSlot + 1) % k_maxDropped;
+    }
+
+    void DestroyOldest()
+    {
+        for (qxBody*& body : m_dropped)
+        {
+            if (body != nullptr)
+            {
+                m_world->DestroyBody(body);
+                body = nullptr;
+                return;
+            }
+        }
+    }
+
+    void Keyboard(unsigned char key) override
+    {
+        switch (key)
+        {
+        case '1':
+        case '2':
+        case '3':
+        case '4':
+        case '5':
+            Drop(key - '1');
+            break;
+        case 'a':
+            for (int i = 0; i < k_maxDropped; i += 2)
+            {
+                if (m_dropped[i] != nullptr)
+                {
+                    m_dropped[i]->SetActive(!m_dropped[i]->IsActive());
+                }
+            }
+            break;
+        case 'd':
+            DestroyOldest();
+            break;
+        default:
+            break;
+        }
+    }
+
+    void Step(Settings* settings) override
+    {
+        Test::Step(settings);
+
+        PolyShapesCallback callback;
+        callback.m_probe.m_radius = 2.0f;
+        callback.m_probe.m_p.Set(0.0f, 1.1f);
+        callback.m_probeTransform.SetIdentity();
+        callback.m_overlay = &m_renderer;
+
+        qxAABB aabb;
+        callback.m_probe.ComputeAABB(&aabb, callback.m_probeTransform, 0);
+        m_world->QueryAABB(&callback, aabb);
+
+        m_renderer.DrawCircle(callback.m_probe.m_p, callback.m_probe.m_radius, qxColor(0.4f, 0.7f, 0.8f));
+
+        m_renderer.DrawString(5, m_textY, "Press 1-5 to drop stuff");
+        m_textY += k_textLineHeight;
+        m_renderer.DrawString(5, m_textY, "Press 'a' to (de)activate some bodies");
+        m_textY += k_textLineHeight;
+        m_renderer.DrawString(5, m_textY, "Press 'd' to destroy a body");
+        m_textY += k_textLineHeight;
+    }
+
+    int32 m_nextSlot;
+    qxBody* m_dropped[k_maxDropped];
+    qxPolygonShape m_dropShapes[k_dropShapeCount];
+    qxCircleShape m_dropCircle;
 };
