@@ -17,3 +17,40 @@ inline qxBody* FirstStaticBodyWithFixtures(qxWorld* world)
     }
     return nullptr;
 }
+
+// A world point inside some fixture of a dynamic body (where a click grabs it), or false if there is none.
+inline bool FindPointOnDynamicFixture(qxWorld* world, qxVec2* point)
+{
+    for (qxBody* b = world->GetBodyList(); b != nullptr; b = b->GetNext())
+    {
+        if (b->GetType() != dynamicBody)
+        {
+            continue;
+        }
+        for (qxFixture* f = b->GetFixtureList(); f != nullptr; f = f->GetNext())
+        {
+            qxVec2 center = f->GetAABB(0).GetCenter();
+            if (f->TestPoint(center))
+            {
+                *point = center;
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// Whether every body's position, angle and velocities are finite numbers.
+inline bool AllBodiesFinite(qxWorld* world)
+{
+    for (qxBody* b = world->GetBodyList(); b != nullptr; b = b->GetNext())
+    {
+        const qxVec2& p = b->GetPosition();
+        const qxVec2& v = b->GetLinearVelocity();
+        if (!p.IsValid() || !qxIsValid(b->GetAngle()) || !v.IsValid() || !qxIsValid(b->GetAngularVelocity()))
+        {
+            return false;
+        }
+    }
+    return true;
+}
