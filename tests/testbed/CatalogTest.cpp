@@ -106,6 +106,8 @@ TEST(Catalog, EveryFactoryBuildsAFreshSceneThatSteps)
         a.reset();
         // The previous scene is gone before the next one is made, as the shell does it.
         std::unique_ptr<::Test> b(g_testEntries[i].factory());
-        EXPECT_GT(b->m_world->GetBodyCount(), 1) << g_testEntries[i].title;
+        // At least the harness's own ground; a scene may work without bodies of its own (the convex hull does).
+        EXPECT_GE(b->m_world->GetBodyCount(), 1) << g_testEntries[i].title;
+        EXPECT_NE(b->m_ground, nullptr) << g_testEntries[i].title;
     }
 }

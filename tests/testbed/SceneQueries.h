@@ -3,6 +3,8 @@
 #include "engine/dynamics/qxBody.h"
 #include "engine/dynamics/qxWorld.h"
 
+#include <vector>
+
 // Finds in a scene's world what its tests look at.
 
 // The first static body in the world's list that carries fixtures (the harness's own ground has none).
@@ -53,4 +55,54 @@ inline bool AllBodiesFinite(qxWorld* world)
         }
     }
     return true;
+}
+
+// How many bodies of the given type the world holds.
+inline int CountBodiesOfType(qxWorld* world, qxBodyType type)
+{
+    int count = 0;
+    for (qxBody* b = world->GetBodyList(); b != nullptr; b = b->GetNext())
+    {
+        count += b->GetType() == type ? 1 : 0;
+    }
+    return count;
+}
+
+// How many fixtures all the world's bodies carry.
+inline int CountFixtures(qxWorld* world)
+{
+    int count = 0;
+    for (qxBody* b = world->GetBodyList(); b != nullptr; b = b->GetNext())
+    {
+        count += b->GetFixtureCount();
+    }
+    return count;
+}
+
+// The highest dynamic body (by body origin), or none.
+inline qxBody* HighestDynamicBody(qxWorld* world)
+{
+    qxBody* highest = nullptr;
+    for (qxBody* b = world->GetBodyList(); b != nullptr; b = b->GetNext())
+    {
+        if (b->GetType() == dynamicBody && (highest == nullptr || b->GetPosition().y > highest->GetPosition().y))
+        {
+            highest = b;
+        }
+    }
+    return highest;
+}
+
+// The dynamic bodies in the order they were made (the world lists the newest first).
+inline std::vector<qxBody*> DynamicBodiesInCreationOrder(qxWorld* world)
+{
+    std::vector<qxBody*> bodies;
+    for (qxBody* b = world->GetBodyList(); b != nullptr; b = b->GetNext())
+    {
+        if (b->GetType() == dynamicBody)
+        {
+            bodies.push_back(b);
+        }
+    }
+    return std::vector<qxBody*>(bodies.rbegin(), bodies.rend());
 }
