@@ -60,14 +60,24 @@ TEST_F(TumblerFixture, AddsOneSmallBoxPerFrameUntilEightHundred)
     EXPECT_TRUE(AllBodiesFinite(scene->m_world));
 }
 
+// Paused frames still add boxes, and the count stops at 800 there too. (Paused from the start, all 800 would
+// pile up overlapping at one point, and every frame would collide each pair of them.)
 TEST_F(TumblerFixture, KeepsAddingWhilePausedAndStopsAtEightHundredThereToo)
 {
     settings.paused = 1;
-    Step(805);
+    Step(5);
+    EXPECT_EQ(scene->m_debrisCount, 5);
+    EXPECT_EQ(ScreenLines(), std::vector<std::string>{"****PAUSED****"});
+
+    settings.paused = 0;
+    Step(790);
+    EXPECT_EQ(scene->m_debrisCount, 795);
+
+    settings.paused = 1;
+    Step(10);
     EXPECT_EQ(scene->m_debrisCount, 800);
     EXPECT_EQ(scene->m_world->GetBodyCount(), k_startBodies + 800);
-    EXPECT_EQ(scene->m_stepIndex, 0);
-    EXPECT_EQ(ScreenLines(), std::vector<std::string>{"****PAUSED****"});
+    EXPECT_EQ(scene->m_stepIndex, 790);
 }
 
 // The motor holds its speed against the load: a quarter turn takes 10 seconds.
