@@ -2,9 +2,9 @@
 
 #include "engine/collision/qxDistance.h"
 #include "testbed/framework/Test.h"
+#include "testbed/scenes/common/DropShapes.h"
+#include "testbed/scenes/common/DroppedBodies.h"
 #include "testbed/scenes/common/GroundEdges.h"
-
-#include <cmath>
 
 // Highlights the first four fixtures the broad-phase reports that truly overlap a probe circle.
 class PolyShapesCallback : public qxQueryCallback
@@ -69,34 +69,13 @@ class PolyShapes : public Test
 {
 public:
     static constexpr int k_maxDropped = 256;
-    static constexpr int k_dropShapeCount = 4;
+    static constexpr int k_dropShapeCount = k_dropPolygonCount;
 
     PolyShapes()
     {
         CreateGroundEdge(m_world, qxVec2(-40.0f, 0.0f), qxVec2(40.0f, 0.0f));
 
-        {
-            const qxVec2 vertices[3] = {qxVec2(-0.5f, 0.0f), qxVec2(0.5f, 0.0f), qxVec2(0.0f, 1.5f)};
-            m_dropShapes[0].Set(vertices, 3);
-        }
-        {
-            const qxVec2 vertices[3] = {qxVec2(-0.1f, 0.0f), qxVec2(0.1f, 0.0f), qxVec2(0.0f, 1.5f)};
-            m_dropShapes[1].Set(vertices, 3);
-        }
-        {
-            // A regular octagon of width w standing on its bottom edge.
-            const float w = 1.0f;
-            const float b = w / (2.0f + sqrtf(2.0f));
-            const float s = sqrtf(2.0f) * b;
-            const qxVec2 vertices[8] = {
-                qxVec2(0.5f * s, 0.0f), qxVec2(0.5f * w, b),      qxVec2(0.5f * w, b + s), qxVec2(0.5f * s, w),
-                qxVec2(-0.5f * s, w),   qxVec2(-0.5f * w, b + s), qxVec2(-0.5f * w, b),    qxVec2(-0.5f * s, 0.0f),
-            };
-            m_dropShapes[2].Set(vertices, 8);
-        }
-        m_dropShapes[3].SetAsBox(0.5f, 0.5f);
-
-        m_dropCircle.m_radius = 0.5f;
+        SetDropShapes(m_dropShapes, &m_dropCircle);
 
         m_nextSlot = 0;
         for (qxBody*& body : m_dropped)
@@ -110,12 +89,6 @@ public:
     // Drop shape k (0 to 3 the polygons, 4 the circle), reusing the oldest slot once the ring is full.
     void Drop(int k)
     {
-        if (m_dropped[m_nextSlot] != nullptr)
-        {
-            m_world->DestroyBody(m_dropped[m_nextSlot]);
-            m_dropped[m_nextSlot] = nullptr;
-        }
-
         // Two draws in this order: x first, then the angle.
         const float x = RandomRange(-2.0f, 2.0f);
         const float angle = RandomRange(-qx_pi, qx_pi);
@@ -128,42 +101,18 @@ public:
         {
             bd.angularDamping = 0.02f;
         }
-        m_dropped[m_nextSlot] = m_world->CreateBody(&bd);
-
-        qxFixtureDef fd;
-        fd.shape = k < k_dropShapeCount ? static_cast<const qxShape*>(m_dropShapes + k) : &m_dropCircle;
-        fd.density = 1.0f;
-        fd.friction = 0.3f;
-        m_dropped[m_nextSlot]->CreateFixture(&fd);
-
-        m_nextSlot = (m_nextSlot + 1) % k_maxDropped;
-    }
-
-    void DestroyOldest()
-    {
-        for (qxBody*& body : m_dropped)
-        {
-            if (body != nullptr)
-            {
-                m_world->DestroyBody(body);
-                body = nullptr;
-                return;
-            }
-        }
+        qxFixtureDef fd = DropFixtureDef(m_dropShapes, &m_dropCircle, k, 1.0f);
+        DropBodyIntoRing(m_world, m_dropped, &m_nextSlot, k_maxDropped, bd, fd);
     }
 
     void Keyboard(unsigned char key) override
     {
-        switch (key)
+        if (HandleDropKey(key, m_world, m_dropped, k_maxDropped, [this](int32 k) { Drop(k); }))
         {
-        case '1':
-        case '2':
-        case '3':
-        case '4':
-        case '5':
-            Drop(key - '1');
-            break;
-        case 'a':
+            return;
+        }
+        if (key == 'a')
+        {
             for (int i = 0; i < k_maxDropped; i += 2)
             {
                 if (m_dropped[i] != nullptr)
@@ -171,12 +120,6 @@ public:
                     m_dropped[i]->SetActive(!m_dropped[i]->IsActive());
                 }
             }
-            break;
-        case 'd':
-            DestroyOldest();
-            break;
-        default:
-            break;
         }
     }
 

@@ -106,8 +106,16 @@ TEST(Catalog, EveryFactoryBuildsAFreshSceneThatSteps)
         a.reset();
         // The previous scene is gone before the next one is made, as the shell does it.
         std::unique_ptr<::Test> b(g_testEntries[i].factory());
-        // At least the harness's own ground; a scene may work without bodies of its own (the convex hull does).
-        EXPECT_GE(b->m_world->GetBodyCount(), 1) << g_testEntries[i].title;
-        EXPECT_NE(b->m_ground, nullptr) << g_testEntries[i].title;
+        // The scenes that call the collision layer on shapes of their own hold only the harness's ground.
+        const std::set<std::string> bodiless = {"Time of Impact", "Distance Test", "PolyCollision", "Dynamic Tree",
+                                                "Convex Hull"};
+        if (bodiless.count(g_testEntries[i].title) != 0)
+        {
+            EXPECT_EQ(b->m_world->GetBodyCount(), 1) << g_testEntries[i].title;
+        }
+        else
+        {
+            EXPECT_GT(b->m_world->GetBodyCount(), 1) << g_testEntries[i].title;
+        }
     }
 }

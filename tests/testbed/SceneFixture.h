@@ -11,17 +11,23 @@
 #include <string>
 #include <vector>
 
-// Builds one scene through its factory, records its overlay text and steps it frame by frame as the shell does.
+// A fresh scene of one class per test, its overlay text recorded, stepped frame by frame as the shell does.
 template <typename Scene> class SceneFixture : public ::testing::Test
 {
 protected:
-    void SetUp() override
+    void SetUp() override { Rebuild(); }
+
+    // A new scene in place of the current one, as the shell's restart does.
+    void Rebuild()
     {
-        scene.reset(static_cast<Scene*>(Scene::Create()));
+        scene.reset();
+        scene.reset(new Scene);
         scene->m_renderer.SetTextSink(&recorder);
+        recorder.Clear();
     }
 
-    // Runs count frames; the recorder keeps the text of the last one.
+    // Frames as the shell runs them: the text cursor back at the top, then the scene's step. The recorder keeps
+    // the last frame's lines only.
     void Step(int count = 1)
     {
         for (int i = 0; i < count; ++i)

@@ -82,7 +82,7 @@ TEST_F(ApplyForceFixture, AAndDTurnTheShipBothWays)
     };
     for (const Case& c : {Case{'a', 1.0f}, Case{'d', -1.0f}})
     {
-        scene.reset(static_cast<ApplyForce*>(ApplyForce::Create()));
+        Rebuild();
         scene->Keyboard(c.key);
         Step();
         EXPECT_GT(c.sign * scene->m_ship->GetAngularVelocity(), 0.0f) << c.key;

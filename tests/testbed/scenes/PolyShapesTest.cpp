@@ -195,8 +195,7 @@ TEST_F(PolyShapesFixture, HighlightsAtMostFourShapesUnderTheProbe)
 {
     for (int count = 1; count <= 6; ++count)
     {
-        scene.reset(static_cast<PolyShapes*>(PolyShapes::Create()));
-        scene->m_renderer.SetTextSink(&recorder);
+        Rebuild();
         for (int i = 0; i < count; ++i)
         {
             scene->Keyboard('4');

@@ -90,7 +90,7 @@ TEST_F(ShapeEditingFixture, SolidCircleTipsTheBoxOverASensorCircleDoesNot)
     };
     for (const Case& c : {Case{false, false}, Case{true, true}})
     {
-        SetUp();
+        Rebuild();
         scene->Keyboard('c');
         if (c.sensor)
         {
