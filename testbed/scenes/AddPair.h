@@ -1,6 +1,7 @@
 #pragma once
 
 #include "testbed/framework/Test.h"
+#include "testbed/scenes/common/ShapeBodies.h"
 
 // A heavy bullet box fired into a weightless cloud of tiny circles: many new broad-phase pairs at once.
 class AddPair : public Test
@@ -21,10 +22,7 @@ public:
                 const float y = RandomRange(4.0f, 6.0f);
                 const float x = RandomRange(-6.0f, 0.0f);
 
-                qxBodyDef bd;
-                bd.type = dynamicBody;
-                bd.position.Set(x, y);
-                m_world->CreateBody(&bd)->CreateFixture(&circle, 0.01f);
+                CreateShapeBody(m_world, dynamicBody, qxVec2(x, y), circle, 0.01f);
             }
         }
 

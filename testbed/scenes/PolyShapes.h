@@ -5,6 +5,7 @@
 #include "testbed/scenes/common/DropShapes.h"
 #include "testbed/scenes/common/DroppedBodies.h"
 #include "testbed/scenes/common/GroundEdges.h"
+#include "testbed/scenes/common/PolygonOutline.h"
 
 // Highlights the first four fixtures the broad-phase reports that truly overlap a probe circle.
 class PolyShapesCallback : public qxQueryCallback
@@ -45,12 +46,7 @@ public:
         case qxShape::polygon:
         {
             const qxPolygonShape* polygon = static_cast<const qxPolygonShape*>(fixture->GetShape());
-            qxVec2 vertices[qx_polygonVertexCapacity];
-            for (int32 i = 0; i < polygon->m_count; ++i)
-            {
-                vertices[i] = qxMul(xf, polygon->m_vertices[i]);
-            }
-            m_overlay->DrawPolygon(vertices, polygon->m_count, color);
+            DrawPolygonOutline(m_overlay, *polygon, xf, color);
             break;
         }
         default:

@@ -2,6 +2,7 @@
 
 #include "testbed/framework/Test.h"
 #include "testbed/scenes/common/GroundEdges.h"
+#include "testbed/scenes/common/ShapeBodies.h"
 
 // A column of balls thrown down onto the ground, each hitting the one below.
 class SphereStack : public Test
@@ -17,11 +18,8 @@ public:
         circle.m_radius = 1.0f;
         for (int i = 0; i < k_ballCount; ++i)
         {
-            qxBodyDef bd;
-            bd.type = dynamicBody;
-            bd.position.Set(0.0f, 4.0f + 3.0f * static_cast<float>(i));
-            m_balls[i] = m_world->CreateBody(&bd);
-            m_balls[i]->CreateFixture(&circle, 1.0f);
+            const qxVec2 position(0.0f, 4.0f + 3.0f * static_cast<float>(i));
+            m_balls[i] = CreateShapeBody(m_world, dynamicBody, position, circle, 1.0f);
             m_balls[i]->SetLinearVelocity(qxVec2(0.0f, -50.0f));
         }
     }

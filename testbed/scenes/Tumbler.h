@@ -2,6 +2,7 @@
 
 #include "engine/joints/qxRevoluteJoint.h"
 #include "testbed/framework/Test.h"
+#include "testbed/scenes/common/ShapeBodies.h"
 
 // A slowly turning square drum that fills with small boxes, one per frame.
 class Tumbler : public Test
@@ -59,15 +60,7 @@ public:
         // Also while paused: the frame still comes here with a zero time step.
         if (m_debrisCount < k_debrisLimit)
         {
-            qxBodyDef bd;
-            bd.type = dynamicBody;
-            bd.position.Set(0.0f, 10.0f);
-            qxBody* body = m_world->CreateBody(&bd);
-
-            qxPolygonShape box;
-            box.SetAsBox(0.125f, 0.125f);
-            body->CreateFixture(&box, 1.0f);
-
+            CreateBoxBody(m_world, dynamicBody, qxVec2(0.0f, 10.0f), 0.125f, 0.125f, 1.0f);
             ++m_debrisCount;
         }
     }

@@ -3,6 +3,7 @@
 #include "engine/collision/shapes/qxPolygonShape.h"
 #include "engine/dynamics/qxBody.h"
 #include "engine/dynamics/qxWorld.h"
+#include "testbed/scenes/common/ShapeBodies.h"
 
 // The 20-row pyramid of unit boxes that several stacking scenes stand on their ground.
 constexpr int k_boxPyramidRows = 20;
@@ -24,10 +25,7 @@ inline int CreateBoxPyramid(qxWorld* world)
         qxVec2 position = rowStart;
         for (int k = i; k < k_boxPyramidRows; ++k)
         {
-            qxBodyDef bd;
-            bd.type = dynamicBody;
-            bd.position = position;
-            world->CreateBody(&bd)->CreateFixture(&box, 5.0f);
+            CreateShapeBody(world, dynamicBody, position, box, 5.0f);
             ++fixtureCount;
             position += boxStep;
         }
