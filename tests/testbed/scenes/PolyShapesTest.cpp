@@ -188,21 +188,22 @@ TEST_F(PolyShapesFixture, AToggleOnlyTheEvenSlots)
     }
 }
 
-// Boxes resting on the ground under the probe circle (centre (0, 1.1), radius 2). The query counts every
-// fixture that truly overlaps the probe, the ground edge included, and stops at four; of those, it outlines the
-// polygons and circles, never the edge.
+// Boxes resting on the ground in a row under the probe circle (centre (0, 1.1), radius 2): the five middle places
+// overlap it, the sixth does not. The query counts every fixture that truly overlaps the probe, the ground edge
+// included, and stops at four; of those, it outlines the polygons and circles, never the edge.
 TEST_F(PolyShapesFixture, HighlightsAtMostFourShapesUnderTheProbe)
 {
+    const float places[6] = {0.0f, 1.1f, -1.1f, 2.2f, -2.2f, 3.3f};
     for (int count = 1; count <= 6; ++count)
     {
         Rebuild();
         for (int i = 0; i < count; ++i)
         {
             scene->Keyboard('4');
-            // Land them one at a time, so that each comes to rest near the middle.
-            Step(40);
+            scene->m_dropped[i]->SetTransform(qxVec2(places[i], 0.5f), 0.0f);
+            scene->m_dropped[i]->SetLinearVelocity(qxVec2(0.0f, 0.0f));
         }
-        Step(200);
+        Step();
 
         qxCircleShape probe;
         probe.m_radius = 2.0f;
@@ -238,9 +239,6 @@ TEST_F(PolyShapesFixture, HighlightsAtMostFourShapesUnderTheProbe)
         EXPECT_EQ(callback.m_hitCount, qxMin(overlapping, 4)) << count;
         EXPECT_EQ(draw.highlighted, outlinable) << count;
         EXPECT_LE(draw.highlighted, 4) << count;
-        if (count == 6)
-        {
-            EXPECT_GE(boxesUnder, 5);
-        }
+        EXPECT_EQ(boxesUnder, qxMin(count, 5)) << count;
     }
 }
