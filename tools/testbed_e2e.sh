@@ -259,13 +259,19 @@ title_mask() {
 }
 title_pixels() { convert "$work/title-mask.png" -format "%[fx:int(mean*w*h+0.5)]" info:; }
 title_hash() { convert "$work/title-mask.png" -depth 8 gray:- | md5sum | cut -d' ' -f1; }
+# Presses the key and waits (up to 10 s: slow under sanitizers) until the title differs from the one shown before.
 visit() {
+    local before
+    before="$(title_hash)"
     xdotool key "$1"
-    sleep 0.3
-    if ! kill -0 "$app_pid" 2>/dev/null; then
-        alive "'$1' to scene $2"
-    fi
-    title_mask
+    for _ in $(seq 1 100); do
+        sleep 0.1
+        if ! kill -0 "$app_pid" 2>/dev/null; then
+            alive "'$1' to scene $2"
+        fi
+        title_mask
+        [ "$(title_hash)" != "$before" ] && break
+    done
 }
 
 declare -a forward_titles
