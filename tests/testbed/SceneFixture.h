@@ -52,6 +52,28 @@ protected:
         return lines;
     }
 
+    // Presses and releases each key in turn.
+    void Press(const char* keys)
+    {
+        for (const char* k = keys; *k != '\0'; ++k)
+        {
+            scene->Keyboard(static_cast<unsigned char>(*k));
+            scene->KeyboardUp(static_cast<unsigned char>(*k));
+        }
+    }
+
+    // The last frame wrote exactly these screen lines, in order, down the left edge one line height apart.
+    void ExpectOverlay(const std::vector<std::string>& texts)
+    {
+        EXPECT_EQ(recorder.Texts(), texts);
+        for (size_t i = 0; i < recorder.lines.size(); ++i)
+        {
+            EXPECT_FALSE(recorder.lines[i].world) << i;
+            EXPECT_EQ(recorder.lines[i].x, 5) << i;
+            EXPECT_EQ(recorder.lines[i].y, k_textTop + k_textLineHeight * static_cast<int>(i)) << i;
+        }
+    }
+
     std::unique_ptr<Scene> scene;
     Settings settings;
     TextRecorder recorder;

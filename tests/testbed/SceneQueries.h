@@ -65,6 +65,41 @@ template <typename Accept> const RayHitRecord* ClosestRayHit(const std::vector<R
     return best;
 }
 
+// Whether the contact joins a fixture of body a with one of body b, either way round.
+inline bool ContactJoins(const qxContact* contact, const qxBody* a, const qxBody* b)
+{
+    const qxBody* ba = contact->GetFixtureA()->GetBody();
+    const qxBody* bb = contact->GetFixtureB()->GetBody();
+    return (ba == a && bb == b) || (ba == b && bb == a);
+}
+
+// The touching contacts of the world, in the world's list order.
+inline std::vector<const qxContact*> TouchingContacts(const qxWorld* world)
+{
+    std::vector<const qxContact*> touching;
+    for (const qxContact* c = world->GetContactList(); c != nullptr; c = c->GetNext())
+    {
+        if (c->IsTouching())
+        {
+            touching.push_back(c);
+        }
+    }
+    return touching;
+}
+
+// Whether the body is still one of the world's.
+inline bool WorldHasBody(const qxWorld* world, const qxBody* body)
+{
+    for (const qxBody* b = world->GetBodyList(); b != nullptr; b = b->GetNext())
+    {
+        if (b == body)
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
 // The first static body in the world's list whose first fixture is an edge: a scene's ground edge.
 inline qxBody* GroundEdgeBody(qxWorld* world)
 {
@@ -88,6 +123,19 @@ inline int CountJoints(const qxWorld* world, qxJointType type)
         count += j->GetType() == type ? 1 : 0;
     }
     return count;
+}
+
+// Whether any contact of the body is touching.
+inline bool IsTouchingAnything(const qxBody* body)
+{
+    for (const qxContactLink* link = body->GetContactList(); link != nullptr; link = link->next)
+    {
+        if (link->contact->IsTouching())
+        {
+            return true;
+        }
+    }
+    return false;
 }
 
 // How many joints the body takes part in.
@@ -144,9 +192,7 @@ inline const qxContact* TouchingContact(const qxWorld* world, const qxBody* a, c
 {
     for (const qxContact* c = world->GetContactList(); c != nullptr; c = c->GetNext())
     {
-        const qxBody* bodyA = c->GetFixtureA()->GetBody();
-        const qxBody* bodyB = c->GetFixtureB()->GetBody();
-        if (c->IsTouching() && ((bodyA == a && bodyB == b) || (bodyA == b && bodyB == a)))
+        if (c->IsTouching() && ContactJoins(c, a, b))
         {
             return c;
         }
