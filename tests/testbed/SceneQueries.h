@@ -87,6 +87,19 @@ inline std::vector<const qxContact*> TouchingContacts(const qxWorld* world)
     return touching;
 }
 
+// Whether the body is still one of the world's.
+inline bool WorldHasBody(const qxWorld* world, const qxBody* body)
+{
+    for (const qxBody* b = world->GetBodyList(); b != nullptr; b = b->GetNext())
+    {
+        if (b == body)
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
 // The first static body in the world's list whose first fixture is an edge: a scene's ground edge.
 inline qxBody* GroundEdgeBody(qxWorld* world)
 {
@@ -110,6 +123,19 @@ inline int CountJoints(const qxWorld* world, qxJointType type)
         count += j->GetType() == type ? 1 : 0;
     }
     return count;
+}
+
+// Whether any contact of the body is touching.
+inline bool IsTouchingAnything(const qxBody* body)
+{
+    for (const qxContactLink* link = body->GetContactList(); link != nullptr; link = link->next)
+    {
+        if (link->contact->IsTouching())
+        {
+            return true;
+        }
+    }
+    return false;
 }
 
 // How many joints the body takes part in.
