@@ -1,0 +1,75 @@
+"""Changes asked for while the world steps raise LockedError and leave the world intact."""
+
+import pytest
+
+import qorvath
+from conftest import add_box, add_ground, step
+
+LOCKED_ACTIONS = [
+    ("create a body", lambda w, b: w.create_body()),
+    ("destroy a body", lambda w, b: b.destroy()),
+    ("create a fixture", lambda w, b: b.create_circle(0.1)),
+    ("destroy a fixture", lambda w, b: b.fixtures[0].destroy()),
+    ("create a joint", lambda w, b: w.create_joint(qorvath.WeldJointDef(body_a=w.bodies[-1], body_b=b))),
+    ("move a body", lambda w, b: setattr(b, "position", (0, 3))),
+    ("move bodies", lambda w, b: w.set_transforms(w.transforms())),
+    ("change a body's type", lambda w, b: setattr(b, "type", qorvath.STATIC)),
+    ("step the world", lambda w, b: w.step(1 / 60)),
+    ("dump the world", lambda w, b: w.dump()),
+    ("save the world", lambda w, b: w.to_json()),
+    ("change the contact listener", lambda w, b: setattr(w, "contact_listener", None)),
+]
+
+
+@pytest.mark.parametrize("message, action", LOCKED_ACTIONS, ids=[a[0] for a in LOCKED_ACTIONS])
+def test_a_change_from_a_callback_raises_locked_error_and_corrupts_nothing(world, message, action):
+    add_ground(world)
+    box = add_box(world, (0, 0.5))
+    caught = []
+
+    class Meddler:
+        def begin(self, contact):
+            assert world.locked
+            try:
+                action(world, box)
+            except qorvath.LockedError as error:
+                caught.append(str(error))
+
+    world.contact_listener = Meddler()
+    step(world, 2)
+    assert caught == [f"cannot {message} while the world is locked (inside step or a callback)"]
+    assert world.body_count == 2 and world.joint_count == 0 and len(box.fixtures) == 1
+    world.contact_listener = None
+    step(world, 120)
+    assert abs(box.position[1] - 0.5) < 0.02
+
+
+def test_an_uncaught_locked_error_in_a_callback_comes_out_of_step(world):
+    add_ground(world)
+    add_box(world, (0, 0.5))
+
+    class Creator:
+        def begin(self, contact):
+            world.create_body()
+
+    world.contact_listener = Creator()
+    with pytest.raises(qorvath.LockedError, match="create a body"):
+        step(world)
+    assert world.body_count == 2 and not world.locked
+
+
+def test_reading_and_queries_work_inside_a_callback(world):
+    add_ground(world)
+    box = add_box(world, (0, 0.5))
+    seen = {}
+
+    class Reader:
+        def begin(self, contact):
+            seen["position"] = box.position
+            seen["rows"] = world.transforms().shape
+            seen["found"] = len(world.query_aabb((-1, -1), (1, 1)))
+            box.velocity = (0, 0)
+
+    world.contact_listener = Reader()
+    step(world, 2)
+    assert seen["rows"] == (2, 3) and seen["found"] == 2
