@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -84,15 +85,21 @@ std::vector<qxVec2> FinitePoints(const std::vector<qxVec2>& points)
     return points;
 }
 
-// Twice the area of the polygon's vertex loop.
-float TwiceArea(const qxVec2* vertices, int32 count)
+// Twice the largest triangle among the points: zero exactly when they are all collinear.
+float TwiceLargestTriangle(const std::vector<qxVec2>& points)
 {
-    float area = 0.0f;
-    for (int32 i = 0; i < count; ++i)
+    float largest = 0.0f;
+    for (size_t i = 0; i < points.size(); ++i)
     {
-        area += qxCross(vertices[i], vertices[(i + 1) % count]);
+        for (size_t j = i + 1; j < points.size(); ++j)
+        {
+            for (size_t k = j + 1; k < points.size(); ++k)
+            {
+                largest = std::max(largest, std::fabs(qxCross(points[j] - points[i], points[k] - points[i])));
+            }
+        }
     }
-    return area;
+    return largest;
 }
 
 qxPolygonShape PolygonOf(const std::vector<qxVec2>& vertices)
@@ -102,14 +109,13 @@ qxPolygonShape PolygonOf(const std::vector<qxVec2>& vertices)
         throw py::value_error("a polygon needs 3 to 8 vertices");
     }
     std::vector<qxVec2> points = FinitePoints(vertices);
-    qxPolygonShape polygon;
-    polygon.Set(points.data(), static_cast<int32>(points.size()));
-    // The hull of nearly collinear points has no area: the engine would divide by it.
-    if (polygon.m_count < 3 ||
-        TwiceArea(polygon.m_vertices, polygon.m_count) <= 2.0f * qx_linearTolerance * qx_linearTolerance)
+    // The engine would quietly put a unit box in place of points that enclose no area.
+    if (TwiceLargestTriangle(points) <= 2.0f * qx_linearTolerance * qx_linearTolerance)
     {
         throw py::value_error("the polygon's vertices must enclose an area");
     }
+    qxPolygonShape polygon;
+    polygon.Set(points.data(), static_cast<int32>(points.size()));
     return polygon;
 }
 
