@@ -8,6 +8,7 @@
 #include "engine/joints/qxJoint.h"
 #include "python/src/Bindings.h"
 #include "python/src/Errors.h"
+#include "python/src/HandleBindings.h"
 #include "python/src/Vec2Caster.h"
 
 namespace py = pybind11;
@@ -39,6 +40,7 @@ qxVec2 PointOrCenter(qxBody* body, const py::object& point)
 
 void BindBody(py::module_& m, py::class_<Body>& cls)
 {
+    BindHandleBasics(cls, "body");
     py::enum_<qxBodyType>(m, "BodyType", "How a body moves: static bodies never, kinematic ones by their velocity.")
         .value("STATIC", staticBody)
         .value("KINEMATIC", kinematicBody)
@@ -112,16 +114,7 @@ void BindBody(py::module_& m, py::class_<Body>& cls)
             "local_center", [](const Body& b) { return b.Get()->GetLocalCenter(); },
             "The centre of mass in body coordinates.")
         .def_property_readonly(
-            "fixtures",
-            [](const Body& b)
-            {
-                std::vector<Fixture> fixtures;
-                for (qxFixture* f = b.Get()->GetFixtureList(); f; f = f->GetNext())
-                {
-                    fixtures.push_back(HandleOf(b.state, f));
-                }
-                return fixtures;
-            },
+            "fixtures", [](const Body& b) { return HandlesFrom(b.state, b.Get()->GetFixtureList()); },
             "The body's fixtures, newest first.")
         .def_property_readonly(
             "joints",
@@ -137,12 +130,6 @@ void BindBody(py::module_& m, py::class_<Body>& cls)
             "The joints attached to the body, newest first.")
         .def_property_readonly(
             "world", [](const Body& b) { return WorldHandle{b.state}; }, "The world the body belongs to.")
-        .def_property_readonly(
-            "alive", [](const Body& b) { return b.record->object != nullptr; },
-            "False once the body has been destroyed.")
-        .def_property(
-            "user_data", [](const Body& b) { return b.record->userData; },
-            [](const Body& b, py::object data) { b.record->userData = data; }, "Any Python object of yours.")
         .def(
             "apply_force",
             [](const Body& b, const qxVec2& force, const py::object& point)
@@ -188,8 +175,6 @@ void BindBody(py::module_& m, py::class_<Body>& cls)
         .def(
             "destroy", [](const Body& b) { b.state->DestroyBody(b.Get()); },
             "Destroys the body with its fixtures and joints; every handle on them then raises DestroyedError.")
-        .def("__eq__", [](const Body& a, const Body& b) { return a == b; })
-        .def("__hash__", [](const Body& b) { return std::hash<const void*>()(b.record.get()); })
         .def("__repr__",
              [](const Body& b)
              {

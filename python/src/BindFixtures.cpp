@@ -14,6 +14,7 @@
 #include "engine/dynamics/qxWorld.h"
 #include "python/src/Bindings.h"
 #include "python/src/Errors.h"
+#include "python/src/HandleBindings.h"
 #include "python/src/Vec2Caster.h"
 
 namespace py = pybind11;
@@ -188,7 +189,9 @@ void BindFixtures(py::module_& m, py::class_<Body>& body)
                         ")";
              });
 
-    py::class_<Fixture>(m, "Fixture", "A shape attached to a body, with its material and filter.")
+    py::class_<Fixture> fixture(m, "Fixture", "A shape attached to a body, with its material and filter.");
+    BindHandleBasics(fixture, "fixture");
+    fixture
         .def_property_readonly(
             "shape", [](const Fixture& f) { return ShapeName(f.Get()->GetType()); },
             "'circle', 'edge', 'polygon' or 'chain'.")
@@ -223,19 +226,11 @@ void BindFixtures(py::module_& m, py::class_<Body>& body)
             "filter", [](const Fixture& f) { return f.Get()->GetFilterData(); },
             [](const Fixture& f, const qxFilter& filter) { f.Get()->SetFilterData(filter); },
             "The collision filter (a copy; assign a new Filter to change it).")
-        .def_property_readonly(
-            "alive", [](const Fixture& f) { return f.record->object != nullptr; },
-            "False once the fixture has been destroyed.")
-        .def_property(
-            "user_data", [](const Fixture& f) { return f.record->userData; },
-            [](const Fixture& f, py::object data) { f.record->userData = data; }, "Any Python object of yours.")
         .def(
             "test_point", [](const Fixture& f, const qxVec2& p) { return f.Get()->TestPoint(p); }, py::arg("point"),
             "Whether a world point lies inside the shape.")
         .def(
             "destroy", [](const Fixture& f) { f.state->DestroyFixture(f.Get()); }, "Removes the fixture from its body.")
-        .def("__eq__", [](const Fixture& a, const Fixture& b) { return a == b; })
-        .def("__hash__", [](const Fixture& f) { return std::hash<const void*>()(f.record.get()); })
         .def("__repr__",
              [](const Fixture& f)
              {

@@ -16,6 +16,7 @@
 #include "engine/joints/qxWheelJoint.h"
 #include "python/src/Bindings.h"
 #include "python/src/Errors.h"
+#include "python/src/HandleBindings.h"
 #include "python/src/Vec2Caster.h"
 
 namespace py = pybind11;
@@ -196,7 +197,9 @@ template <typename F> auto WithMotor(const Joint& j, F f)
 
 void BindJointHandle(py::module_& m)
 {
-    py::class_<Joint>(m, "Joint", "A joint between two bodies of a world.")
+    py::class_<Joint> joint(m, "Joint", "A joint between two bodies of a world.");
+    BindHandleBasics(joint, "joint");
+    joint
         .def_property_readonly(
             "type", [](const Joint& j) { return TypeName(j.Get()->GetType()); },
             "'revolute', 'prismatic', 'distance', 'pulley', 'mouse', 'gear', 'wheel', 'weld', 'friction' or 'rope'.")
@@ -211,12 +214,6 @@ void BindJointHandle(py::module_& m)
         .def_property_readonly(
             "collide_connected", [](const Joint& j) { return j.Get()->GetCollideConnected(); },
             "Whether the two bodies still collide.")
-        .def_property_readonly(
-            "alive", [](const Joint& j) { return j.record->object != nullptr; },
-            "False once the joint has been destroyed.")
-        .def_property(
-            "user_data", [](const Joint& j) { return j.record->userData; },
-            [](const Joint& j, py::object data) { j.record->userData = data; }, "Any Python object of yours.")
         .def(
             "reaction_force", [](const Joint& j, float inv_dt) { return j.Get()->GetReactionForce(inv_dt); },
             py::arg("inv_dt"), "The force on body B (N) for the last step of 1/inv_dt seconds.")
@@ -262,8 +259,6 @@ void BindJointHandle(py::module_& m)
         .def(
             "destroy", [](const Joint& j) { j.state->DestroyJoint(j.Get()); },
             "Destroys the joint (and any gear joint coupling it).")
-        .def("__eq__", [](const Joint& a, const Joint& b) { return a == b; })
-        .def("__hash__", [](const Joint& j) { return std::hash<const void*>()(j.record.get()); })
         .def("__repr__",
              [](const Joint& j)
              {

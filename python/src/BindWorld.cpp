@@ -8,6 +8,7 @@
 #include "engine/joints/qxJoint.h"
 #include "python/src/Bindings.h"
 #include "python/src/Errors.h"
+#include "python/src/HandleBindings.h"
 #include "python/src/StdoutCapture.h"
 #include "python/src/Vec2Caster.h"
 #include "python/src/WorldHash.h"
@@ -89,28 +90,10 @@ void BindWorld(py::module_& m, py::class_<WorldHandle>& cls)
             "contact_count", [](const WorldHandle& w) { return w.Get()->GetContactCount(); },
             "The number of contacts (pairs of overlapping boxes).")
         .def_property_readonly(
-            "bodies",
-            [](const WorldHandle& w)
-            {
-                std::vector<Body> bodies;
-                for (qxBody* b = w.Get()->GetBodyList(); b; b = b->GetNext())
-                {
-                    bodies.push_back(HandleOf(w.state, b));
-                }
-                return bodies;
-            },
+            "bodies", [](const WorldHandle& w) { return HandlesFrom(w.state, w.Get()->GetBodyList()); },
             "Every body, newest first: the row order of transforms() and velocities().")
         .def_property_readonly(
-            "joints",
-            [](const WorldHandle& w)
-            {
-                std::vector<Joint> joints;
-                for (qxJoint* j = w.Get()->GetJointList(); j; j = j->GetNext())
-                {
-                    joints.push_back(HandleOf(w.state, j));
-                }
-                return joints;
-            },
+            "joints", [](const WorldHandle& w) { return HandlesFrom(w.state, w.Get()->GetJointList()); },
             "Every joint, newest first.")
         .def_property(
             "contact_listener", [](const WorldHandle& w) { return w.state->ContactListener(); },
