@@ -26,9 +26,23 @@ void BodyProperty(py::class_<Body>& cls, const char* name, std::function<T(qxBod
         name, [get](const Body& b) { return get(b.Get()); }, [set](const Body& b, T v) { set(b.Get(), v); }, doc);
 }
 
-void SetTransformUnlocked(qxBody* body, const qxVec2& position, float angle)
+// The same, for a setter that changes the world's structure: refused while the world is locked.
+template <typename T>
+void GuardedBodyProperty(py::class_<Body>& cls, const char* name, const char* action, std::function<T(qxBody*)> get,
+                         std::function<void(qxBody*, T)> set, const char* doc)
 {
-    RequireUnlocked(body->GetWorld(), "move a body");
+    cls.def_property(
+        name, [get](const Body& b) { return get(b.Get()); },
+        [set, action](const Body& b, T v)
+        {
+            b.state->RequireUnlocked(action);
+            set(b.Get(), v);
+        },
+        doc);
+}
+
+void SetTransform(qxBody* body, const qxVec2& position, float angle)
+{
     body->SetTransform(RequireFinite(position, "position"), RequireFinite(angle, "angle"));
 }
 
@@ -47,12 +61,12 @@ void BindBody(py::module_& m, py::class_<Body>& cls)
         .value("DYNAMIC", dynamicBody)
         .export_values();
 
-    BodyProperty<qxVec2>(
-        cls, "position", [](qxBody* b) { return b->GetPosition(); },
-        [](qxBody* b, qxVec2 p) { SetTransformUnlocked(b, p, b->GetAngle()); }, "The body origin in world metres.");
-    BodyProperty<float>(
-        cls, "angle", [](qxBody* b) { return b->GetAngle(); },
-        [](qxBody* b, float a) { SetTransformUnlocked(b, b->GetPosition(), a); }, "The rotation in radians.");
+    GuardedBodyProperty<qxVec2>(
+        cls, "position", "move a body", [](qxBody* b) { return b->GetPosition(); },
+        [](qxBody* b, qxVec2 p) { SetTransform(b, p, b->GetAngle()); }, "The body origin in world metres.");
+    GuardedBodyProperty<float>(
+        cls, "angle", "move a body", [](qxBody* b) { return b->GetAngle(); },
+        [](qxBody* b, float a) { SetTransform(b, b->GetPosition(), a); }, "The rotation in radians.");
     BodyProperty<qxVec2>(
         cls, "velocity", [](qxBody* b) { return b->GetLinearVelocity(); },
         [](qxBody* b, qxVec2 v) { b->SetLinearVelocity(RequireFinite(v, "velocity")); },
@@ -61,25 +75,15 @@ void BindBody(py::module_& m, py::class_<Body>& cls)
         cls, "angular_velocity", [](qxBody* b) { return b->GetAngularVelocity(); },
         [](qxBody* b, float w) { b->SetAngularVelocity(RequireFinite(w, "angular_velocity")); },
         "The angular velocity (rad/s).");
-    BodyProperty<qxBodyType>(
-        cls, "type", [](qxBody* b) { return b->GetType(); },
-        [](qxBody* b, qxBodyType t)
-        {
-            RequireUnlocked(b->GetWorld(), "change a body's type");
-            b->SetType(t);
-        },
-        "STATIC, KINEMATIC or DYNAMIC.");
+    GuardedBodyProperty<qxBodyType>(
+        cls, "type", "change a body's type", [](qxBody* b) { return b->GetType(); },
+        [](qxBody* b, qxBodyType t) { b->SetType(t); }, "STATIC, KINEMATIC or DYNAMIC.");
     BodyProperty<bool>(
         cls, "awake", [](qxBody* b) { return b->IsAwake(); }, [](qxBody* b, bool f) { b->SetAwake(f); },
         "Whether the body is simulated; putting it to sleep stops it.");
-    BodyProperty<bool>(
-        cls, "active", [](qxBody* b) { return b->IsActive(); },
-        [](qxBody* b, bool f)
-        {
-            RequireUnlocked(b->GetWorld(), "change whether a body is active");
-            b->SetActive(f);
-        },
-        "Whether the body takes part in the world at all.");
+    GuardedBodyProperty<bool>(
+        cls, "active", "change whether a body is active", [](qxBody* b) { return b->IsActive(); },
+        [](qxBody* b, bool f) { b->SetActive(f); }, "Whether the body takes part in the world at all.");
     BodyProperty<bool>(
         cls, "bullet", [](qxBody* b) { return b->IsBullet(); }, [](qxBody* b, bool f) { b->SetBullet(f); },
         "Whether continuous collision also applies against other dynamic bodies.");
@@ -168,7 +172,7 @@ void BindBody(py::module_& m, py::class_<Body>& cls)
             "reset_mass_data",
             [](const Body& b)
             {
-                RequireUnlocked(b.Get()->GetWorld(), "reset a body's mass");
+                b.state->RequireUnlocked("reset a body's mass");
                 b.Get()->ResetMassData();
             },
             "Recomputes the mass from the fixtures' densities.")

@@ -114,7 +114,7 @@ void BindBulkArrays(py::class_<WorldHandle>& world)
             "set_transforms",
             [](const WorldHandle& w, const py::array_t<float, py::array::c_style | py::array::forcecast>& rows)
             {
-                RequireUnlocked(w.Get(), "move bodies");
+                w.state->RequireUnlocked("move bodies");
                 Write(w, kTransforms, rows, "transforms");
             },
             py::arg("transforms"), "Moves every body to its row's (x, y, angle), rows in the order of bodies.")

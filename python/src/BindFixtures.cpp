@@ -71,7 +71,7 @@ qxFixtureDef MaterialOf(const py::kwargs& material)
 Fixture Attach(const Body& b, const qxShape& shape, const py::kwargs& material)
 {
     qxBody* body = b.Get();
-    RequireUnlocked(body->GetWorld(), "create a fixture");
+    b.state->RequireUnlocked("create a fixture");
     qxFixtureDef def = MaterialOf(material);
     def.shape = &shape;
     return HandleOf(b.state, body->CreateFixture(&def));
@@ -202,7 +202,7 @@ void BindFixtures(py::module_& m, py::class_<Body>& body)
             [](const Fixture& f, float density)
             {
                 qxFixture* fixture = f.Get();
-                RequireUnlocked(fixture->GetBody()->GetWorld(), "change a density");
+                f.state->RequireUnlocked("change a density");
                 if (!std::isfinite(density) || density < 0.0f)
                 {
                     throw py::value_error("density must be a finite number, not negative");

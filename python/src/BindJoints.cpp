@@ -106,7 +106,7 @@ template <typename Def> py::class_<JointDef<Def>> DefClass(py::module_& m, const
 
 template <typename Def> qxJoint* CreateFrom(const WorldHandle& world, JointDef<Def>& d)
 {
-    RequireUnlocked(world.Get(), "create a joint");
+    world.state->RequireUnlocked("create a joint");
     Def def = d.def;
     def.bodyA = BodyIn(world, d.bodyA, "body_a").Get();
     def.bodyB = BodyIn(world, d.bodyB, "body_b").Get();
@@ -119,7 +119,7 @@ template <typename Def> qxJoint* CreateFrom(const WorldHandle& world, JointDef<D
 
 qxJoint* CreateGear(const WorldHandle& world, JointDef<qxGearJointDef>& d)
 {
-    RequireUnlocked(world.Get(), "create a joint");
+    world.state->RequireUnlocked("create a joint");
     qxGearJointDef def = d.def;
     for (auto [value, slot] : {std::make_pair(&d.joint1, &def.joint1), std::make_pair(&d.joint2, &def.joint2)})
     {

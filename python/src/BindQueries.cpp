@@ -117,7 +117,10 @@ void BindQueries(py::class_<WorldHandle>& world)
                     throw py::value_error("lower must not lie above or right of upper");
                 }
                 PythonQuery query(w, callback);
-                w.Get()->QueryAABB(&query, box);
+                {
+                    WorldState::QueryScope scope(*w.state);
+                    w.Get()->QueryAABB(&query, box);
+                }
                 return Finish(query, callback);
             },
             py::arg("lower"), py::arg("upper"), py::arg("callback") = py::none(),
@@ -134,7 +137,10 @@ void BindQueries(py::class_<WorldHandle>& world)
                     throw py::value_error("the ray needs two different points");
                 }
                 PythonRayCast cast(w, callback);
-                w.Get()->RayCast(&cast, p1, p2);
+                {
+                    WorldState::QueryScope scope(*w.state);
+                    w.Get()->RayCast(&cast, p1, p2);
+                }
                 return Finish(cast, callback);
             },
             py::arg("point1"), py::arg("point2"), py::arg("callback") = py::none(),

@@ -42,7 +42,7 @@ Body CreateBody(const WorldHandle& w, qxBodyType type, const qxVec2& position, f
                 float angularVelocity, float linearDamping, float angularDamping, bool allowSleep, bool awake,
                 bool fixedRotation, bool bullet, bool active, float gravityScale, const py::object& userData)
 {
-    RequireUnlocked(w.Get(), "create a body");
+    w.state->RequireUnlocked("create a body");
     qxBodyDef def;
     def.type = type;
     def.position = RequireFinite(position, "position");
@@ -126,7 +126,7 @@ void BindWorld(py::module_& m, py::class_<WorldHandle>& cls)
             "step",
             [](const WorldHandle& w, float dt, int velocity_iterations, int position_iterations)
             {
-                RequireUnlocked(w.Get(), "step the world");
+                w.state->RequireUnlocked("step the world");
                 if (!std::isfinite(dt) || dt < 0.0f)
                 {
                     throw py::value_error("dt must be a finite number, not negative");
@@ -150,7 +150,7 @@ void BindWorld(py::module_& m, py::class_<WorldHandle>& cls)
             "dump",
             [](const WorldHandle& w)
             {
-                RequireUnlocked(w.Get(), "dump the world");
+                w.state->RequireUnlocked("dump the world");
                 return CaptureStdout([&w] { w.Get()->Dump(); });
             },
             "The engine's dump of the world: C++ source text that rebuilds it.")

@@ -29,7 +29,7 @@ void BindWorldFiles(py::class_<WorldHandle>& world)
             "save_json",
             [](const WorldHandle& w, const std::string& path, bool plain_floats)
             {
-                RequireUnlocked(w.Get(), "save the world");
+                w.state->RequireUnlocked("save the world");
                 Serivo serializer(plain_floats);
                 if (!serializer.writeToFile(w.Get(), path.c_str()))
                 {
@@ -43,7 +43,7 @@ void BindWorldFiles(py::class_<WorldHandle>& world)
             "to_json",
             [](const WorldHandle& w, bool plain_floats)
             {
-                RequireUnlocked(w.Get(), "save the world");
+                w.state->RequireUnlocked("save the world");
                 return Serivo(plain_floats).writeToString(w.Get());
             },
             py::arg("plain_floats") = false, "The world's JSON document as a string.")

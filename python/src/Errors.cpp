@@ -17,14 +17,6 @@ void BindErrors(py::module_& m)
         "The world is inside its step (or a callback of it) and cannot be changed, stepped or dumped now.";
 }
 
-void RequireUnlocked(const qxWorld* world, const char* action)
-{
-    if (world->IsLocked())
-    {
-        throw LockedError(std::string("cannot ") + action + " while the world is locked (inside step or a callback)");
-    }
-}
-
 float RequireFinite(float value, const char* what)
 {
     if (!std::isfinite(value))

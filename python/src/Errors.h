@@ -26,9 +26,6 @@ class LockedError : public std::runtime_error
 // Registers both as Python exceptions derived from RuntimeError.
 void BindErrors(pybind11::module_& m);
 
-// Throws LockedError naming the action when the world is inside its step.
-void RequireUnlocked(const qxWorld* world, const char* action);
-
 // Throws ValueError naming the quantity when it is NaN or infinite.
 float RequireFinite(float value, const char* what);
 qxVec2 RequireFinite(const qxVec2& value, const char* what);

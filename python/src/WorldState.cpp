@@ -15,7 +15,8 @@ namespace qxpy
 {
 WorldState::WorldState(qxWorld* world, std::shared_ptr<void> owner, qxDestructionListener* chained,
                        qxContactListener* defaultListener)
-    : m_world(world), m_owner(std::move(owner)), m_chained(chained), m_defaultListener(defaultListener)
+    : m_world(world), m_owner(std::move(owner)), m_chained(chained), m_defaultListener(defaultListener),
+      m_contactListener(py::none())
 {
     m_world->SetDestructionListener(this);
 }
@@ -91,7 +92,7 @@ void WorldState::DestroyGearsOf(const std::vector<qxJoint*>& joints)
 
 void WorldState::DestroyBody(qxBody* body)
 {
-    RequireUnlocked(m_world, "destroy a body");
+    RequireUnlocked("destroy a body");
     std::vector<qxJoint*> joints;
     for (qxJointLink* link = body->GetJointList(); link; link = link->next)
     {
@@ -105,14 +106,14 @@ void WorldState::DestroyBody(qxBody* body)
 
 void WorldState::DestroyFixture(qxFixture* fixture)
 {
-    RequireUnlocked(m_world, "destroy a fixture");
+    RequireUnlocked("destroy a fixture");
     fixture->GetBody()->DestroyFixture(fixture);
     Forget(m_fixtures, fixture);
 }
 
 void WorldState::DestroyJoint(qxJoint* joint)
 {
-    RequireUnlocked(m_world, "destroy a joint");
+    RequireUnlocked("destroy a joint");
     DestroyGearsOf({joint});
     m_world->DestroyJoint(joint);
     Forget(m_joints, joint);
@@ -138,7 +139,7 @@ void WorldState::SayGoodbye(qxFixture* fixture)
 
 void WorldState::SetContactListener(const py::object& listener)
 {
-    RequireUnlocked(m_world, "change the contact listener");
+    RequireUnlocked("change the contact listener");
     if (listener.is_none())
     {
         m_world->SetContactListener(m_defaultListener);
@@ -150,6 +151,14 @@ void WorldState::SetContactListener(const py::object& listener)
         m_world->SetContactListener(m_bridge.get());
     }
     m_contactListener = listener;
+}
+
+void WorldState::RequireUnlocked(const char* action) const
+{
+    if (m_world->IsLocked() || m_queryDepth > 0)
+    {
+        throw LockedError(std::string("cannot ") + action + " while the world is locked (inside step or a callback)");
+    }
 }
 
 void WorldState::KeepError(std::exception_ptr error)

@@ -52,6 +52,23 @@ public:
     void DestroyFixture(qxFixture* fixture);
     void DestroyJoint(qxJoint* joint);
 
+    // Throws LockedError naming the action while the world steps or a query runs: the engine ignores structural
+    // changes inside its step, and a change inside a query would rebuild the tree the query is walking.
+    void RequireUnlocked(const char* action) const;
+
+    // Marks a query as running for as long as it lives.
+    class QueryScope
+    {
+    public:
+        explicit QueryScope(WorldState& state) : m_state(state) { ++m_state.m_queryDepth; }
+        ~QueryScope() { --m_state.m_queryDepth; }
+        QueryScope(const QueryScope&) = delete;
+        QueryScope& operator=(const QueryScope&) = delete;
+
+    private:
+        WorldState& m_state;
+    };
+
     // The Python contact listener (None restores the world's own, if it had one).
     void SetContactListener(const pybind11::object& listener);
     const pybind11::object& ContactListener() const { return m_contactListener; }
@@ -76,6 +93,7 @@ private:
     std::unique_ptr<qxContactListener> m_bridge;
     pybind11::object m_contactListener;
     std::exception_ptr m_error;
+    int m_queryDepth = 0;
     std::unordered_map<qxBody*, std::shared_ptr<Record<qxBody>>> m_bodies;
     std::unordered_map<qxFixture*, std::shared_ptr<Record<qxFixture>>> m_fixtures;
     std::unordered_map<qxJoint*, std::shared_ptr<Record<qxJoint>>> m_joints;

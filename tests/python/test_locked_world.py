@@ -21,27 +21,49 @@ LOCKED_ACTIONS = [
 ]
 
 
+def inside_contact_callback(world, attempt):
+    class Meddler:
+        def begin(self, contact):
+            assert world.locked
+            attempt()
+
+    world.contact_listener = Meddler()
+    step(world, 2)
+    world.contact_listener = None
+
+
+def inside_query_callback(world, attempt):
+    world.query_aabb((-1, -1), (1, 1), lambda fixture: attempt())
+
+
+def inside_ray_cast_callback(world, attempt):
+    world.ray_cast((0, 5), (0, -5), lambda *hit: attempt())
+
+
+CALLBACKS = [inside_contact_callback, inside_query_callback, inside_ray_cast_callback]
+
+
+@pytest.mark.parametrize("inside", CALLBACKS, ids=["contact", "query", "ray-cast"])
 @pytest.mark.parametrize("message, action", LOCKED_ACTIONS, ids=[a[0] for a in LOCKED_ACTIONS])
-def test_a_change_from_a_callback_raises_locked_error_and_corrupts_nothing(world, message, action):
+def test_a_change_from_a_callback_raises_locked_error_and_corrupts_nothing(world, inside, message, action):
     add_ground(world)
     box = add_box(world, (0, 0.5))
     caught = []
 
-    class Meddler:
-        def begin(self, contact):
-            assert world.locked
-            try:
-                action(world, box)
-            except qorvath.LockedError as error:
-                caught.append(str(error))
+    def attempt():
+        try:
+            action(world, box)
+        except qorvath.LockedError as error:
+            caught.append(str(error))
+        return 0.0
 
-    world.contact_listener = Meddler()
-    step(world, 2)
-    assert caught == [f"cannot {message} while the world is locked (inside step or a callback)"]
+    inside(world, attempt)
+    assert caught and set(caught) == {f"cannot {message} while the world is locked (inside step or a callback)"}
     assert world.body_count == 2 and world.joint_count == 0 and len(box.fixtures) == 1
-    world.contact_listener = None
-    step(world, 120)
-    assert abs(box.position[1] - 0.5) < 0.02
+    assert world.contact_listener is None
+    # Unlocked again afterwards: the same change now works.
+    action(world, box)
+    step(world, 1)
 
 
 def test_an_uncaught_locked_error_in_a_callback_comes_out_of_step(world):
