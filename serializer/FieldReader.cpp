@@ -71,7 +71,7 @@ const Json::Value* FieldReader::Find(const char* key) const
 
 float FieldReader::Scalar(const char* key, float defaultValue)
 {
-    return Bounded(key, defaultValue, FLT_MAX);
+    return Bounded(key, defaultValue, kScalarLimit);
 }
 
 float FieldReader::Length(const char* key, float defaultValue)

@@ -28,7 +28,7 @@ public:
     // The member, or null when it is absent or JSON null.
     const Json::Value* Find(const char* key) const;
 
-    // A scalar float; the default when absent.
+    // A scalar float within kScalarLimit; the default when absent.
     float Scalar(const char* key, float defaultValue);
     // A scalar float that is a distance or a coordinate, within kLengthLimit; the default when absent.
     float Length(const char* key, float defaultValue);
@@ -57,6 +57,9 @@ private:
 // metres; far beyond this its geometry loses the precision its tolerances need and the collision routines fail
 // their own checks, so such an element is refused like a malformed one.
 const float kLengthLimit = 1.0e5f;
+// Largest magnitude of any other number (a mass, an angle, a speed, a force). Products of a few such numbers, as the
+// solver forms them, then stay far from the float range, where they would turn into infinities and NaN.
+const float kScalarLimit = 1.0e9f;
 
 // A JSON integer (as the parser stores numbers written without fraction or exponent).
 bool IsInteger(const Json::Value& value);

@@ -8,7 +8,8 @@
 namespace serivo
 {
 // The document's text form: three spaces of indentation per level, members in key order, comments kept, real
-// numbers with 16 significant digits, and a line end after the closing brace.
+// numbers with 16 significant digits, and a line end after the closing brace. With comments kept, JsonCpp's stream
+// writer puts every array element on a line of its own.
 std::string WriteJson(const Json::Value& value);
 
 // Parses JSON that may hold // and /* */ comments, keeping them. False, with the parser's formatted messages, for

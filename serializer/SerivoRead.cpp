@@ -18,6 +18,15 @@ const int64_t kInt32Max = 2147483647;
 // The first shape key present and not null, in the order a reader takes them.
 const char* const kShapeKeys[] = {"circle", "edge", "loop", "chain", "polygon"};
 
+// Smallest positive mass or rotational inertia a document may hold. The engine inverts both and the joint solvers
+// multiply the inverses together; from smaller ones on those products overflow and the bodies turn into NaN.
+const float kSmallestMass = 1.0e-12f;
+
+bool UsableMass(float mass)
+{
+    return !(mass > 0.0f && mass < kSmallestMass);
+}
+
 // Segments shorter than the engine's linear tolerance have no usable direction: the collision routines divide by
 // their length. An edge, chain or loop with such a segment is refused.
 bool SegmentsLongEnough(const std::vector<qxVec2>& vertices, bool closed)
@@ -248,6 +257,11 @@ qxBody* Serivo::j2qxBody(qxWorld* world, const Json::Value& value)
     massData.mass = body.Scalar("massData-mass", 0.0f);
     massData.center = body.Vector("massData-center");
     massData.I = body.Scalar("massData-I", 0.0f);
+    // Damping divides the velocity by 1 + step * damping, which a negative damping can make 0.
+    if (!UsableMass(massData.mass) || !UsableMass(massData.I) || def.linearDamping < 0.0f || def.angularDamping < 0.0f)
+    {
+        body.Fail();
+    }
 
     const std::string name = body.String("name");
     const Json::Value* fixtures = body.Array("fixture");
@@ -306,6 +320,14 @@ qxFixture* Serivo::j2qxFixture(qxBody* body, const Json::Value& value)
         return nullptr;
     }
 
+    // A negative density has no meaning; a tiny positive one gives a mass the engine cannot invert. Contacts mix
+    // frictions by the square root of their product, so one negative friction makes it NaN.
+    qxMassData massData;
+    shape->ComputeMass(&massData, def.density);
+    if (def.density < 0.0f || def.friction < 0.0f || !UsableMass(massData.mass) || !UsableMass(massData.I))
+    {
+        return nullptr;
+    }
     def.shape = shape.get();
     qxFixture* created = body->CreateFixture(&def);
     if (created != nullptr && !name.empty())
@@ -442,6 +464,12 @@ qxJoint* Serivo::j2qxJoint(qxWorld* world, const Json::Value& value)
     {
         ReadAnchors(joint, &wheel);
         wheel.localAxisA = joint.Vector("localAxisA");
+        // The wheel uses its axis as given, and its solver steps assume a length near 1: from a squared length of 2
+        // on, each correction overshoots more than it corrects and the bodies fly apart into NaN.
+        if (wheel.localAxisA.LengthSquared() >= 2.0f)
+        {
+            joint.Fail();
+        }
         wheel.enableMotor = joint.Boolean("enableMotor", false);
         wheel.motorSpeed = joint.Scalar("motorSpeed", 0.0f);
         wheel.maxMotorTorque = joint.Scalar("maxMotorTorque", 0.0f);
