@@ -26,19 +26,14 @@ void BodyProperty(py::class_<Body>& cls, const char* name, std::function<T(qxBod
         name, [get](const Body& b) { return get(b.Get()); }, [set](const Body& b, T v) { set(b.Get(), v); }, doc);
 }
 
-// The same, for a setter that changes the world's structure: refused while the world is locked.
+// The same, for a setter that changes the world's structure (and may end contacts): refused while locked.
 template <typename T>
 void GuardedBodyProperty(py::class_<Body>& cls, const char* name, const char* action, std::function<T(qxBody*)> get,
                          std::function<void(qxBody*, T)> set, const char* doc)
 {
     cls.def_property(
         name, [get](const Body& b) { return get(b.Get()); },
-        [set, action](const Body& b, T v)
-        {
-            b.state->RequireUnlocked(action);
-            set(b.Get(), v);
-        },
-        doc);
+        [set, action](const Body& b, T v) { b.state->Restructure(action, [&] { set(b.Get(), v); }); }, doc);
 }
 
 void SetTransform(qxBody* body, const qxVec2& position, float angle)

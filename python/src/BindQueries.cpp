@@ -118,7 +118,7 @@ void BindQueries(py::class_<WorldHandle>& world)
                 }
                 PythonQuery query(w, callback);
                 {
-                    WorldState::QueryScope scope(*w.state);
+                    WorldState::CallbackScope scope(*w.state);
                     w.Get()->QueryAABB(&query, box);
                 }
                 return Finish(query, callback);
@@ -138,7 +138,7 @@ void BindQueries(py::class_<WorldHandle>& world)
                 }
                 PythonRayCast cast(w, callback);
                 {
-                    WorldState::QueryScope scope(*w.state);
+                    WorldState::CallbackScope scope(*w.state);
                     w.Get()->RayCast(&cast, p1, p2);
                 }
                 return Finish(cast, callback);

@@ -92,23 +92,29 @@ void WorldState::DestroyGearsOf(const std::vector<qxJoint*>& joints)
 
 void WorldState::DestroyBody(qxBody* body)
 {
-    RequireUnlocked("destroy a body");
-    std::vector<qxJoint*> joints;
-    for (qxJointLink* link = body->GetJointList(); link; link = link->next)
-    {
-        joints.push_back(link->joint);
-    }
-    DestroyGearsOf(joints);
-    // The world tells SayGoodbye about the body's remaining joints and its fixtures.
-    m_world->DestroyBody(body);
-    Forget(m_bodies, body);
+    Restructure("destroy a body",
+                [&]
+                {
+                    std::vector<qxJoint*> joints;
+                    for (qxJointLink* link = body->GetJointList(); link; link = link->next)
+                    {
+                        joints.push_back(link->joint);
+                    }
+                    DestroyGearsOf(joints);
+                    // The world tells SayGoodbye about the body's remaining joints and its fixtures.
+                    m_world->DestroyBody(body);
+                    Forget(m_bodies, body);
+                });
 }
 
 void WorldState::DestroyFixture(qxFixture* fixture)
 {
-    RequireUnlocked("destroy a fixture");
-    fixture->GetBody()->DestroyFixture(fixture);
-    Forget(m_fixtures, fixture);
+    Restructure("destroy a fixture",
+                [&]
+                {
+                    fixture->GetBody()->DestroyFixture(fixture);
+                    Forget(m_fixtures, fixture);
+                });
 }
 
 void WorldState::DestroyJoint(qxJoint* joint)
@@ -155,7 +161,7 @@ void WorldState::SetContactListener(const py::object& listener)
 
 void WorldState::RequireUnlocked(const char* action) const
 {
-    if (m_world->IsLocked() || m_queryDepth > 0)
+    if (m_world->IsLocked() || m_callbackDepth > 0)
     {
         throw LockedError(std::string("cannot ") + action + " while the world is locked (inside step or a callback)");
     }

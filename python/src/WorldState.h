@@ -52,22 +52,35 @@ public:
     void DestroyFixture(qxFixture* fixture);
     void DestroyJoint(qxJoint* joint);
 
-    // Throws LockedError naming the action while the world steps or a query runs: the engine ignores structural
-    // changes inside its step, and a change inside a query would rebuild the tree the query is walking.
+    // Throws LockedError naming the action while the world steps or other engine code that calls back into Python
+    // runs: the engine ignores structural changes inside its step, a change inside a query would rebuild the tree
+    // the query is walking, and one inside a destruction would free what the destruction is still using.
     void RequireUnlocked(const char* action) const;
 
-    // Marks a query as running for as long as it lives.
-    class QueryScope
+    // Marks engine code that may call back into Python (a query, or a change that ends contacts) as running.
+    class CallbackScope
     {
     public:
-        explicit QueryScope(WorldState& state) : m_state(state) { ++m_state.m_queryDepth; }
-        ~QueryScope() { --m_state.m_queryDepth; }
-        QueryScope(const QueryScope&) = delete;
-        QueryScope& operator=(const QueryScope&) = delete;
+        explicit CallbackScope(WorldState& state) : m_state(state) { ++m_state.m_callbackDepth; }
+        ~CallbackScope() { --m_state.m_callbackDepth; }
+        CallbackScope(const CallbackScope&) = delete;
+        CallbackScope& operator=(const CallbackScope&) = delete;
 
     private:
         WorldState& m_state;
     };
+
+    // Runs a structural change that may end contacts (so call the listener's end): refused while locked, and an
+    // exception from the listener is raised once the change is complete.
+    template <typename Change> void Restructure(const char* action, Change change)
+    {
+        RequireUnlocked(action);
+        {
+            CallbackScope scope(*this);
+            change();
+        }
+        RethrowError();
+    }
 
     // The Python contact listener (None restores the world's own, if it had one).
     void SetContactListener(const pybind11::object& listener);
@@ -93,7 +106,7 @@ private:
     std::unique_ptr<qxContactListener> m_bridge;
     pybind11::object m_contactListener;
     std::exception_ptr m_error;
-    int m_queryDepth = 0;
+    int m_callbackDepth = 0;
     std::unordered_map<qxBody*, std::shared_ptr<Record<qxBody>>> m_bodies;
     std::unordered_map<qxFixture*, std::shared_ptr<Record<qxFixture>>> m_fixtures;
     std::unordered_map<qxJoint*, std::shared_ptr<Record<qxJoint>>> m_joints;

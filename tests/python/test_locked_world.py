@@ -95,3 +95,53 @@ def test_reading_and_queries_work_inside_a_callback(world):
     world.contact_listener = Reader()
     step(world, 2)
     assert seen["rows"] == (2, 3) and seen["found"] == 2
+
+
+DESTRUCTIONS = [
+    ("destroy", lambda w, b: b.destroy()),
+    ("destroy_body", lambda w, b: w.destroy_body(b)),
+    ("destroy_fixture", lambda w, b: b.fixtures[0].destroy()),
+    ("deactivate", lambda w, b: setattr(b, "active", False)),
+    ("make_static", lambda w, b: setattr(b, "type", qorvath.STATIC)),
+]
+
+
+@pytest.mark.parametrize("name, destroy", DESTRUCTIONS, ids=[d[0] for d in DESTRUCTIONS])
+def test_contacts_ended_by_a_change_call_end_and_changes_from_it_are_refused(world, name, destroy):
+    ground = add_ground(world)
+    box = add_box(world, (0, 0.5))
+    step(world, 2)
+    ended, refused = [], []
+
+    class Meddler:
+        def end(self, contact):
+            ended.append(contact.fixture_a.body in (ground, box))
+            for attempt in (lambda: ground.destroy(), lambda: world.create_body(), lambda: world.step(1 / 60)):
+                try:
+                    attempt()
+                except qorvath.LockedError:
+                    refused.append(True)
+
+    world.contact_listener = Meddler()
+    destroy(world, box)
+    assert ended == [True] and refused == [True, True, True]
+    assert ground.alive and world.body_count == (1 if name.startswith("destroy_b") or name == "destroy" else 2)
+    step(world, 10)
+
+
+def test_an_exception_from_end_during_a_destruction_comes_out_of_it(world):
+    add_ground(world)
+    box = add_box(world, (0, 0.5))
+    step(world, 2)
+
+    class Failing:
+        def end(self, contact):
+            raise RuntimeError("from end")
+
+    world.contact_listener = Failing()
+    with pytest.raises(RuntimeError, match="from end"):
+        box.destroy()
+    # The destruction itself completed.
+    assert not box.alive and world.body_count == 1
+    world.contact_listener = None
+    step(world, 10)
