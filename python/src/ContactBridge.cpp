@@ -24,8 +24,8 @@ static py::object MethodOf(const py::object& listener, const char* name)
     return py::hasattr(listener, name) ? py::getattr(listener, name) : py::none();
 }
 
-ContactBridge::ContactBridge(WorldState* state, const py::object& listener)
-    : m_state(state), m_begin(MethodOf(listener, "begin")), m_end(MethodOf(listener, "end")),
+ContactBridge::ContactBridge(WorldState* state, const py::object& listener, qxContactListener* chained)
+    : m_state(state), m_chained(chained), m_begin(MethodOf(listener, "begin")), m_end(MethodOf(listener, "end")),
       m_preSolve(MethodOf(listener, "pre_solve")), m_postSolve(MethodOf(listener, "post_solve"))
 {
 }
@@ -50,22 +50,37 @@ template <typename... Extra> void ContactBridge::Call(const py::object& method, 
 
 void ContactBridge::BeginContact(qxContact* contact)
 {
+    if (m_chained)
+    {
+        m_chained->BeginContact(contact);
+    }
     Call(m_begin, contact);
 }
 
 void ContactBridge::EndContact(qxContact* contact)
 {
+    if (m_chained)
+    {
+        m_chained->EndContact(contact);
+    }
     Call(m_end, contact);
 }
 
 void ContactBridge::PreSolve(qxContact* contact, const qxManifold* oldManifold)
 {
-    (void)oldManifold;
+    if (m_chained)
+    {
+        m_chained->PreSolve(contact, oldManifold);
+    }
     Call(m_preSolve, contact);
 }
 
 void ContactBridge::PostSolve(qxContact* contact, const qxContactImpulse* impulse)
 {
+    if (m_chained)
+    {
+        m_chained->PostSolve(contact, impulse);
+    }
     if (m_postSolve.is_none() || m_state->HasError())
     {
         return;

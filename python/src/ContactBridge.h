@@ -31,11 +31,12 @@ struct ContactImpulse
 };
 
 // Forwards the engine's contact events to a Python object's begin, end, pre_solve and post_solve methods
-// (each optional). An exception from Python is kept by the world's state and raised after the step.
+// (each optional), after the world's own listener (a scene's, which may steer its contacts) when it has one. An
+// exception from Python is kept by the world's state and raised after the step.
 class ContactBridge : public qxContactListener
 {
 public:
-    ContactBridge(WorldState* state, const pybind11::object& listener);
+    ContactBridge(WorldState* state, const pybind11::object& listener, qxContactListener* chained);
 
     void BeginContact(qxContact* contact) override;
     void EndContact(qxContact* contact) override;
@@ -47,6 +48,7 @@ private:
     template <typename... Extra> void Call(const pybind11::object& method, qxContact* contact, Extra&&... extra);
 
     WorldState* m_state;
+    qxContactListener* m_chained;
     pybind11::object m_begin;
     pybind11::object m_end;
     pybind11::object m_preSolve;

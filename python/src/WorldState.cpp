@@ -153,7 +153,7 @@ void WorldState::SetContactListener(const py::object& listener)
     }
     else
     {
-        m_bridge = std::make_unique<ContactBridge>(this, listener);
+        m_bridge = std::make_unique<ContactBridge>(this, listener, m_defaultListener);
         m_world->SetContactListener(m_bridge.get());
     }
     m_contactListener = listener;

@@ -82,7 +82,7 @@ public:
         RethrowError();
     }
 
-    // The Python contact listener (None restores the world's own, if it had one).
+    // The Python contact listener, heard after the world's own (a scene's) if it has one; None removes it.
     void SetContactListener(const pybind11::object& listener);
     const pybind11::object& ContactListener() const { return m_contactListener; }
 

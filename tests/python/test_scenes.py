@@ -52,3 +52,24 @@ def test_a_scene_world_takes_a_python_listener_and_bodies_of_its_own():
     world.contact_listener = None
     step(world, 30)
     world.bodies[-1].destroy()
+
+
+@pytest.mark.parametrize("title", ["Conveyor Belt", "One-Sided Platform"])
+def test_a_python_listener_hears_a_scene_without_changing_how_the_scene_steers_its_contacts(title):
+    plain = qorvath.scenes.create(title)
+    heard = qorvath.scenes.create(title)
+    events = []
+
+    class Listener:
+        def begin(self, contact):
+            events.append("begin")
+
+        def pre_solve(self, contact):
+            events.append("pre_solve")
+
+    heard.contact_listener = Listener()
+    for _ in range(120):
+        plain.step(1 / 60)
+        heard.step(1 / 60)
+        assert heard.hash() == plain.hash()
+    assert "begin" in events
