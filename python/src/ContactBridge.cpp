@@ -137,11 +137,13 @@ void BindContacts(py::module_& m)
             "normal",
             [](const ContactView& c)
             {
+                // Without points the engine leaves the world manifold unset.
                 qxWorldManifold wm;
+                wm.normal.SetZero();
                 c.Get()->GetWorldManifold(&wm);
                 return wm.normal;
             },
-            "The world normal from fixture A to fixture B.")
+            "The world normal from fixture A to fixture B; (0, 0) while the shapes do not touch.")
         .def_property_readonly(
             "points",
             [](const ContactView& c)

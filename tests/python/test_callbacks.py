@@ -12,12 +12,14 @@ class Recorder:
     def __init__(self, names):
         self.names = names
         self.events = []
+        self.normals = []
 
     def _pair(self, contact):
         return frozenset((self.names[contact.fixture_a.body], self.names[contact.fixture_b.body]))
 
     def begin(self, contact):
         self.events.append(("begin", self._pair(contact), contact.touching))
+        self.normals.append(contact.normal)
 
     def end(self, contact):
         self.events.append(("end", self._pair(contact), contact.touching))
@@ -50,6 +52,8 @@ def test_contact_events_come_in_order_begin_pre_solve_post_solve_end(world):
     assert middle and middle == ["pre_solve", "post_solve"] * (len(middle) // 2)
     assert all(e[1] == frozenset(("ground", "ball")) for e in recorder.events)
     assert recorder.events[0][2] is True
+    # The ground's normal points up into the ball (or down, as seen from the ball first).
+    assert abs(recorder.normals[0][1]) == pytest.approx(1.0, abs=1e-6)
     # The ball pressing on the ground gets positive normal impulses, one per manifold point.
     post = [e for e in recorder.events if e[0] == "post_solve"]
     assert all(len(e[2]) == 1 and e[2][0] >= 0 for e in post)
