@@ -11,7 +11,7 @@
 #include "python/src/HandleBindings.h"
 #include "python/src/StdoutCapture.h"
 #include "python/src/Vec2Caster.h"
-#include "python/src/WorldHash.h"
+#include "cli/WorldHash.h"
 
 namespace py = pybind11;
 
@@ -144,7 +144,7 @@ void BindWorld(py::module_& m, py::class_<WorldHandle>& cls)
             "clear_forces", [](const WorldHandle& w) { w.Get()->ClearForces(); },
             "Clears the forces and torques applied to every body.")
         .def(
-            "hash", [](const WorldHandle& w) { return HashWorld(w.Get()); },
+            "hash", [](const WorldHandle& w) { return WorldHash(w.Get()); },
             "A 64-bit digest of every body's position, angle, velocities and awake flag, bit for bit.")
         .def(
             "dump",
