@@ -276,6 +276,38 @@ template <typename Def, typename F> py::object InitializeWith(py::object self, c
     d.bodyB = py::cast(b);
     return self;
 }
+
+// initialize(body_a, body_b, anchor) for the kinds whose frame follows from one world anchor.
+template <typename Def> void AnchorInitializer(py::class_<JointDef<Def>>& cls, const char* doc)
+{
+    cls.def(
+        "initialize",
+        [](py::object self, const Body& a, const Body& b, const qxVec2& anchor)
+        {
+            return InitializeWith<Def>(self, a, b,
+                                       [&](Def& def, qxBody* ba, qxBody* bb)
+                                       { def.Initialize(ba, bb, RequireFinite(anchor, "anchor")); });
+        },
+        py::arg("body_a"), py::arg("body_b"), py::arg("anchor"), doc);
+}
+
+// initialize(body_a, body_b, anchor, axis) for the kinds that move along a world direction.
+template <typename Def> void AxisInitializer(py::class_<JointDef<Def>>& cls, const char* doc)
+{
+    cls.def(
+        "initialize",
+        [](py::object self, const Body& a, const Body& b, const qxVec2& anchor, const qxVec2& axis)
+        {
+            if (RequireFinite(axis, "axis").LengthSquared() <= qx_epsilon * qx_epsilon)
+            {
+                throw py::value_error("the axis must not be zero");
+            }
+            return InitializeWith<Def>(self, a, b,
+                                       [&](Def& def, qxBody* ba, qxBody* bb)
+                                       { def.Initialize(ba, bb, RequireFinite(anchor, "anchor"), axis); });
+        },
+        py::arg("body_a"), py::arg("body_b"), py::arg("anchor"), py::arg("axis"), doc);
+}
 } // namespace
 
 void BindJoints(py::module_& m, py::class_<WorldHandle>& world)
@@ -292,16 +324,8 @@ void BindJoints(py::module_& m, py::class_<WorldHandle>& world)
     Field(revolute, "enable_motor", &qxRevoluteJointDef::enableMotor, "Whether the motor is on.");
     Field(revolute, "motor_speed", &qxRevoluteJointDef::motorSpeed, "The motor's target speed (rad/s).");
     Field(revolute, "max_motor_torque", &qxRevoluteJointDef::maxMotorTorque, "The motor's torque limit (N m).");
-    revolute.def(
-        "initialize",
-        [](py::object self, const Body& a, const Body& b, const qxVec2& anchor)
-        {
-            return InitializeWith<qxRevoluteJointDef>(self, a, b,
-                                                      [&](qxRevoluteJointDef& def, qxBody* ba, qxBody* bb)
-                                                      { def.Initialize(ba, bb, RequireFinite(anchor, "anchor")); });
-        },
-        py::arg("body_a"), py::arg("body_b"), py::arg("anchor"),
-        "Sets the bodies, the pivot from a world point, and the current relative angle; returns the definition.");
+    AnchorInitializer(revolute, "Sets the bodies, the pivot from a world point, and the current relative angle; "
+                                "returns the definition.");
 
     auto prismatic = DefClass<qxPrismaticJointDef>(m, "PrismaticJointDef", "A slider along one axis of body A.");
     Field(prismatic, "local_anchor_a", &qxPrismaticJointDef::localAnchorA, "The anchor on body A, body frame.");
@@ -314,21 +338,8 @@ void BindJoints(py::module_& m, py::class_<WorldHandle>& world)
     Field(prismatic, "enable_motor", &qxPrismaticJointDef::enableMotor, "Whether the motor is on.");
     Field(prismatic, "max_motor_force", &qxPrismaticJointDef::maxMotorForce, "The motor's force limit (N).");
     Field(prismatic, "motor_speed", &qxPrismaticJointDef::motorSpeed, "The motor's target speed (m/s).");
-    prismatic.def(
-        "initialize",
-        [](py::object self, const Body& a, const Body& b, const qxVec2& anchor, const qxVec2& axis)
-        {
-            if (RequireFinite(axis, "axis").LengthSquared() <= qx_epsilon * qx_epsilon)
-            {
-                throw py::value_error("the axis must not be zero");
-            }
-            return InitializeWith<qxPrismaticJointDef>(
-                self, a, b,
-                [&](qxPrismaticJointDef& def, qxBody* ba, qxBody* bb)
-                { def.Initialize(ba, bb, RequireFinite(anchor, "anchor"), axis); });
-        },
-        py::arg("body_a"), py::arg("body_b"), py::arg("anchor"), py::arg("axis"),
-        "Sets the bodies, the anchor from a world point and the axis from a world direction; returns the definition.");
+    AxisInitializer(prismatic, "Sets the bodies, the anchor from a world point and the axis from a world direction; "
+                               "returns the definition.");
 
     auto distance = DefClass<qxDistanceJointDef>(m, "DistanceJointDef", "Holds two anchor points at a distance.");
     Field(distance, "local_anchor_a", &qxDistanceJointDef::localAnchorA, "The anchor on body A, body frame.");
@@ -395,17 +406,8 @@ void BindJoints(py::module_& m, py::class_<WorldHandle>& world)
     Field(wheel, "motor_speed", &qxWheelJointDef::motorSpeed, "The motor's target speed (rad/s).");
     Field(wheel, "frequency_hz", &qxWheelJointDef::frequencyHz, "Suspension frequency; 0 turns the spring off.");
     Field(wheel, "damping_ratio", &qxWheelJointDef::dampingRatio, "Suspension damping ratio.");
-    wheel.def(
-        "initialize",
-        [](py::object self, const Body& a, const Body& b, const qxVec2& anchor, const qxVec2& axis)
-        {
-            return InitializeWith<qxWheelJointDef>(
-                self, a, b,
-                [&](qxWheelJointDef& def, qxBody* ba, qxBody* bb)
-                { def.Initialize(ba, bb, RequireFinite(anchor, "anchor"), RequireFinite(axis, "axis")); });
-        },
-        py::arg("body_a"), py::arg("body_b"), py::arg("anchor"), py::arg("axis"),
-        "Sets the bodies, the anchor from a world point and the axis from a world direction; returns the definition.");
+    AxisInitializer(wheel, "Sets the bodies, the anchor from a world point and the axis from a world direction; "
+                           "returns the definition.");
 
     auto weld = DefClass<qxWeldJointDef>(m, "WeldJointDef", "Glues two bodies together.");
     Field(weld, "local_anchor_a", &qxWeldJointDef::localAnchorA, "The anchor on body A, body frame.");
@@ -413,32 +415,15 @@ void BindJoints(py::module_& m, py::class_<WorldHandle>& world)
     Field(weld, "reference_angle", &qxWeldJointDef::referenceAngle, "Angle B - A held (rad).");
     Field(weld, "frequency_hz", &qxWeldJointDef::frequencyHz, "Angular spring frequency; 0 makes it rigid.");
     Field(weld, "damping_ratio", &qxWeldJointDef::dampingRatio, "Angular spring damping ratio.");
-    weld.def(
-        "initialize",
-        [](py::object self, const Body& a, const Body& b, const qxVec2& anchor)
-        {
-            return InitializeWith<qxWeldJointDef>(self, a, b,
-                                                  [&](qxWeldJointDef& def, qxBody* ba, qxBody* bb)
-                                                  { def.Initialize(ba, bb, RequireFinite(anchor, "anchor")); });
-        },
-        py::arg("body_a"), py::arg("body_b"), py::arg("anchor"),
-        "Sets the bodies, the anchor from a world point and the current relative angle; returns the definition.");
+    AnchorInitializer(weld, "Sets the bodies, the anchor from a world point and the current relative angle; "
+                            "returns the definition.");
 
     auto friction = DefClass<qxFrictionJointDef>(m, "FrictionJointDef", "Top-down friction between two bodies.");
     Field(friction, "local_anchor_a", &qxFrictionJointDef::localAnchorA, "The anchor on body A, body frame.");
     Field(friction, "local_anchor_b", &qxFrictionJointDef::localAnchorB, "The anchor on body B, body frame.");
     Field(friction, "max_force", &qxFrictionJointDef::maxForce, "The largest friction force (N).");
     Field(friction, "max_torque", &qxFrictionJointDef::maxTorque, "The largest friction torque (N m).");
-    friction.def(
-        "initialize",
-        [](py::object self, const Body& a, const Body& b, const qxVec2& anchor)
-        {
-            return InitializeWith<qxFrictionJointDef>(self, a, b,
-                                                      [&](qxFrictionJointDef& def, qxBody* ba, qxBody* bb)
-                                                      { def.Initialize(ba, bb, RequireFinite(anchor, "anchor")); });
-        },
-        py::arg("body_a"), py::arg("body_b"), py::arg("anchor"),
-        "Sets the bodies and the anchor from a world point; returns the definition.");
+    AnchorInitializer(friction, "Sets the bodies and the anchor from a world point; returns the definition.");
 
     auto rope = DefClass<qxRopeJointDef>(m, "RopeJointDef", "Keeps two anchors at most a length apart.");
     Field(rope, "local_anchor_a", &qxRopeJointDef::localAnchorA, "The anchor on body A, body frame.");

@@ -121,6 +121,7 @@ def test_a_mouse_joint_pulls_its_body_to_the_target(world):
         (lambda g, b: qorvath.RevoluteJointDef(body_a=g, body_b=b, motor_speed=float("nan")), ValueError, "finite"),
         (lambda g, b: qorvath.RevoluteJointDef(no_such_setting=1), TypeError, "no setting 'no_such_setting'"),
         (lambda g, b: qorvath.PrismaticJointDef().initialize(g, b, (0, 0), (0, 0)), ValueError, "axis"),
+        (lambda g, b: qorvath.WheelJointDef().initialize(g, b, (0, 0), (0, 0)), ValueError, "axis"),
         (lambda g, b: qorvath.PulleyJointDef().initialize(g, b, (0, 1), (1, 1), (0, 0), (1, 0), 0.0), ValueError,
          "ratio"),
         (lambda g, b: qorvath.GearJointDef(), ValueError, "joint1 and joint2"),
