@@ -277,6 +277,13 @@ template <typename Def, typename F> py::object InitializeWith(py::object self, c
     return self;
 }
 
+// local_anchor_a and local_anchor_b, which every kind but the gear has.
+template <typename Def> void LocalAnchors(py::class_<JointDef<Def>>& cls)
+{
+    Field(cls, "local_anchor_a", &Def::localAnchorA, "The anchor on body A, in body A's frame.");
+    Field(cls, "local_anchor_b", &Def::localAnchorB, "The anchor on body B, in body B's frame.");
+}
+
 // initialize(body_a, body_b, anchor) for the kinds whose frame follows from one world anchor.
 template <typename Def> void AnchorInitializer(py::class_<JointDef<Def>>& cls, const char* doc)
 {
@@ -315,8 +322,7 @@ void BindJoints(py::module_& m, py::class_<WorldHandle>& world)
     BindJointHandle(m);
 
     auto revolute = DefClass<qxRevoluteJointDef>(m, "RevoluteJointDef", "A pin: the bodies turn about one point.");
-    Field(revolute, "local_anchor_a", &qxRevoluteJointDef::localAnchorA, "The pivot on body A, body frame.");
-    Field(revolute, "local_anchor_b", &qxRevoluteJointDef::localAnchorB, "The pivot on body B, body frame.");
+    LocalAnchors(revolute);
     Field(revolute, "reference_angle", &qxRevoluteJointDef::referenceAngle, "Angle B - A at joint angle 0 (rad).");
     Field(revolute, "enable_limit", &qxRevoluteJointDef::enableLimit, "Whether the angle is limited.");
     Field(revolute, "lower_angle", &qxRevoluteJointDef::lowerAngle, "The lower angle limit (rad).");
@@ -328,8 +334,7 @@ void BindJoints(py::module_& m, py::class_<WorldHandle>& world)
                                 "returns the definition.");
 
     auto prismatic = DefClass<qxPrismaticJointDef>(m, "PrismaticJointDef", "A slider along one axis of body A.");
-    Field(prismatic, "local_anchor_a", &qxPrismaticJointDef::localAnchorA, "The anchor on body A, body frame.");
-    Field(prismatic, "local_anchor_b", &qxPrismaticJointDef::localAnchorB, "The anchor on body B, body frame.");
+    LocalAnchors(prismatic);
     Field(prismatic, "local_axis_a", &qxPrismaticJointDef::localAxisA, "The slide axis in body A's frame.");
     Field(prismatic, "reference_angle", &qxPrismaticJointDef::referenceAngle, "Angle B - A held (rad).");
     Field(prismatic, "enable_limit", &qxPrismaticJointDef::enableLimit, "Whether the translation is limited.");
@@ -342,8 +347,7 @@ void BindJoints(py::module_& m, py::class_<WorldHandle>& world)
                                "returns the definition.");
 
     auto distance = DefClass<qxDistanceJointDef>(m, "DistanceJointDef", "Holds two anchor points at a distance.");
-    Field(distance, "local_anchor_a", &qxDistanceJointDef::localAnchorA, "The anchor on body A, body frame.");
-    Field(distance, "local_anchor_b", &qxDistanceJointDef::localAnchorB, "The anchor on body B, body frame.");
+    LocalAnchors(distance);
     Field(distance, "length", &qxDistanceJointDef::length, "The distance held (m).");
     Field(distance, "frequency_hz", &qxDistanceJointDef::frequencyHz, "Spring frequency; 0 makes it rigid.");
     Field(distance, "damping_ratio", &qxDistanceJointDef::dampingRatio, "Spring damping ratio.");
@@ -362,8 +366,7 @@ void BindJoints(py::module_& m, py::class_<WorldHandle>& world)
     auto pulley = DefClass<qxPulleyJointDef>(m, "PulleyJointDef", "Two bodies on a rope over two fixed pulleys.");
     Field(pulley, "ground_anchor_a", &qxPulleyJointDef::groundAnchorA, "The pulley of side A, world frame.");
     Field(pulley, "ground_anchor_b", &qxPulleyJointDef::groundAnchorB, "The pulley of side B, world frame.");
-    Field(pulley, "local_anchor_a", &qxPulleyJointDef::localAnchorA, "The anchor on body A, body frame.");
-    Field(pulley, "local_anchor_b", &qxPulleyJointDef::localAnchorB, "The anchor on body B, body frame.");
+    LocalAnchors(pulley);
     Field(pulley, "length_a", &qxPulleyJointDef::lengthA, "The rope length of side A (m).");
     Field(pulley, "length_b", &qxPulleyJointDef::lengthB, "The rope length of side B (m).");
     Field(pulley, "ratio", &qxPulleyJointDef::ratio, "length_a + ratio * length_b stays constant.");
@@ -398,8 +401,7 @@ void BindJoints(py::module_& m, py::class_<WorldHandle>& world)
     Field(gear, "ratio", &qxGearJointDef::ratio, "coordinate1 + ratio * coordinate2 stays constant.");
 
     auto wheel = DefClass<qxWheelJointDef>(m, "WheelJointDef", "A wheel on a sprung axis of body A.");
-    Field(wheel, "local_anchor_a", &qxWheelJointDef::localAnchorA, "The anchor on body A, body frame.");
-    Field(wheel, "local_anchor_b", &qxWheelJointDef::localAnchorB, "The anchor on body B, body frame.");
+    LocalAnchors(wheel);
     Field(wheel, "local_axis_a", &qxWheelJointDef::localAxisA, "The suspension axis in body A's frame.");
     Field(wheel, "enable_motor", &qxWheelJointDef::enableMotor, "Whether the motor is on.");
     Field(wheel, "max_motor_torque", &qxWheelJointDef::maxMotorTorque, "The motor's torque limit (N m).");
@@ -410,8 +412,7 @@ void BindJoints(py::module_& m, py::class_<WorldHandle>& world)
                            "returns the definition.");
 
     auto weld = DefClass<qxWeldJointDef>(m, "WeldJointDef", "Glues two bodies together.");
-    Field(weld, "local_anchor_a", &qxWeldJointDef::localAnchorA, "The anchor on body A, body frame.");
-    Field(weld, "local_anchor_b", &qxWeldJointDef::localAnchorB, "The anchor on body B, body frame.");
+    LocalAnchors(weld);
     Field(weld, "reference_angle", &qxWeldJointDef::referenceAngle, "Angle B - A held (rad).");
     Field(weld, "frequency_hz", &qxWeldJointDef::frequencyHz, "Angular spring frequency; 0 makes it rigid.");
     Field(weld, "damping_ratio", &qxWeldJointDef::dampingRatio, "Angular spring damping ratio.");
@@ -419,15 +420,13 @@ void BindJoints(py::module_& m, py::class_<WorldHandle>& world)
                             "returns the definition.");
 
     auto friction = DefClass<qxFrictionJointDef>(m, "FrictionJointDef", "Top-down friction between two bodies.");
-    Field(friction, "local_anchor_a", &qxFrictionJointDef::localAnchorA, "The anchor on body A, body frame.");
-    Field(friction, "local_anchor_b", &qxFrictionJointDef::localAnchorB, "The anchor on body B, body frame.");
+    LocalAnchors(friction);
     Field(friction, "max_force", &qxFrictionJointDef::maxForce, "The largest friction force (N).");
     Field(friction, "max_torque", &qxFrictionJointDef::maxTorque, "The largest friction torque (N m).");
     AnchorInitializer(friction, "Sets the bodies and the anchor from a world point; returns the definition.");
 
     auto rope = DefClass<qxRopeJointDef>(m, "RopeJointDef", "Keeps two anchors at most a length apart.");
-    Field(rope, "local_anchor_a", &qxRopeJointDef::localAnchorA, "The anchor on body A, body frame.");
-    Field(rope, "local_anchor_b", &qxRopeJointDef::localAnchorB, "The anchor on body B, body frame.");
+    LocalAnchors(rope);
     Field(rope, "max_length", &qxRopeJointDef::maxLength, "The longest distance allowed (m).");
 
     Creatable<qxRevoluteJointDef>(world);
