@@ -32,3 +32,8 @@ install(FILES ${PROJECT_BINARY_DIR}/qorvath.pc ${PROJECT_BINARY_DIR}/serivo.pc
 
 # The build tree is a package too: -DQorvath_DIR=<build dir> finds it without installing.
 export(EXPORT QorvathTargets NAMESPACE Qorvath:: FILE ${PROJECT_BINARY_DIR}/QorvathTargets.cmake)
+
+# The command-line companion, built with the testbed whose scenes it runs.
+if(TARGET qorvath_cli)
+    install(TARGETS qorvath_cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+endif()

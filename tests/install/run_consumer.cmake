@@ -10,6 +10,14 @@ if(NOT rc EQUAL 0)
     message(FATAL_ERROR "install failed")
 endif()
 
+# The command-line program comes with the library when the testbed is built, and runs from where it is installed.
+if(WITH_CLI)
+    execute_process(COMMAND ${prefix}/bin/qorvath list OUTPUT_VARIABLE listed RESULT_VARIABLE rc)
+    if(NOT rc EQUAL 0 OR NOT listed MATCHES "^0\tHovercar suspension\n")
+        message(FATAL_ERROR "the installed qorvath program does not list the catalog (${rc}): ${listed}")
+    endif()
+endif()
+
 set(flags "")
 if(SANITIZE)
     set(flags "-fsanitize=address,undefined -fno-sanitize-recover=all")
