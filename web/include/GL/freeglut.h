@@ -25,7 +25,9 @@ extern "C"
     /// The page has one window: nothing to switch to.
     void glutSetWindow(int window);
 
-    /// Saves the enable bits Dear ImGui's OpenGL 2 backend changes (only GL_ENABLE_BIT's switches matter there).
+    /// Saves the switches Dear ImGui's OpenGL 2 backend turns on and off (blending, culling, depth and scissor tests,
+    /// texturing, lighting); the other attribute groups are not kept, as the testbed sets its matrix mode and blend
+    /// function itself before it draws.
     void glPushAttrib(GLbitfield mask);
 
     /// Restores the switches saved by the matching glPushAttrib.
