@@ -4,11 +4,20 @@
 #include <new>
 
 #include "engine/foundation/qxBlockAllocator.h"
+#include "engine/foundation/qxInputCheck.h"
 #include "engine/collision/qxBroadPhase.h"
 #include "engine/dynamics/qxFixture.h"
 #include "engine/dynamics/qxWorld.h"
 #include "engine/dynamics/contacts/qxContact.h"
 #include "engine/joints/qxJoint.h"
+
+bool qxIsValid(const qxBodyDef& def)
+{
+    bool knownType = def.type == staticBody || def.type == kinematicBody || def.type == dynamicBody;
+    return knownType && qxIsValid(def.position) && qxIsValid(def.angle) && qxIsValid(def.linearVelocity) &&
+           qxIsValid(def.angularVelocity) && qxIsValid(def.linearDamping) && qxIsValid(def.angularDamping) &&
+           qxIsValid(def.gravityScale);
+}
 
 qxBody::qxBody(const qxBodyDef* def, qxWorld* world)
 {
@@ -100,6 +109,13 @@ void qxBody::SetType(qxBodyType type)
         return;
     }
 
+    if (!qxAcceptInput(type == staticBody || type == kinematicBody || type == dynamicBody))
+    {
+        return;
+    }
+
+    qxWorld::CallbackLock lock(m_world);
+
     m_type = type;
 
     ResetMassData();
@@ -143,6 +159,11 @@ void qxBody::SetType(qxBodyType type)
 qxFixture* qxBody::CreateFixture(const qxFixtureDef* def)
 {
     if (m_world->IsLocked())
+    {
+        return nullptr;
+    }
+
+    if (!qxAcceptInput(qxIsValid(*def)))
     {
         return nullptr;
     }
@@ -211,7 +232,13 @@ void qxBody::DestroyFixture(qxFixture* fixture)
         node = &(*node)->m_next;
     }
     assert(found);
-    (void)found;
+    if (!found)
+    {
+        return;
+    }
+
+    // The contacts' EndContact calls run with the world locked.
+    qxWorld::CallbackLock lock(m_world);
 
     qxContactLink* link = m_contactList;
     while (link)
@@ -336,6 +363,12 @@ void qxBody::SetMassData(const qxMassData* massData)
         return;
     }
 
+    bool finite = qxIsValid(massData->mass) && qxIsValid(massData->center) && qxIsValid(massData->I);
+    if (!qxAcceptInput(finite && qxIsNormalOrZero(massData->mass)))
+    {
+        return;
+    }
+
     m_invMass = 0.0f;
     m_inertia = 0.0f;
     m_invInertia = 0.0f;
@@ -406,6 +439,11 @@ void qxBody::SetTransform(const qxVec2& position, float angle)
         return;
     }
 
+    if (!qxAcceptInput(qxIsValid(position) && qxIsValid(angle)))
+    {
+        return;
+    }
+
     m_transform.rotation.SetAngle(angle);
     m_transform.position = position;
 
@@ -422,6 +460,8 @@ void qxBody::SetTransform(const qxVec2& position, float angle)
         f->Synchronize(broadPhase, m_transform, m_transform);
     }
 
+    // The contact filter is asked about the new pairs: user code, so the world is locked meanwhile.
+    qxWorld::CallbackLock lock(m_world);
     m_world->m_contactManager.FindNewContacts();
 }
 
@@ -450,6 +490,9 @@ void qxBody::SetActive(bool flag)
     {
         return;
     }
+
+    // The contacts' EndContact calls run with the world locked.
+    qxWorld::CallbackLock lock(m_world);
 
     if (flag)
     {
@@ -485,6 +528,11 @@ void qxBody::SetActive(bool flag)
 
 void qxBody::SetLinearVelocity(const qxVec2& v)
 {
+    if (!qxAcceptInput(qxIsValid(v)))
+    {
+        return;
+    }
+
     if (m_type == staticBody)
     {
         return;
@@ -500,6 +548,11 @@ void qxBody::SetLinearVelocity(const qxVec2& v)
 
 void qxBody::SetAngularVelocity(float w)
 {
+    if (!qxAcceptInput(qxIsValid(w)))
+    {
+        return;
+    }
+
     if (m_type == staticBody)
     {
         return;
@@ -515,6 +568,11 @@ void qxBody::SetAngularVelocity(float w)
 
 void qxBody::ApplyForce(const qxVec2& force, const qxVec2& point)
 {
+    if (!qxAcceptInput(qxIsValid(force) && qxIsValid(point)))
+    {
+        return;
+    }
+
     if (m_type != dynamicBody)
     {
         return;
@@ -528,6 +586,11 @@ void qxBody::ApplyForce(const qxVec2& force, const qxVec2& point)
 
 void qxBody::ApplyTorque(float torque)
 {
+    if (!qxAcceptInput(qxIsValid(torque)))
+    {
+        return;
+    }
+
     if (m_type != dynamicBody)
     {
         return;
@@ -540,6 +603,11 @@ void qxBody::ApplyTorque(float torque)
 
 void qxBody::ApplyLinearImpulse(const qxVec2& impulse, const qxVec2& point)
 {
+    if (!qxAcceptInput(qxIsValid(impulse) && qxIsValid(point)))
+    {
+        return;
+    }
+
     if (m_type != dynamicBody)
     {
         return;
@@ -553,6 +621,11 @@ void qxBody::ApplyLinearImpulse(const qxVec2& impulse, const qxVec2& point)
 
 void qxBody::ApplyAngularImpulse(float impulse)
 {
+    if (!qxAcceptInput(qxIsValid(impulse)))
+    {
+        return;
+    }
+
     if (m_type != dynamicBody)
     {
         return;
