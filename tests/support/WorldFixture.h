@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -35,6 +36,10 @@ void StepWorld(qxWorld* world, int32 steps = 1);
 
 // Bit-exact digest of every body's position, angle, velocities and awake flag, in list order.
 uint64_t HashWorld(const qxWorld* world);
+
+// Describes the first non-finite number in the world's state (bodies, their boxes, manifolds, joints); empty when
+// everything is finite.
+std::string FirstNonFinite(const qxWorld* world);
 
 // Number of bodies whose awake flag is set.
 int32 AwakeBodyCount(const qxWorld* world);
