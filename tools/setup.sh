@@ -10,6 +10,7 @@ packages=(
     libjsoncpp-dev
     xvfb xauth xfonts-base xdotool imagemagick x11-utils
     libchipmunk-dev
+    clang-14 libclang-rt-14-dev
 )
 
 sudo_cmd=()

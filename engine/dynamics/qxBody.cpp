@@ -11,6 +11,12 @@
 #include "engine/dynamics/contacts/qxContact.h"
 #include "engine/joints/qxJoint.h"
 
+// A mass or inertia so small that its inverse is no float (a subnormal density times an area, say) counts as none.
+static bool qxHasUsableInverse(float x)
+{
+    return x > 0.0f && qxIsValid(1.0f / x);
+}
+
 bool qxIsValid(const qxBodyDef& def)
 {
     bool knownType = def.type == staticBody || def.type == kinematicBody || def.type == dynamicBody;
@@ -61,8 +67,9 @@ qxBody::qxBody(const qxBodyDef* def, qxWorld* world)
     m_prev = nullptr;
     m_next = nullptr;
 
-    m_linearVelocity = def->linearVelocity;
-    m_angularVelocity = def->angularVelocity;
+    // A static body never moves, whatever velocity its definition carries (SetType to static zeroes it too).
+    m_linearVelocity = def->type == staticBody ? qxVec2_zero : def->linearVelocity;
+    m_angularVelocity = def->type == staticBody ? 0.0f : def->angularVelocity;
 
     m_linearDamping = def->linearDamping;
     m_angularDamping = def->angularDamping;
@@ -309,7 +316,7 @@ void qxBody::ResetMassData()
         m_inertia += massData.I;
     }
 
-    if (m_mass > 0.0f)
+    if (qxHasUsableInverse(m_mass))
     {
         m_invMass = 1.0f / m_mass;
         localCenter *= m_invMass;
@@ -333,7 +340,7 @@ void qxBody::ResetMassData()
 
     // Far from the origin the subtraction can cancel to zero or below; an infinite or negative inverse would
     // poison the solver, so such a body simply does not rotate.
-    if (m_inertia > 0.0f)
+    if (qxHasUsableInverse(m_inertia))
     {
         m_invInertia = 1.0f / m_inertia;
     }
@@ -386,7 +393,7 @@ void qxBody::SetMassData(const qxMassData* massData)
         m_inertia = massData->I - m_mass * qxDot(massData->center, massData->center);
 
         // An inertia not above m |c|^2 has none left about the centre: no rotation rather than an unusable inverse.
-        if (m_inertia > 0.0f)
+        if (qxHasUsableInverse(m_inertia))
         {
             m_invInertia = 1.0f / m_inertia;
         }

@@ -33,7 +33,8 @@ bool qxIsValid(const qxFixtureDef& def)
         return false;
     }
 
-    if (!qxIsValid(def.friction) || !qxIsValid(def.restitution) || !qxIsValid(def.density))
+    // Friction is mixed by a square root: below zero it would be NaN.
+    if (!qxIsValid(def.friction) || def.friction < 0.0f || !qxIsValid(def.restitution) || !qxIsValid(def.density))
     {
         return false;
     }

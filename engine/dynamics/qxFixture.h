@@ -49,8 +49,8 @@ struct qxFixtureDef
     qxFilter filter;
 };
 
-// True when the definition has a valid shape (qxIsValid on shapes), finite material numbers, and, with a density,
-// finite mass properties.
+// True when the definition has a valid shape (qxIsValid on shapes), finite material numbers with a friction not
+// below zero, and, with a density, finite mass properties.
 bool qxIsValid(const qxFixtureDef& def);
 
 // One broad-phase proxy per shape child; its address is the proxy's user data.
@@ -98,7 +98,14 @@ public:
     void SetDensity(float density) { qxAssignValid(m_density, density); }
     float GetDensity() const { return m_density; }
     float GetFriction() const { return m_friction; }
-    void SetFriction(float friction) { qxAssignValid(m_friction, friction); }
+    // Ignored below zero too: friction is mixed by a square root.
+    void SetFriction(float friction)
+    {
+        if (qxAcceptInput(qxIsValid(friction) && friction >= 0.0f))
+        {
+            m_friction = friction;
+        }
+    }
     float GetRestitution() const { return m_restitution; }
     void SetRestitution(float restitution) { qxAssignValid(m_restitution, restitution); }
 

@@ -842,7 +842,10 @@ void qxWorld::SolveTOI(const qxTimeStep& step)
         minContact->m_flags &= ~qxContact::toiFlag;
         ++minContact->m_toiCount;
 
-        if (minContact->IsEnabled() == false || minContact->IsTouching() == false)
+        // A sensor has no impact to solve. One can only get here with a time cached before its fixture became a
+        // sensor (SetSensor between the steps of an unfinished sub-stepped pass).
+        bool sensor = fA->m_isSensor || fB->m_isSensor;
+        if (sensor || minContact->IsEnabled() == false || minContact->IsTouching() == false)
         {
             // Never reached: restore the sweeps and look for the next event.
             minContact->SetEnabled(false);

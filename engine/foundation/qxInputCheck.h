@@ -36,4 +36,14 @@ template <typename T> inline void qxAssignValid(T& target, const T& value)
     }
 }
 
+// Stores a setter's value unless it is not finite or is subnormal (a spring's frequency or damping: their products
+// underflow to zero, and the softness then divides by it).
+inline void qxAssignNormal(float& target, float value)
+{
+    if (qxAcceptInput(qxIsNormalOrZero(value)))
+    {
+        target = value;
+    }
+}
+
 #endif

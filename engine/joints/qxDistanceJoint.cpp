@@ -20,7 +20,7 @@ void qxDistanceJointDef::Initialize(qxBody* bA, qxBody* bB, const qxVec2& anchor
 bool qxIsValid(const qxDistanceJointDef& def)
 {
     return qxIsValid(def.localAnchorA) && qxIsValid(def.localAnchorB) && qxIsValid(def.length) &&
-           qxIsValid(def.frequencyHz) && qxIsValid(def.dampingRatio);
+           qxIsNormalOrZero(def.frequencyHz) && qxIsNormalOrZero(def.dampingRatio);
 }
 
 qxDistanceJoint::qxDistanceJoint(const qxDistanceJointDef* def) : qxJoint(def)

@@ -45,10 +45,10 @@ public:
     void SetLength(float length) { qxAssignValid(m_length, length); }
     float GetLength() const { return m_length; }
 
-    void SetFrequency(float hz) { qxAssignValid(m_frequencyHz, hz); }
+    void SetFrequency(float hz) { qxAssignNormal(m_frequencyHz, hz); }
     float GetFrequency() const { return m_frequencyHz; }
 
-    void SetDampingRatio(float ratio) { qxAssignValid(m_dampingRatio, ratio); }
+    void SetDampingRatio(float ratio) { qxAssignNormal(m_dampingRatio, ratio); }
     float GetDampingRatio() const { return m_dampingRatio; }
 
     void Dump() override;

@@ -7,8 +7,8 @@
 
 bool qxIsValid(const qxMouseJointDef& def)
 {
-    return qxIsValid(def.target) && qxIsValid(def.maxForce) && qxIsValid(def.frequencyHz) &&
-           qxIsValid(def.dampingRatio);
+    return qxIsValid(def.target) && qxIsValid(def.maxForce) && qxIsNormalOrZero(def.frequencyHz) &&
+           qxIsNormalOrZero(def.dampingRatio);
 }
 
 qxMouseJoint::qxMouseJoint(const qxMouseJointDef* def) : qxJoint(def)

@@ -41,10 +41,10 @@ public:
     void SetMaxForce(float force) { qxAssignValid(m_maxForce, force); }
     float GetMaxForce() const { return m_maxForce; }
 
-    void SetFrequency(float hz) { qxAssignValid(m_frequencyHz, hz); }
+    void SetFrequency(float hz) { qxAssignNormal(m_frequencyHz, hz); }
     float GetFrequency() const { return m_frequencyHz; }
 
-    void SetDampingRatio(float ratio) { qxAssignValid(m_dampingRatio, ratio); }
+    void SetDampingRatio(float ratio) { qxAssignNormal(m_dampingRatio, ratio); }
     float GetDampingRatio() const { return m_dampingRatio; }
 
     void Dump() override;

@@ -16,7 +16,7 @@ void qxWeldJointDef::Initialize(qxBody* bA, qxBody* bB, const qxVec2& anchor)
 bool qxIsValid(const qxWeldJointDef& def)
 {
     return qxIsValid(def.localAnchorA) && qxIsValid(def.localAnchorB) && qxIsValid(def.referenceAngle) &&
-           qxIsValid(def.frequencyHz) && qxIsValid(def.dampingRatio);
+           qxIsNormalOrZero(def.frequencyHz) && qxIsNormalOrZero(def.dampingRatio);
 }
 
 qxWeldJoint::qxWeldJoint(const qxWeldJointDef* def) : qxJoint(def)

@@ -44,9 +44,9 @@ public:
     float GetReferenceAngle() const { return m_referenceAngle; }
 
     // Take effect from the next step; they do not wake the bodies.
-    void SetFrequency(float hz) { qxAssignValid(m_frequencyHz, hz); }
+    void SetFrequency(float hz) { qxAssignNormal(m_frequencyHz, hz); }
     float GetFrequency() const { return m_frequencyHz; }
-    void SetDampingRatio(float ratio) { qxAssignValid(m_dampingRatio, ratio); }
+    void SetDampingRatio(float ratio) { qxAssignNormal(m_dampingRatio, ratio); }
     float GetDampingRatio() const { return m_dampingRatio; }
 
     void Dump() override;

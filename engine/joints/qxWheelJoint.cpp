@@ -16,8 +16,8 @@ void qxWheelJointDef::Initialize(qxBody* bA, qxBody* bB, const qxVec2& anchor, c
 bool qxIsValid(const qxWheelJointDef& def)
 {
     return qxIsValid(def.localAnchorA) && qxIsValid(def.localAnchorB) && qxIsValid(def.localAxisA) &&
-           qxIsValid(def.maxMotorTorque) && qxIsValid(def.motorSpeed) && qxIsValid(def.frequencyHz) &&
-           qxIsValid(def.dampingRatio);
+           qxIsValid(def.maxMotorTorque) && qxIsValid(def.motorSpeed) && qxIsNormalOrZero(def.frequencyHz) &&
+           qxIsNormalOrZero(def.dampingRatio);
 }
 
 qxWheelJoint::qxWheelJoint(const qxWheelJointDef* def) : qxJoint(def)

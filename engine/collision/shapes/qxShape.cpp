@@ -26,7 +26,10 @@ static bool qxIsValidPolygon(const qxPolygonShape& polygon)
             return false;
         }
     }
-    return true;
+
+    // Clockwise (a box of negative width) or reflex vertices turn the normals inward, and the colliders then push
+    // bodies in: such a polygon cannot be collided.
+    return polygon.Validate();
 }
 
 static bool qxIsValidChain(const qxChainShape& chain)

@@ -272,6 +272,8 @@ const std::vector<InputCase>& Cases()
          }},
         {"fixture friction NaN",
          [](Scene& s) { CreateFixtureWith(s, qxCircleShape(), [](qxFixtureDef& d) { d.friction = kNaN; }); }},
+        {"fixture friction below zero",
+         [](Scene& s) { CreateFixtureWith(s, qxCircleShape(), [](qxFixtureDef& d) { d.friction = -0.1f; }); }},
         {"fixture restitution infinite",
          [](Scene& s) { CreateFixtureWith(s, qxCircleShape(), [](qxFixtureDef& d) { d.restitution = kInf; }); }},
         {"fixture density NaN",
@@ -308,6 +310,13 @@ const std::vector<InputCase>& Cases()
         {"polygon vertex NaN", [](Scene& s) { CreateFixtureOf(s, BoxWithVertex(qxVec2(kNaN, 0.5f))); }},
         {"polygon vertex infinite", [](Scene& s) { CreateFixtureOf(s, BoxWithVertex(qxVec2(0.5f, kInf))); }},
         {"polygon never set", [](Scene& s) { CreateFixtureOf(s, qxPolygonShape()); }},
+        {"polygon clockwise (a box of negative width)",
+         [](Scene& s)
+         {
+             qxPolygonShape polygon;
+             polygon.SetAsBox(-0.5f, 0.5f, qxVec2(0.0f, 1.0f), 0.3f);
+             CreateFixtureOf(s, polygon);
+         }},
         {"edge vertex infinite",
          [](Scene& s)
          {
@@ -337,6 +346,7 @@ const std::vector<InputCase>& Cases()
         // Fixture setters.
         {"SetDensity NaN", [](Scene& s) { s.fixture->SetDensity(kNaN); }},
         {"SetFriction infinite", [](Scene& s) { s.fixture->SetFriction(kInf); }},
+        {"SetFriction below zero", [](Scene& s) { s.fixture->SetFriction(-1.0f); }},
         {"SetRestitution NaN", [](Scene& s) { s.fixture->SetRestitution(kNaN); }},
 
         // Joint definitions: bodies.
@@ -398,6 +408,8 @@ const std::vector<InputCase>& Cases()
          [](Scene& s) { CreateJointWith<qxDistanceJointDef>(s, {}, [](auto& d) { d.length = kNaN; }); }},
         {"distance frequency infinite",
          [](Scene& s) { CreateJointWith<qxDistanceJointDef>(s, {}, [](auto& d) { d.frequencyHz = kInf; }); }},
+        {"distance frequency subnormal",
+         [](Scene& s) { CreateJointWith<qxDistanceJointDef>(s, {}, [](auto& d) { d.frequencyHz = kSubnormal; }); }},
         {"distance damping NaN",
          [](Scene& s) { CreateJointWith<qxDistanceJointDef>(s, {}, [](auto& d) { d.dampingRatio = kNaN; }); }},
         {"pulley ratio NaN",
@@ -447,6 +459,7 @@ const std::vector<InputCase>& Cases()
         {"wheel SetSpringFrequencyHz NaN", [](Scene& s) { s.wheel->SetSpringFrequencyHz(kNaN); }},
         {"wheel SetSpringDampingRatio infinite", [](Scene& s) { s.wheel->SetSpringDampingRatio(kInf); }},
         {"weld SetFrequency NaN", [](Scene& s) { s.weld->SetFrequency(kNaN); }},
+        {"weld SetFrequency subnormal", [](Scene& s) { s.weld->SetFrequency(kSubnormal); }},
         {"weld SetDampingRatio infinite", [](Scene& s) { s.weld->SetDampingRatio(kInf); }},
         {"friction SetMaxForce NaN", [](Scene& s) { s.friction->SetMaxForce(kNaN); }},
         {"friction SetMaxTorque infinite", [](Scene& s) { s.friction->SetMaxTorque(kInf); }},
