@@ -281,6 +281,97 @@ else
     fail "choosing in the list box did not change the scene"
 fi
 
+# The panel's keyboard focus, its key queue and its opacity. Self-contained: it needs only the running testbed,
+# its world running and no field of the panel being edited; it leaves the world running and the drop-down closed.
+panel_focus_checks() {
+    local vel_field="60x14+446+42" hz_field="60x14+446+79" under_list="22x48+590+42" list_edge="1x48+614+42"
+    local paused_notice=0
+
+    at 220 200
+    shot focus-ref
+    # A click in the scene ends editing in the panel: the first key after it reaches the scene.
+    at 470 48
+    xdotool click 1
+    shot focus-editing
+    if [ "$(changed focus-ref focus-editing "$vel_field")" -gt 0 ]; then
+        pass "a click on \"Vel Iters\" starts editing it"
+    else
+        fail "a click on \"Vel Iters\" showed no editing"
+    fi
+    at 220 200
+    xdotool click 1
+    xdotool key --delay 0 p
+    # Queued input is given out a frame at a time: leave room for slow frames under sanitizers.
+    sleep 0.5
+    shot focus-paused
+    shot focus-paused-later
+    alive "a click in the scene while editing, then p"
+    if [ "$(changed focus-ref focus-paused "$first_line_area")" -gt 0 ] &&
+        [ "$(changed focus-paused focus-paused-later "$scene_area")" -eq 0 ]; then
+        pass "p right after a click in the scene pauses the world"
+        paused_notice=1
+    else
+        fail "p after a click in the scene did not pause the world"
+    fi
+    if [ "$(changed focus-ref focus-paused "$vel_field")" -eq 0 ]; then
+        pass "the click in the scene ends editing \"Vel Iters\""
+    else
+        fail "\"Vel Iters\" is still being edited after a click in the scene"
+    fi
+    xdotool key --delay 0 p
+
+    # A value typed with instant key events, Enter included, is taken, and the key after it reaches the scene.
+    at 470 86
+    xdotool click 1
+    sleep 0.3
+    xdotool type --delay 0 1000
+    xdotool key --delay 0 Return p
+    sleep 0.7
+    shot hz-fast
+    shot hz-fast-later
+    alive "typing into \"Hertz\" with instant key events"
+    if [ "$paused_notice" -eq 1 ] && [ "$(changed focus-paused hz-fast "$first_line_area")" -eq 0 ] &&
+        [ "$(changed hz-fast hz-fast-later "$scene_area")" -eq 0 ]; then
+        pass "p right after a quick Enter reaches the scene"
+    else
+        fail "p right after a quick Enter did not pause the world"
+    fi
+    # The same value entered slowly, with Enter held for 100 ms, must look the same: the clamped value, not editing.
+    at 470 86
+    xdotool click 1
+    sleep 0.3
+    xdotool type --delay 100 200
+    xdotool keydown Return
+    sleep 0.1
+    xdotool keyup Return
+    shot hz-slow
+    if [ "$(changed focus-ref hz-fast "$hz_field")" -gt 0 ] && [ "$(changed hz-fast hz-slow "$hz_field")" -eq 0 ]; then
+        pass "\"1000\" typed with instant keys is taken in \"Hertz\" (shown as the limit, 200.0)"
+    else
+        fail "\"1000\" typed with instant keys was not taken in \"Hertz\""
+    fi
+    xdotool key --delay 0 p
+
+    # The open drop-down hides the labels beneath it entirely: right of the longest title, each row of it must look
+    # the same over "Vel Iters", "Pos Iters" and "Hertz" as it does just past their ends, where nothing is beneath.
+    shot list-closed
+    at 540 29
+    xdotool click 1
+    shot list-open-over-labels
+    at 540 29
+    xdotool click 1
+    convert "$work/list-open-over-labels.png" -crop "$list_edge" +repage -scale "${under_list%%+*}!" "$work/a.png"
+    convert "$work/list-open-over-labels.png" -crop "$under_list" +repage "$work/b.png"
+    if [ "$(convert "$work/list-closed.png" -crop "$under_list" +repage -format "%k" info:)" -gt 1 ] &&
+        [ "$(compare -metric AE "$work/a.png" "$work/b.png" null: 2>&1 | awk '{ print int($1) }')" -eq 0 ]; then
+        pass "the open drop-down is opaque over the labels"
+    else
+        fail "labels show through the open drop-down"
+    fi
+    alive "the focus, key and drop-down checks"
+}
+panel_focus_checks
+
 # The "Quit" button at the bottom of the panel.
 at 538 436
 xdotool click 1

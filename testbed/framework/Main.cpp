@@ -35,7 +35,7 @@ void OnReshape(int w, int h)
 
 void OnKeyboard(unsigned char key, int x, int y)
 {
-    if (!PanelKeyboard(key, x, y))
+    if (!PanelKeyboard(key, x, y, glutGetModifiers()))
     {
         Keyboard(key, x, y);
     }
@@ -43,7 +43,7 @@ void OnKeyboard(unsigned char key, int x, int y)
 
 void OnKeyboardUp(unsigned char key, int x, int y)
 {
-    if (!PanelKeyboardUp(key, x, y))
+    if (!PanelKeyboardUp(key, x, y, glutGetModifiers()))
     {
         KeyboardUp(key, x, y);
     }
@@ -51,7 +51,7 @@ void OnKeyboardUp(unsigned char key, int x, int y)
 
 void OnSpecial(int key, int x, int y)
 {
-    if (!PanelSpecial(key, x, y))
+    if (!PanelSpecial(key, x, y, glutGetModifiers()))
     {
         KeyboardSpecial(key, x, y);
     }
@@ -59,7 +59,7 @@ void OnSpecial(int key, int x, int y)
 
 void OnSpecialUp(int key, int x, int y)
 {
-    PanelSpecialUp(key, x, y);
+    PanelSpecialUp(key, x, y, glutGetModifiers());
 }
 
 void OnMouse(int button, int state, int x, int y)
@@ -134,6 +134,9 @@ int main(int argc, char** argv)
     bindings.singleStep = SingleStep;
     bindings.restart = Restart;
     bindings.exit = Exit;
+    bindings.keyboard = Keyboard;
+    bindings.keyboardUp = KeyboardUp;
+    bindings.special = KeyboardSpecial;
     PanelCreate(bindings, s.width, s.height);
 
     glutTimerFunc(k_framePeriodMs, Timer, 0);

@@ -5,8 +5,11 @@
 #include <imgui.h>
 #include <imgui_impl_glut.h>
 #include <imgui_impl_opengl2.h>
+#include <imgui_internal.h>
 
 #include <GL/freeglut.h>
+
+#include <deque>
 
 namespace
 {
@@ -20,6 +23,29 @@ enum PressOwner
 
 constexpr int k_mouseButtons = 3;
 
+// Key-state slots: GLUT characters below 256, special keys at 256 + their code (as the GLUT backend maps them).
+constexpr int k_keySlots = 512;
+constexpr int k_specialBase = 256;
+// Presses beyond this many waiting ones are dropped, so a stalled window cannot grow the queue without bound.
+constexpr size_t k_maxHeldKeys = 256;
+
+enum HeldKind
+{
+    heldPress,
+    heldRelease,
+    heldEndEditing,
+};
+
+struct HeldKey
+{
+    HeldKind kind;
+    bool special;
+    int key;
+    int modifiers;
+    int x;
+    int y;
+};
+
 struct PanelState
 {
     PanelBindings bindings = {};
@@ -31,6 +57,10 @@ struct PanelState
     // would be lost: the release is held back until a frame has seen the press.
     bool pressSeen[k_mouseButtons] = {true, true, true};
     bool releasePending[k_mouseButtons] = {false, false, false};
+    // Key events the panel took, in their order, given to ImGui (or handed back) frame by frame.
+    std::deque<HeldKey> heldKeys;
+    // Who got each key's press, so that its release goes to the same place.
+    PressOwner keyOwner[k_keySlots] = {};
 };
 
 PanelState s_panel;
@@ -61,18 +91,196 @@ bool OnPanel(int x, int y)
     return ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel);
 }
 
-void ApplyHeldReleases()
+// Gives out held mouse releases whose press a frame has seen; answers whether a press is still unseen.
+bool DeliverHeldReleases()
 {
     ImGuiIO& io = ImGui::GetIO();
+    bool unseen = false;
     for (int b = 0; b < k_mouseButtons; ++b)
     {
-        s_panel.pressSeen[b] = true;
-        if (s_panel.releasePending[b])
+        if (s_panel.releasePending[b] && s_panel.pressSeen[b])
         {
             io.MouseDown[b] = false;
             s_panel.releasePending[b] = false;
         }
+        unseen = unseen || !s_panel.pressSeen[b];
+        // The coming frame sees whatever is down now.
+        s_panel.pressSeen[b] = true;
     }
+    return unseen;
+}
+
+bool PressUnseen()
+{
+    for (int b = 0; b < k_mouseButtons; ++b)
+    {
+        if (!s_panel.pressSeen[b])
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The slot that stands for a key: a letter in either case, and GLUT's ctrl+letter code, count as one key.
+int KeySlot(bool special, int key)
+{
+    if (special)
+    {
+        return k_specialBase + key;
+    }
+    if (key >= 1 && key <= 26)
+    {
+        return 'a' + key - 1;
+    }
+    if (key >= 'A' && key <= 'Z')
+    {
+        return key - 'A' + 'a';
+    }
+    return key;
+}
+
+// Sets a key's state in ImGui the way the GLUT backend does: letters light both cases (ImGui's shortcuts look
+// at the capitals), and a ctrl+letter code lights its letter too.
+void SetImGuiKey(const HeldKey& k, bool down)
+{
+    ImGuiIO& io = ImGui::GetIO();
+    const int slot = KeySlot(k.special, k.key);
+    io.KeysDown[slot] = down;
+    if (!k.special)
+    {
+        io.KeysDown[k.key] = down;
+        if (slot >= 'a' && slot <= 'z')
+        {
+            io.KeysDown[slot - 'a' + 'A'] = down;
+        }
+    }
+    io.KeyCtrl = (k.modifiers & GLUT_ACTIVE_CTRL) != 0;
+    io.KeyShift = (k.modifiers & GLUT_ACTIVE_SHIFT) != 0;
+    io.KeyAlt = (k.modifiers & GLUT_ACTIVE_ALT) != 0;
+    if (down && !k.special && k.key >= 32)
+    {
+        io.AddInputCharacter(static_cast<unsigned int>(k.key));
+    }
+}
+
+void HandBack(const HeldKey& k)
+{
+    const PanelBindings& b = s_panel.bindings;
+    if (k.kind == heldPress && k.special && b.special != nullptr)
+    {
+        b.special(k.key, k.x, k.y);
+    }
+    else if (k.kind == heldPress && !k.special && b.keyboard != nullptr)
+    {
+        b.keyboard(static_cast<unsigned char>(k.key), k.x, k.y);
+    }
+    else if (k.kind == heldRelease && !k.special && b.keyboardUp != nullptr)
+    {
+        b.keyboardUp(static_cast<unsigned char>(k.key), k.x, k.y);
+    }
+}
+
+// Key events are given out in their order, as far as one frame can take them without losing one: a frame
+// sees at most one new press of the panel's (ImGui reads the text typed before the keys pressed, and only the
+// state of each key at the frame's start), and a release waits for the frame that sees its press. Ending an
+// edit waits for everything before it to be read. Keys the panel no longer wants by their turn are handed back.
+void DeliverHeldKeys()
+{
+    bool pressGiven = false;
+    bool anyGiven = false;
+    bool pressedThisFrame[k_keySlots] = {};
+    std::deque<HeldKey>& queue = s_panel.heldKeys;
+    while (!queue.empty())
+    {
+        const HeldKey k = queue.front();
+        const int slot = KeySlot(k.special, k.key);
+        if (k.kind == heldEndEditing)
+        {
+            if (anyGiven)
+            {
+                break;
+            }
+            if (PanelEditing())
+            {
+                ImGui::ClearActiveID();
+            }
+        }
+        else if (k.kind == heldPress)
+        {
+            if (PanelEditing())
+            {
+                if (pressGiven)
+                {
+                    break;
+                }
+                SetImGuiKey(k, true);
+                s_panel.keyOwner[slot] = ownerPanel;
+                pressedThisFrame[slot] = true;
+                pressGiven = true;
+                anyGiven = true;
+            }
+            else
+            {
+                s_panel.keyOwner[slot] = ownerScene;
+                HandBack(k);
+            }
+        }
+        else
+        {
+            if (s_panel.keyOwner[slot] == ownerPanel)
+            {
+                if (pressedThisFrame[slot])
+                {
+                    break;
+                }
+                SetImGuiKey(k, false);
+                anyGiven = true;
+            }
+            else
+            {
+                // Its press went to the scene, or came before the panel took keys: the scene gets the release.
+                SetImGuiKey(k, false);
+                HandBack(k);
+            }
+            s_panel.keyOwner[slot] = ownerNone;
+        }
+        queue.pop_front();
+    }
+}
+
+// Keys wait in the queue while the panel edits, while earlier ones wait, and while a click on the panel has not
+// been seen by a frame yet (it may start an edit).
+bool PanelTakesKeys()
+{
+    return PanelEditing() || !s_panel.heldKeys.empty() || PressUnseen();
+}
+
+bool HoldKeyPress(bool special, int key, int x, int y, int modifiers)
+{
+    if (!PanelTakesKeys())
+    {
+        return false;
+    }
+    if (s_panel.heldKeys.size() < k_maxHeldKeys)
+    {
+        s_panel.heldKeys.push_back(HeldKey{heldPress, special, key, modifiers, x, y});
+    }
+    return true;
+}
+
+bool HoldKeyRelease(bool special, int key, int x, int y, int modifiers)
+{
+    const int slot = KeySlot(special, key);
+    const HeldKey release{heldRelease, special, key, modifiers, x, y};
+    if (s_panel.heldKeys.empty() && s_panel.keyOwner[slot] != ownerPanel)
+    {
+        // Not the panel's key: its state there is kept in step all the same, so no key stays down inside it.
+        SetImGuiKey(release, false);
+        return false;
+    }
+    s_panel.heldKeys.push_back(release);
+    return true;
 }
 
 void ApplyStyle()
@@ -86,6 +294,9 @@ void ApplyStyle()
     style.ItemInnerSpacing = ImVec2(4.0f, 3.0f);
     style.WindowRounding = 0.0f;
     style.WindowBorderSize = 0.0f;
+    // Opaque, so that neither the scene's text nor the labels under an open drop-down show through.
+    style.Colors[ImGuiCol_WindowBg].w = 1.0f;
+    style.Colors[ImGuiCol_PopupBg].w = 1.0f;
 }
 
 // Both spinners answer whether the value ended up different (a step past a limit is clamped back: no change).
@@ -144,10 +355,22 @@ void PanelDestroy()
     s_panel.created = false;
 }
 
+void PanelDeliverInput()
+{
+    if (!DeliverHeldReleases())
+    {
+        DeliverHeldKeys();
+    }
+}
+
+bool PanelEditing()
+{
+    const ImGuiID active = ImGui::GetActiveID();
+    return active != 0 && ImGui::GetInputTextState(active) != nullptr;
+}
+
 int PanelControls(const PanelBindings& b, int windowWidth, int windowHeight)
 {
-    ApplyHeldReleases();
-
     int pressed = 0;
     bool edited = false;
     const float width = static_cast<float>(k_panelWidth);
@@ -251,6 +474,7 @@ int PanelControls(const PanelBindings& b, int windowWidth, int windowHeight)
 void PanelDraw()
 {
     ImGui_ImplOpenGL2_NewFrame();
+    PanelDeliverInput();
     ImGui_ImplGLUT_NewFrame();
     const int pressed = PanelControls(s_panel.bindings, s_panel.windowWidth, s_panel.windowHeight);
     ImGui::Render();
@@ -303,6 +527,11 @@ bool PanelMouse(int button, int state, int x, int y)
             s_panel.pressSeen[b] = false;
             s_panel.releasePending[b] = false;
         }
+        else if (PanelTakesKeys())
+        {
+            // The panel never sees this click, so it is told to stop editing; keys from now on are the scene's.
+            s_panel.heldKeys.push_back(HeldKey{heldEndEditing, false, 0, 0, x, y});
+        }
         return claimed;
     }
 
@@ -352,37 +581,32 @@ bool PanelWheel(int wheel, int direction, int x, int y)
     return true;
 }
 
-bool PanelKeyboard(unsigned char key, int x, int y)
+bool PanelKeyboard(unsigned char key, int x, int y, int modifiers)
 {
-    const bool claimed = ImGui::GetIO().WantCaptureKeyboard;
-    if (claimed)
+    return HoldKeyPress(false, key, x, y, modifiers);
+}
+
+bool PanelKeyboardUp(unsigned char key, int x, int y, int modifiers)
+{
+    return HoldKeyRelease(false, key, x, y, modifiers);
+}
+
+bool PanelSpecial(int key, int x, int y, int modifiers)
+{
+    if (key < 0 || k_specialBase + key >= k_keySlots)
     {
-        ImGui_ImplGLUT_KeyboardFunc(key, x, y);
+        return false;
     }
-    return claimed;
+    return HoldKeyPress(true, key, x, y, modifiers);
 }
 
-bool PanelKeyboardUp(unsigned char key, int x, int y)
+bool PanelSpecialUp(int key, int x, int y, int modifiers)
 {
-    // Key state is always kept in step so that no key stays down inside the panel.
-    ImGui_ImplGLUT_KeyboardUpFunc(key, x, y);
-    return ImGui::GetIO().WantCaptureKeyboard;
-}
-
-bool PanelSpecial(int key, int x, int y)
-{
-    const bool claimed = ImGui::GetIO().WantCaptureKeyboard;
-    if (claimed)
+    if (key < 0 || k_specialBase + key >= k_keySlots)
     {
-        ImGui_ImplGLUT_SpecialFunc(key, x, y);
+        return false;
     }
-    return claimed;
-}
-
-bool PanelSpecialUp(int key, int x, int y)
-{
-    ImGui_ImplGLUT_SpecialUpFunc(key, x, y);
-    return ImGui::GetIO().WantCaptureKeyboard;
+    return HoldKeyRelease(true, key, x, y, modifiers);
 }
 
 void PanelReshape(int w, int h)

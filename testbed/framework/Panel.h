@@ -28,6 +28,10 @@ struct PanelBindings
     void (*singleStep)(int);
     void (*restart)(int);
     void (*exit)(int);
+    // Where the keys go that the panel held for itself but no longer wants once their turn comes.
+    void (*keyboard)(unsigned char key, int x, int y);
+    void (*keyboardUp)(unsigned char key, int x, int y);
+    void (*special)(int key, int x, int y);
 };
 
 // Sets up Dear ImGui with the GLUT and OpenGL 2 backends for the current window. Writes no files.
@@ -36,6 +40,14 @@ void PanelDestroy();
 
 // Builds and draws the panel over the current frame; button callbacks run after it is drawn.
 void PanelDraw();
+
+// Hands Dear ImGui the input held back for the coming frame; call it just before ImGui::NewFrame.
+// ImGui samples key and button states once per frame, so a press and its release that arrive between two
+// frames are given out over two frames, and each frame sees at most one new key press.
+void PanelDeliverInput();
+
+// The panel is editing a number field and takes every key.
+bool PanelEditing();
 
 // Builds the controls only, inside an ImGui frame the caller opened (the panel without any window system).
 // Returns the buttons pressed, as bits of PanelButton, and panelChanged when any control wrote its variable
@@ -52,12 +64,16 @@ int PanelControls(const PanelBindings& bindings, int windowWidth, int windowHeig
 
 // Events reach the panel first; each returns true when the panel claims the event for itself.
 // A press that starts on the panel keeps the mouse until its release, and so does one that starts elsewhere.
+// A press elsewhere ends editing in the panel, as a click on an empty spot of it would.
 bool PanelMouse(int button, int state, int x, int y);
 bool PanelMotion(int x, int y);
 void PanelPassiveMotion(int x, int y);
 bool PanelWheel(int wheel, int direction, int x, int y);
-bool PanelKeyboard(unsigned char key, int x, int y);
-bool PanelKeyboardUp(unsigned char key, int x, int y);
-bool PanelSpecial(int key, int x, int y);
-bool PanelSpecialUp(int key, int x, int y);
+// Keys are the panel's while it edits a field, and while earlier input for it still waits for a frame (so that
+// they keep their order); the held keys it no longer wants when their turn comes go to the bindings' handlers.
+// The modifiers are GLUT's (glutGetModifiers) at the time of the event.
+bool PanelKeyboard(unsigned char key, int x, int y, int modifiers);
+bool PanelKeyboardUp(unsigned char key, int x, int y, int modifiers);
+bool PanelSpecial(int key, int x, int y, int modifiers);
+bool PanelSpecialUp(int key, int x, int y, int modifiers);
 void PanelReshape(int w, int h);

@@ -265,12 +265,7 @@ void Test::Step(Settings* settings)
         WriteLine("****PAUSED****");
     }
 
-    uint32 flags = 0;
-    flags += settings->showShapes * qxDraw::shapesFlag;
-    flags += settings->showJoints * qxDraw::jointsFlag;
-    flags += settings->showAabbs * qxDraw::aabbsFlag;
-    flags += settings->showCentersOfMass * qxDraw::centerOfMassFlag;
-    m_renderer.SetFlags(flags);
+    m_renderer.SetFlags(DrawFlagsOf(*settings));
 
     m_world->SetAllowSleeping(settings->allowSleep > 0);
     m_world->SetWarmStarting(settings->warmStarting > 0);

@@ -43,6 +43,17 @@ struct Settings
     int singleStep = 0;
 };
 
+// The debug-draw layers the panel's switches select (each switch is 0 or 1).
+inline uint32 DrawFlagsOf(const Settings& settings)
+{
+    uint32 flags = 0;
+    flags += settings.showShapes * qxDraw::shapesFlag;
+    flags += settings.showJoints * qxDraw::jointsFlag;
+    flags += settings.showAabbs * qxDraw::aabbsFlag;
+    flags += settings.showCentersOfMass * qxDraw::centerOfMassFlag;
+    return flags;
+}
+
 // One contact point seen in pre-solve.
 struct RecordedContact
 {

@@ -124,3 +124,6 @@ int CountTestEntries()
     }
     return count;
 }
+
+bool g_showArrowGraphic = true;
+StickyProjectilesDebugDraw spDebugDraw;

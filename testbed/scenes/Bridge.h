@@ -1,13 +1,30 @@
 #pragma once
 
 #include "testbed/framework/Test.h"
+#include "testbed/scenes/common/BoxRows.h"
+#include "testbed/scenes/common/FallingShapes.h"
 #include "testbed/scenes/common/GroundEdges.h"
+#include "testbed/scenes/common/PointJoints.h"
 
-// Placeholder: the catalog lists this scene; until it is built it shows bare ground.
+// Thirty planks hinged end to end, held by the ground at both ends, loaded with a few loose shapes.
 class Bridge : public Test
 {
 public:
-    Bridge() { CreateGroundEdge(m_world, qxVec2(-40.0f, 0.0f), qxVec2(40.0f, 0.0f)); }
+    static constexpr int k_plankCount = 30;
+
+    Bridge()
+    {
+        qxBody* ground = CreateFloorEdge(m_world);
+        auto hinge = [this](qxBody* a, qxBody* b, const qxVec2& p) { CreateRevoluteAt(m_world, a, b, p); };
+        qxBody* last = CreateBoxRow(m_world, ground, -15.0f, 5.0f, 1.0f, 0.5f, k_plankCount, hinge);
+        hinge(last, ground, qxVec2(15.0f, 5.0f));
+
+        CreateFallingTriangle(m_world, qxVec2(-8.0f, 12.0f));
+        CreateFallingTriangle(m_world, qxVec2(0.0f, 12.0f));
+        CreateFallingBall(m_world, qxVec2(-6.0f, 10.0f));
+        CreateFallingBall(m_world, qxVec2(0.0f, 10.0f));
+        CreateFallingBall(m_world, qxVec2(6.0f, 10.0f));
+    }
 
     static Test* Create() { return new Bridge; }
 };

@@ -1,13 +1,22 @@
 #pragma once
 
 #include "testbed/framework/Test.h"
+#include "testbed/scenes/common/BoxRows.h"
 #include "testbed/scenes/common/GroundEdges.h"
+#include "testbed/scenes/common/PointJoints.h"
 
-// Placeholder: the catalog lists this scene; until it is built it shows bare ground.
+// Thirty overlapping links hinged end to end, hung from the ground by the first; the last hangs free.
 class Chain : public Test
 {
 public:
-    Chain() { CreateGroundEdge(m_world, qxVec2(-40.0f, 0.0f), qxVec2(40.0f, 0.0f)); }
+    static constexpr int k_linkCount = 30;
+
+    Chain()
+    {
+        qxBody* ground = CreateFloorEdge(m_world);
+        auto hinge = [this](qxBody* a, qxBody* b, const qxVec2& p) { CreateRevoluteAt(m_world, a, b, p); };
+        CreateBoxRow(m_world, ground, 0.0f, 25.0f, 1.0f, 0.6f, k_linkCount, hinge);
+    }
 
     static Test* Create() { return new Chain; }
 };

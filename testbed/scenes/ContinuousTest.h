@@ -1,13 +1,33 @@
 #pragma once
 
 #include "testbed/framework/Test.h"
-#include "testbed/scenes/common/GroundEdges.h"
+#include "testbed/scenes/common/CollisionCounters.h"
+#include "testbed/scenes/common/ImpactTargets.h"
 
-// Placeholder: the catalog lists this scene; until it is built it shows bare ground.
+// A thin spinning bar thrown down at 100 m/s onto an edge; time of impact must stop it at the surface.
 class ContinuousTest : public Test
 {
 public:
-    ContinuousTest() { CreateGroundEdge(m_world, qxVec2(-40.0f, 0.0f), qxVec2(40.0f, 0.0f)); }
+    ContinuousTest()
+    {
+        CreateImpactGround(m_world);
+
+        m_body = CreateThinBar(m_world, qxVec2(0.0f, 20.0f));
+
+        m_angularVelocity = RandomRange(-50.0f, 50.0f);
+        m_body->SetLinearVelocity(qxVec2(0.0f, -100.0f));
+        m_body->SetAngularVelocity(m_angularVelocity);
+    }
 
     static Test* Create() { return new ContinuousTest; }
+
+    // The counters are never reset here: they add up everything since start-up or the last reset elsewhere.
+    void Step(Settings* settings) override
+    {
+        Test::Step(settings);
+        DrawCollisionCounters(m_renderer, m_textY);
+    }
+
+    qxBody* m_body;
+    float m_angularVelocity;
 };

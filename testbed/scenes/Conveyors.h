@@ -1,6 +1,7 @@
 #pragma once
 
 #include "testbed/framework/Test.h"
+#include "testbed/scenes/common/BoxRoom.h"
 
 #include <cmath>
 
@@ -65,19 +66,8 @@ public:
         // A closed room: floor, ceiling and two walls.
         qxBodyDef roomDef;
         qxBody* room = m_world->CreateBody(&roomDef);
-        {
-            fd.userData = nullptr;
-            qxPolygonShape box;
-            fd.shape = &box;
-            box.SetAsBox(20.0f, 1.0f, qxVec2(0.0f, 0.0f), 0.0f);
-            room->CreateFixture(&fd);
-            box.SetAsBox(20.0f, 1.0f, qxVec2(0.0f, 40.0f), 0.0f);
-            room->CreateFixture(&fd);
-            box.SetAsBox(1.0f, 20.0f, qxVec2(-20.0f, 20.0f), 0.0f);
-            room->CreateFixture(&fd);
-            box.SetAsBox(1.0f, 20.0f, qxVec2(20.0f, 20.0f), 0.0f);
-            room->CreateFixture(&fd);
-        }
+        fd.userData = nullptr;
+        AddBoxRoom(room, fd, 20.0f);
 
         // Two wavy belts on the room's body.
         {

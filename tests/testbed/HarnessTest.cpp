@@ -1,30 +1,19 @@
 #include "engine/joints/qxDistanceJoint.h"
 #include "testbed/framework/Test.h"
 
+#include "FormatText.h"
 #include "TextRecorder.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
-#include <cstdarg>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 namespace
 {
-
-std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string Format(const char* format, ...)
-{
-    char text[256];
-    va_list args;
-    va_start(args, format);
-    vsnprintf(text, sizeof(text), format, args);
-    va_end(args);
-    return text;
-}
 
 // A ground box with its top at y = 1 and one dynamic unit box above it.
 class BoxScene : public Test
@@ -183,17 +172,17 @@ TEST(Harness, OverlayLinesComeInOrderWithTheirTexts)
     // No positive step yet: every average reads 0.00.
     const std::vector<std::string> expected = {
         "****PAUSED****",
-        Format("bodies/contacts/joints = %d/%d/%d", 3, w->GetContactCount(), 0),
-        Format("proxies/height/balance/quality = %d/%d/%d/%g", 2, w->GetTreeHeight(), w->GetTreeBalance(),
-               w->GetTreeQuality()),
-        Format("step [ave] (max) = %5.2f [  0.00] (%6.2f)", p.step, m.step),
-        Format("collide [ave] (max) = %5.2f [  0.00] (%6.2f)", p.collide, m.collide),
-        Format("solve [ave] (max) = %5.2f [  0.00] (%6.2f)", p.solve, m.solve),
-        Format("solve init [ave] (max) = %5.2f [  0.00] (%6.2f)", p.solveInit, m.solveInit),
-        Format("solve velocity [ave] (max) = %5.2f [  0.00] (%6.2f)", p.solveVelocity, m.solveVelocity),
-        Format("solve position [ave] (max) = %5.2f [  0.00] (%6.2f)", p.solvePosition, m.solvePosition),
-        Format("solveTOI [ave] (max) = %5.2f [  0.00] (%6.2f)", p.solveTOI, m.solveTOI),
-        Format("broad-phase [ave] (max) = %5.2f [  0.00] (%6.2f)", p.broadphase, m.broadphase),
+        FormatText("bodies/contacts/joints = %d/%d/%d", 3, w->GetContactCount(), 0),
+        FormatText("proxies/height/balance/quality = %d/%d/%d/%g", 2, w->GetTreeHeight(), w->GetTreeBalance(),
+                   w->GetTreeQuality()),
+        FormatText("step [ave] (max) = %5.2f [  0.00] (%6.2f)", p.step, m.step),
+        FormatText("collide [ave] (max) = %5.2f [  0.00] (%6.2f)", p.collide, m.collide),
+        FormatText("solve [ave] (max) = %5.2f [  0.00] (%6.2f)", p.solve, m.solve),
+        FormatText("solve init [ave] (max) = %5.2f [  0.00] (%6.2f)", p.solveInit, m.solveInit),
+        FormatText("solve velocity [ave] (max) = %5.2f [  0.00] (%6.2f)", p.solveVelocity, m.solveVelocity),
+        FormatText("solve position [ave] (max) = %5.2f [  0.00] (%6.2f)", p.solvePosition, m.solvePosition),
+        FormatText("solveTOI [ave] (max) = %5.2f [  0.00] (%6.2f)", p.solveTOI, m.solveTOI),
+        FormatText("broad-phase [ave] (max) = %5.2f [  0.00] (%6.2f)", p.broadphase, m.broadphase),
     };
     ASSERT_EQ(scene.recorder.Texts(), expected);
     for (size_t i = 0; i < scene.recorder.lines.size(); ++i)
@@ -228,9 +217,9 @@ TEST(Harness, ProfileAveragesDivideSumsByPositiveSteps)
     EXPECT_GE(peak.step, p.step);
     ASSERT_EQ(scene.recorder.lines.size(), 8u);
     EXPECT_EQ(scene.recorder.lines[0].text,
-              Format("step [ave] (max) = %5.2f [%6.2f] (%6.2f)", p.step, sum.step / n, peak.step));
-    EXPECT_EQ(scene.recorder.lines[7].text, Format("broad-phase [ave] (max) = %5.2f [%6.2f] (%6.2f)", p.broadphase,
-                                                   sum.broadphase / n, peak.broadphase));
+              FormatText("step [ave] (max) = %5.2f [%6.2f] (%6.2f)", p.step, sum.step / n, peak.step));
+    EXPECT_EQ(scene.recorder.lines[7].text, FormatText("broad-phase [ave] (max) = %5.2f [%6.2f] (%6.2f)", p.broadphase,
+                                                       sum.broadphase / n, peak.broadphase));
 }
 
 TEST(Harness, TitleIsDrawnVerbatimEvenWithPercentSigns)

@@ -6,6 +6,8 @@
 #include <imgui.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -14,6 +16,22 @@ int s_pauses = 0;
 void CountPause(int)
 {
     ++s_pauses;
+}
+
+// What the shell got: its key presses in order (special keys as 256 + code) and the releases of its keys.
+std::vector<int> s_shellKeys;
+std::vector<int> s_shellReleases;
+void ShellKeyboard(unsigned char key, int, int)
+{
+    s_shellKeys.push_back(key);
+}
+void ShellKeyboardUp(unsigned char key, int, int)
+{
+    s_shellReleases.push_back(key);
+}
+void ShellSpecial(int key, int, int)
+{
+    s_shellKeys.push_back(256 + key);
 }
 
 // The panel without a window system: Dear ImGui builds its frames, nothing is drawn.
@@ -31,6 +49,11 @@ protected:
         bindings.singleStep = nullptr;
         bindings.restart = nullptr;
         bindings.exit = nullptr;
+        bindings.keyboard = ShellKeyboard;
+        bindings.keyboardUp = ShellKeyboardUp;
+        bindings.special = ShellSpecial;
+        s_shellKeys.clear();
+        s_shellReleases.clear();
         PanelCreate(bindings, 640, 480);
         ImGuiIO& io = ImGui::GetIO();
         unsigned char* pixels = nullptr;
@@ -47,6 +70,7 @@ public:
 protected:
     int Frame()
     {
+        PanelDeliverInput();
         ImGui::NewFrame();
         int pressed = PanelControls(bindings, 640, 480);
         ImGui::Render();
@@ -141,6 +165,7 @@ void Click(PanelFixture* f, int x, int y)
     PanelMouse(GLUT_LEFT_BUTTON, GLUT_UP, x, y);
     for (int i = 0; i < 3; ++i)
     {
+        PanelDeliverInput();
         ImGui::NewFrame();
         PanelControls(f->Bindings(), 640, 480);
         ImGui::Render();
@@ -252,4 +277,279 @@ TEST_F(PanelFixture, EveryControlChangeAsksForAnotherRedraw)
     }
     // At least the ten drawing switches and the four world switches were flipped.
     EXPECT_GE(changes, 14);
+}
+
+namespace
+{
+
+// Window pixels inside the number fields of the panel's default layout.
+constexpr int k_fieldX = 470;
+constexpr int k_velItersY = 48;
+constexpr int k_hertzY = 86;
+
+// A key as GLUT reports it: a character, or a special key's code; typed (pressed and released), or only pressed
+// or only released, as a fast typist's keys overlap.
+struct Key
+{
+    bool special;
+    int key;
+    int modifiers;
+    bool press = true;
+    bool release = true;
+};
+
+Key Char(int c, int modifiers = 0)
+{
+    return Key{false, c, modifiers};
+}
+
+Key Down(int c)
+{
+    return Key{false, c, 0, true, false};
+}
+
+Key Up(int c)
+{
+    return Key{false, c, 0, false, true};
+}
+
+Key Special(int code)
+{
+    return Key{true, code, 0};
+}
+
+std::vector<Key> Text(const char* text)
+{
+    std::vector<Key> keys;
+    for (const char* c = text; *c != '\0'; ++c)
+    {
+        keys.push_back(Char(*c));
+    }
+    return keys;
+}
+
+std::vector<Key> operator+(std::vector<Key> a, const std::vector<Key>& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+// A key pressed and released between two frames, routed as the program routes it: the shell gets what the
+// panel does not take.
+void Type(const Key& k)
+{
+    if (k.special)
+    {
+        if (k.press && !PanelSpecial(k.key, 0, 0, k.modifiers))
+        {
+            ShellSpecial(k.key, 0, 0);
+        }
+        if (k.release)
+        {
+            PanelSpecialUp(k.key, 0, 0, k.modifiers);
+        }
+        return;
+    }
+    const unsigned char c = static_cast<unsigned char>(k.key);
+    if (k.press && !PanelKeyboard(c, 0, 0, k.modifiers))
+    {
+        ShellKeyboard(c, 0, 0);
+    }
+    if (k.release && !PanelKeyboardUp(c, 0, 0, k.modifiers))
+    {
+        ShellKeyboardUp(c, 0, 0);
+    }
+}
+
+void Press(int button, int x, int y)
+{
+    PanelMouse(button, GLUT_DOWN, x, y);
+    PanelMouse(button, GLUT_UP, x, y);
+}
+
+} // namespace
+
+TEST_F(PanelFixture, APressInTheSceneEndsEditingAndTheKeysAfterItReachTheScene)
+{
+    // Every button: a right-button pan or a middle click in the scene lets go of the keyboard as well.
+    const int buttons[] = {GLUT_LEFT_BUTTON, GLUT_RIGHT_BUTTON, GLUT_MIDDLE_BUTTON};
+    for (int button : buttons)
+    {
+        settings.velocityIters = 8;
+        s_shellKeys.clear();
+        Frame();
+        Press(GLUT_LEFT_BUTTON, k_fieldX, k_velItersY);
+        Frame();
+        Frame();
+        ASSERT_TRUE(PanelEditing()) << "the click did not reach the \"Vel Iters\" field";
+        for (const Key& k : Text("12"))
+        {
+            Type(k);
+            Frame();
+            Frame();
+        }
+        EXPECT_EQ(settings.velocityIters, 12) << "button " << button;
+
+        // The scene gets its press; the keys typed right after it, before any frame, are the scene's too.
+        EXPECT_FALSE(PanelMouse(button, GLUT_DOWN, 100, 200));
+        Type(Char('p'));
+        Type(Char(' '));
+        Type(Char(27));
+        EXPECT_FALSE(PanelMouse(button, GLUT_UP, 100, 200));
+        for (int f = 0; f < 3; ++f)
+        {
+            Frame();
+        }
+        EXPECT_FALSE(PanelEditing()) << "button " << button;
+        // The edit is kept, as a click on an empty spot of the panel keeps it.
+        EXPECT_EQ(settings.velocityIters, 12) << "button " << button;
+        EXPECT_EQ(s_shellKeys, (std::vector<int>{'p', ' ', 27})) << "button " << button;
+    }
+}
+
+TEST_F(PanelFixture, KeysTypedBetweenTwoFramesAreAllTakenInTheirOrder)
+{
+    // Each case clicks a field (which selects its text) and types every key with no frame in between.
+    struct Case
+    {
+        const char* name;
+        int fieldY;
+        std::vector<Key> keys;
+        int velocityIters;
+        float hertz;
+        bool editing;
+        std::vector<int> shellKeys;
+    };
+    const int enter = 13, backspace = 8, escape = 27;
+    const Case cases[] = {
+        {"a quick Enter commits", k_hertzY, Text("1000") + std::vector<Key>{Char(enter)}, 8, 200.0f, false, {}},
+        {"keys after Enter reach the scene",
+         k_hertzY,
+         Text("30") + std::vector<Key>{Char(enter)} + Text("p]"),
+         8,
+         30.0f,
+         false,
+         {'p', ']'}},
+        {"Backspace between digits",
+         k_velItersY,
+         Text("12") + std::vector<Key>{Char(backspace)} + Text("5"),
+         15,
+         60.0f,
+         true,
+         {}},
+        {"overlapping keys",
+         k_velItersY,
+         {Down('1'), Down('2'), Up('1'), Up('2'), Down(backspace), Down('5'), Up(backspace), Up('5')},
+         15,
+         60.0f,
+         true,
+         {}},
+        {"an arrow key, then a digit",
+         k_velItersY,
+         std::vector<Key>{Special(GLUT_KEY_RIGHT)} + Text("3"),
+         83,
+         60.0f,
+         true,
+         {}},
+        {"ctrl+a selects all again",
+         k_velItersY,
+         Text("4") + std::vector<Key>{Char(1, GLUT_ACTIVE_CTRL)} + Text("6"),
+         6,
+         60.0f,
+         true,
+         {}},
+        {"Escape drops the edit, a second one is the scene's",
+         k_velItersY,
+         Text("77") + std::vector<Key>{Char(escape), Char(escape)},
+         8,
+         60.0f,
+         false,
+         {escape}},
+    };
+    for (const Case& c : cases)
+    {
+        settings.velocityIters = 8;
+        hz = 60.0f;
+        s_shellKeys.clear();
+        Frame();
+        Press(GLUT_LEFT_BUTTON, k_fieldX, c.fieldY);
+        Frame();
+        Frame();
+        ASSERT_TRUE(PanelEditing()) << c.name;
+        for (const Key& k : c.keys)
+        {
+            Type(k);
+        }
+        // One frame for each key at most.
+        for (size_t f = 0; f <= 2 * c.keys.size(); ++f)
+        {
+            Frame();
+        }
+        EXPECT_EQ(settings.velocityIters, c.velocityIters) << c.name;
+        EXPECT_EQ(hz, c.hertz) << c.name;
+        EXPECT_EQ(PanelEditing(), c.editing) << c.name;
+        EXPECT_EQ(s_shellKeys, c.shellKeys) << c.name;
+        // End the edit for the next case with a click on an empty spot of the panel.
+        Press(GLUT_LEFT_BUTTON, 630, 470);
+        Frame();
+        Frame();
+        ASSERT_FALSE(PanelEditing()) << c.name;
+    }
+}
+
+TEST_F(PanelFixture, KeysGoToTheSceneUnlessTheyFollowInputForThePanel)
+{
+    // No field is being edited: keys are the scene's at once, releases included.
+    Frame();
+    EXPECT_FALSE(PanelKeyboard('a', 0, 0, 0));
+    EXPECT_FALSE(PanelKeyboardUp('a', 0, 0, 0));
+    EXPECT_FALSE(PanelSpecial(GLUT_KEY_LEFT, 0, 0, 0));
+
+    // Keys right after a click on the panel wait for it, and go to the scene once it turns out to start no edit.
+    Press(GLUT_LEFT_BUTTON, 630, 470);
+    EXPECT_TRUE(PanelKeyboard('a', 0, 0, 0));
+    EXPECT_TRUE(PanelKeyboardUp('a', 0, 0, 0));
+    Frame();
+    Frame();
+    EXPECT_EQ(s_shellKeys, std::vector<int>{'a'});
+    EXPECT_EQ(s_shellReleases, std::vector<int>{'a'});
+
+    // A key held down in the scene while a field is edited has its release reach the scene.
+    s_shellKeys.clear();
+    s_shellReleases.clear();
+    EXPECT_FALSE(PanelKeyboard('d', 0, 0, 0));
+    Press(GLUT_LEFT_BUTTON, k_fieldX, k_velItersY);
+    Frame();
+    Frame();
+    ASSERT_TRUE(PanelEditing());
+    EXPECT_FALSE(PanelKeyboardUp('d', 0, 0, 0));
+    // While editing, a key's press and release are both the panel's.
+    EXPECT_TRUE(PanelKeyboard('5', 0, 0, 0));
+    EXPECT_TRUE(PanelKeyboardUp('5', 0, 0, 0));
+    Frame();
+    Frame();
+    EXPECT_EQ(settings.velocityIters, 5);
+    EXPECT_TRUE(s_shellKeys.empty());
+}
+
+TEST_F(PanelFixture, ThePanelAndItsDropDownAreOpaque)
+{
+    Frame();
+    Press(GLUT_LEFT_BUTTON, 540, 29);
+    // A drop-down is first drawn in the frame after it opens, once its size is known.
+    for (int f = 0; f < 3; ++f)
+    {
+        Frame();
+    }
+    ASSERT_TRUE(ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId));
+    ImDrawData* data = ImGui::GetDrawData();
+    ASSERT_NE(data, nullptr);
+    // The panel and the open list each draw their own list, starting with the background.
+    ASSERT_GE(data->CmdListsCount, 2);
+    for (int l = 0; l < data->CmdListsCount; ++l)
+    {
+        const ImDrawList* list = data->CmdLists[l];
+        ASSERT_FALSE(list->VtxBuffer.empty());
+        EXPECT_EQ(list->VtxBuffer[0].col >> IM_COL32_A_SHIFT, 255u) << "draw list " << l;
+    }
 }

@@ -28,3 +28,9 @@ inline qxBody* CreateGroundEdge(qxWorld* world, const qxVec2& a, const qxVec2& b
     AddGroundEdge(ground, a, b);
     return ground;
 }
+
+// The common floor: one edge from (-40, 0) to (40, 0) on a new ground body.
+inline qxBody* CreateFloorEdge(qxWorld* world)
+{
+    return CreateGroundEdge(world, qxVec2(-40.0f, 0.0f), qxVec2(40.0f, 0.0f));
+}
