@@ -529,3 +529,35 @@ TEST_F(JointBodiesTest, ZeroAreaPolygonOnAChainWithRepeatedPointsStaysFinite)
     }
 }
 } // namespace
+
+namespace
+{
+// ---------------------------------------------------------------------------------------------------------------
+// Found by the world fuzzer
+
+// Sub-stepping leaves the impact pass unfinished with times cached on the contacts; a fixture made a sensor before
+// the next step must not have its cached impact solved (a sensor contact has no manifold points to solve).
+TEST_F(JointBodiesTest, SensorWithACachedImpactTimeIsNotSolved)
+{
+    World()->SetSubStepping(true);
+    AddBox(qxVec2(0.0f, -0.5f), 20.0f, 0.5f, staticBody);
+    std::vector<qxBody*> bullets;
+    for (int32 i = 0; i < 6; ++i)
+    {
+        qxBody* b = AddCircle(qxVec2(-10.0f + 4.0f * float(i), 4.0f + 0.1f * float(i)), 0.25f);
+        b->SetBullet(true);
+        b->SetLinearVelocity(qxVec2(0.0f, -400.0f));
+        bullets.push_back(b);
+    }
+
+    for (int32 step = 0; step < 8; ++step)
+    {
+        Step();
+        for (qxBody* b : bullets)
+        {
+            b->GetFixtureList()->SetSensor(step % 2 == 0);
+        }
+    }
+    EXPECT_EQ("", qxtest::FirstNonFinite(World()));
+}
+} // namespace
