@@ -1188,14 +1188,21 @@ void qxWorld::EndQuery() const
     }
 
     // The bodies go in the order they were asked for. The query that asked is over, so the world itself may change.
-    qxWorld* world = const_cast<qxWorld*>(this);
-    for (int32 i = 0; i < m_deferredCount; ++i)
-    {
-        qxBody* body = m_deferredBodies[i];
-        body->m_flags &= ~qxBody::destroyPendingFlag;
-        world->DestroyBody(body);
-    }
+    // The list is taken first: a listener told of these destructions may run a query of its own, whose end must
+    // not destroy them again.
+    qxBody** bodies = m_deferredBodies;
+    int32 count = m_deferredCount;
+    m_deferredBodies = nullptr;
     m_deferredCount = 0;
+    m_deferredCapacity = 0;
+
+    qxWorld* world = const_cast<qxWorld*>(this);
+    for (int32 i = 0; i < count; ++i)
+    {
+        bodies[i]->m_flags &= ~qxBody::destroyPendingFlag;
+        world->DestroyBody(bodies[i]);
+    }
+    qxFree(bodies);
 }
 
 int32 qxWorld::GetProxyCount() const

@@ -340,6 +340,35 @@ TEST_F(QueryDestructionTest, NestedQueriesDestroyWhenTheOutermostEnds)
     EXPECT_EQ(0, World()->GetBodyCount());
 }
 
+// The destruction listener, told about the bodies an explosion destroys once it is over, runs an explosion of its
+// own: the world is locked then, so that one destroys nothing, and its end must not destroy the first one's bodies
+// again.
+TEST_F(QueryDestructionTest, QueryFromAGoodbyeDuringDeferredDestructionDestroysNothingTwice)
+{
+    RecordingListener listener;
+    Explosion inner;
+    inner.world = World();
+    qxAABB everything;
+    everything.lower.Set(-10.0f, -10.0f);
+    everything.upper.Set(30.0f, 10.0f);
+    listener.onGoodbyeFixture = [&](qxFixture*) { World()->QueryAABB(&inner, everything); };
+    World()->SetDestructionListener(&listener);
+
+    Explosion explosion;
+    explosion.world = World();
+    qxAABB box;
+    box.lower.Set(-1.0f, -1.0f);
+    box.upper.Set(2.5f, 7.0f);
+    World()->QueryAABB(&explosion, box);
+
+    // Column 0 and 1 were caught: 8 bodies, each told once per fixture.
+    EXPECT_EQ(32, World()->GetBodyCount());
+    EXPECT_EQ(explosion.reports, listener.Count(RecordingListener::goodbyeFixture));
+    EXPECT_GT(inner.reports, 0);
+    Step(5);
+    EXPECT_EQ("", qxtest::FirstNonFinite(World()));
+}
+
 // ---------------------------------------------------------------------------------------------------------------
 // Gears and the joints they couple
 
