@@ -616,13 +616,18 @@ private:
             }
             break;
         case 2:
-            if (Finite(v) && Finite(x))
+        {
+            // Points taken from the body are as finite as the body is (see QX_FUZZ_CHECK_FINITE).
+            qxVec2 impulsePoint = body->GetWorldCenter() + qxVec2(x, 0.0f);
+            qxVec2 forcePoint = body->GetWorldPoint(qxVec2(0.0f, x));
+            if (Finite(v) && Finite(x) && Finite(impulsePoint) && Finite(forcePoint))
             {
-                body->ApplyLinearImpulse(v, body->GetWorldCenter() + qxVec2(x, 0.0f));
-                body->ApplyForce(v, body->GetWorldPoint(qxVec2(0.0f, x)));
+                body->ApplyLinearImpulse(v, impulsePoint);
+                body->ApplyForce(v, forcePoint);
                 body->ApplyTorque(x);
             }
             break;
+        }
         case 3:
             body->SetActive(!body->IsActive());
             break;
