@@ -10,7 +10,7 @@ packages=(
     libjsoncpp-dev
     xvfb xauth xfonts-base xdotool imagemagick x11-utils
     libchipmunk-dev
-    clang-14 libclang-rt-14-dev
+    clang-14 libclang-rt-14-dev python3
 )
 
 sudo_cmd=()

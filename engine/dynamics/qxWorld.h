@@ -75,6 +75,20 @@ public:
     void SetSubStepping(bool flag) { m_subStepping = flag; }
     bool GetSubStepping() const { return m_subStepping; }
 
+    // Whether every step ends by clearing the forces and torques applied to the bodies (on by default).
+    void SetAutoClearForces(bool flag)
+    {
+        if (flag)
+        {
+            m_flags |= clearForcesFlag;
+        }
+        else
+        {
+            m_flags &= ~clearForcesFlag;
+        }
+    }
+    bool GetAutoClearForces() const { return (m_flags & clearForcesFlag) == clearForcesFlag; }
+
     int32 GetProxyCount() const;
     int32 GetBodyCount() const { return m_bodyCount; }
     int32 GetJointCount() const { return m_jointCount; }

@@ -91,18 +91,36 @@ void DrawWorldTextGL(const qxVec2& pw, const char* text)
 
 } // namespace
 
+bool DebugDraw::HasTarget()
+{
+    // Zero before glutInit as well as when no window is current.
+    return glutGetWindow() != 0;
+}
+
 void DebugDraw::DrawPolygon(const qxVec2* vertices, int32 vertexCount, const qxColor& color)
 {
+    if (!HasTarget())
+    {
+        return;
+    }
     LineLoop(vertices, vertexCount, color);
 }
 
 void DebugDraw::DrawSolidPolygon(const qxVec2* vertices, int32 vertexCount, const qxColor& color)
 {
+    if (!HasTarget())
+    {
+        return;
+    }
     FillThenOutline(vertices, vertexCount, color);
 }
 
 void DebugDraw::DrawCircle(const qxVec2& center, float radius, const qxColor& color)
 {
+    if (!HasTarget())
+    {
+        return;
+    }
     qxVec2 rim[k_circleSegments];
     CircleRim(center, radius, rim);
     LineLoop(rim, k_circleSegments, color);
@@ -110,6 +128,10 @@ void DebugDraw::DrawCircle(const qxVec2& center, float radius, const qxColor& co
 
 void DebugDraw::DrawSolidCircle(const qxVec2& center, float radius, const qxVec2& axis, const qxColor& color)
 {
+    if (!HasTarget())
+    {
+        return;
+    }
     qxVec2 rim[k_circleSegments];
     CircleRim(center, radius, rim);
     FillThenOutline(rim, k_circleSegments, color);
@@ -123,6 +145,10 @@ void DebugDraw::DrawSolidCircle(const qxVec2& center, float radius, const qxVec2
 
 void DebugDraw::DrawSegment(const qxVec2& p1, const qxVec2& p2, const qxColor& color)
 {
+    if (!HasTarget())
+    {
+        return;
+    }
     glColor3f(color.r, color.g, color.b);
     glBegin(GL_LINES);
     glVertex2f(p1.x, p1.y);
@@ -132,6 +158,10 @@ void DebugDraw::DrawSegment(const qxVec2& p1, const qxVec2& p2, const qxColor& c
 
 void DebugDraw::DrawTransform(const qxTransform& xf)
 {
+    if (!HasTarget())
+    {
+        return;
+    }
     const float axisScale = 0.4f;
     qxVec2 p1 = xf.position;
     qxVec2 p2;
@@ -151,6 +181,10 @@ void DebugDraw::DrawTransform(const qxTransform& xf)
 
 void DebugDraw::DrawPoint(const qxVec2& p, float size, const qxColor& color)
 {
+    if (!HasTarget())
+    {
+        return;
+    }
     glPointSize(size);
     glBegin(GL_POINTS);
     glColor3f(color.r, color.g, color.b);
@@ -172,7 +206,10 @@ void DebugDraw::DrawString(int x, int y, const char* format, ...)
         m_textSink->ScreenText(x, y, text);
         return;
     }
-    DrawScreenTextGL(x, y, text);
+    if (HasTarget())
+    {
+        DrawScreenTextGL(x, y, text);
+    }
 }
 
 void DebugDraw::DrawString(const qxVec2& pw, const char* format, ...)
@@ -188,11 +225,18 @@ void DebugDraw::DrawString(const qxVec2& pw, const char* format, ...)
         m_textSink->WorldText(pw, text);
         return;
     }
-    DrawWorldTextGL(pw, text);
+    if (HasTarget())
+    {
+        DrawWorldTextGL(pw, text);
+    }
 }
 
 void DebugDraw::DrawAABB(qxAABB* aabb, const qxColor& color)
 {
+    if (!HasTarget())
+    {
+        return;
+    }
     glColor3f(color.r, color.g, color.b);
     glBegin(GL_LINE_LOOP);
     glVertex2f(aabb->lower.x, aabb->lower.y);

@@ -14,10 +14,16 @@ public:
     virtual void WorldText(const qxVec2& pw, const char* text) = 0;
 };
 
-// The testbed's debug-draw sink: immediate-mode OpenGL into the current GLUT window.
+// The testbed's debug-draw sink: immediate-mode OpenGL into the current GLUT window. Without one (a scene built
+// and stepped headless) every operation still runs its own part, formatting included, but issues no GL call;
+// text still reaches a sink.
 class DebugDraw : public qxDraw
 {
 public:
+    // Whether a GL context is there to draw into: GLUT has a current window. Renderers derived from this one
+    // ask the same before their own GL calls.
+    static bool HasTarget();
+
     // Every line the testbed formats is far shorter; longer text is cut, never overrun.
     static constexpr int k_textCapacity = 256;
     static constexpr int k_circleSegments = 16;

@@ -1,8 +1,9 @@
 #include "tests/support/WorldFixture.h"
 
 #include <cmath>
-#include <cstring>
 #include <sstream>
+
+#include "cli/WorldHash.h"
 
 #include "engine/collision/shapes/qxCircleShape.h"
 #include "engine/collision/shapes/qxEdgeShape.h"
@@ -162,47 +163,9 @@ void StepWorld(qxWorld* world, int32 steps)
     }
 }
 
-namespace
-{
-// FNV-1a over the raw bits, so that any difference in any float shows.
-struct Hasher
-{
-    void Bytes(const void* data, size_t size)
-    {
-        const unsigned char* p = static_cast<const unsigned char*>(data);
-        for (size_t i = 0; i < size; ++i)
-        {
-            value ^= p[i];
-            value *= 1099511628211ull;
-        }
-    }
-
-    void Float(float f)
-    {
-        uint32_t bits;
-        std::memcpy(&bits, &f, sizeof(bits));
-        Bytes(&bits, sizeof(bits));
-    }
-
-    uint64_t value = 14695981039346656037ull;
-};
-} // namespace
-
 uint64_t HashWorld(const qxWorld* world)
 {
-    Hasher h;
-    for (const qxBody* b = world->GetBodyList(); b; b = b->GetNext())
-    {
-        h.Float(b->GetPosition().x);
-        h.Float(b->GetPosition().y);
-        h.Float(b->GetAngle());
-        h.Float(b->GetLinearVelocity().x);
-        h.Float(b->GetLinearVelocity().y);
-        h.Float(b->GetAngularVelocity());
-        unsigned char awake = b->IsAwake() ? 1 : 0;
-        h.Bytes(&awake, 1);
-    }
-    return h.value;
+    return WorldHash(world);
 }
 
 int32 AwakeBodyCount(const qxWorld* world)

@@ -33,6 +33,7 @@ TEST_F(WorldTest, NewWorldDefaults)
     EXPECT_TRUE(w->GetWarmStarting());
     EXPECT_TRUE(w->GetContinuousPhysics());
     EXPECT_FALSE(w->GetSubStepping());
+    EXPECT_TRUE(w->GetAutoClearForces());
     EXPECT_FALSE(w->IsLocked());
     EXPECT_EQ(nullptr, w->GetBodyList());
     EXPECT_EQ(nullptr, w->GetJointList());
@@ -578,6 +579,28 @@ TEST_F(WorldTest, ForcesAreClearedAfterEachStep)
     ball->ApplyForce(qxVec2(10.0f, 0.0f), ball->GetWorldCenter());
     World()->ClearForces();
     EXPECT_EQ(0.0f, ball->GetForce().x);
+}
+
+TEST_F(WorldTest, WithoutAutoClearForcesAForceKeepsPushingEveryStep)
+{
+    World()->SetGravity(qxVec2(0.0f, 0.0f));
+    World()->SetAutoClearForces(false);
+    EXPECT_FALSE(World()->GetAutoClearForces());
+    qxBody* ball = AddCircle(qxVec2(0.0f, 0.0f), 0.5f);
+    const float mass = ball->GetMass();
+    ball->ApplyForce(qxVec2(mass, 0.0f), ball->GetWorldCenter());
+    ball->ApplyTorque(2.0f);
+    Step(60);
+    // One newton per kilogram for one second: the velocity is 1 m/s, the force is still there.
+    EXPECT_NEAR(1.0f, ball->GetLinearVelocity().x, 1e-4f);
+    EXPECT_EQ(mass, ball->GetForce().x);
+    EXPECT_EQ(2.0f, ball->GetTorque());
+
+    World()->SetAutoClearForces(true);
+    EXPECT_TRUE(World()->GetAutoClearForces());
+    Step();
+    EXPECT_EQ(0.0f, ball->GetForce().x);
+    EXPECT_EQ(0.0f, ball->GetTorque());
 }
 
 // ---- Queries ----

@@ -1,0 +1,63 @@
+#include "cli/CommandLine.h"
+#include "cli/Commands.h"
+#include "cli/ExitStatus.h"
+#include "cli/StepLoop.h"
+#include "cli/SteppingOptions.h"
+#include "cli/WorldDocument.h"
+#include "cli/WorldSummary.h"
+
+#include "testbed/framework/Test.h"
+
+#include <cstdio>
+#include <memory>
+
+namespace
+{
+const char* const k_usage =
+    "Usage: qorvath load FILE [--steps N] [--hz H] [--dump]\n"
+    "\n"
+    "Reads a JSON world document (as 'qorvath save' writes), steps its world with the testbed's default\n"
+    "iteration counts and the world's own switches, and prints the world's summary. The reader's notes on\n"
+    "the document come first.\n"
+    "\n"
+    "  --steps N    steps to take, 0 to 10000000 (default 600)\n"
+    "  --hz H       steps per simulated second, 1 to 1000 (default 60)\n"
+    "  --dump       then print the world's dump: source text that rebuilds it\n";
+
+const OptionSpec k_dumpOption = {"dump", '\0', false};
+} // namespace
+
+int LoadCommand(const std::vector<std::string>& words)
+{
+    ArgumentList arguments;
+    SteppingOptions stepping;
+    int status = 0;
+    if (!ParseSteppingCommandLine("load", words, {k_dumpOption}, k_usage, &arguments, &stepping, &status))
+    {
+        return status;
+    }
+    std::string error;
+
+    const std::string& path = arguments.Positionals()[0];
+    Serivo serializer(true);
+    std::unique_ptr<qxWorld> world(ReadWorldDocument(serializer, path, &error));
+    if (!world)
+    {
+        return Fail(k_exitFailure, "%s", error.c_str());
+    }
+
+    const Settings defaults;
+    const float timeStep = 1.0f / stepping.hz;
+    StepWithProgress(stepping.steps,
+                     [&](int) { world->Step(timeStep, defaults.velocityIters, defaults.positionIters); });
+
+    std::printf("world %s\n", path.c_str());
+    PrintStepping(stdout, stepping.steps, stepping.hz);
+    PrintWorldSummary(stdout, world.get());
+    if (arguments.Has("dump"))
+    {
+        std::fflush(stdout);
+        world->Dump();
+    }
+    return 0;
+}

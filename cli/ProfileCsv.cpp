@@ -1,0 +1,62 @@
+#include "cli/ProfileCsv.h"
+
+#include "cli/ProfileFields.h"
+
+#include <cerrno>
+#include <cstring>
+
+ProfileCsv::~ProfileCsv()
+{
+    if (m_file != nullptr)
+    {
+        std::fclose(m_file);
+    }
+}
+
+bool ProfileCsv::Open(const std::string& path, std::string* error)
+{
+    m_file = std::fopen(path.c_str(), "w");
+    if (m_file == nullptr)
+    {
+        *error = std::strerror(errno);
+        return false;
+    }
+    std::fputs("index", m_file);
+    for (const ProfileField& field : k_profileFields)
+    {
+        std::fprintf(m_file, ",%s", field.column);
+    }
+    std::fputc('\n', m_file);
+    return true;
+}
+
+void ProfileCsv::WriteRow(int step, const qxProfile& profile)
+{
+    std::fprintf(m_file, "%d", step);
+    for (const ProfileField& field : k_profileFields)
+    {
+        std::fprintf(m_file, ",%.6f", static_cast<double>(profile.*field.member));
+    }
+    if (std::fputc('\n', m_file) == EOF)
+    {
+        m_failed = true;
+    }
+}
+
+bool ProfileCsv::Close(std::string* error)
+{
+    errno = 0;
+    bool ok = !m_failed && std::fflush(m_file) == 0 && std::ferror(m_file) == 0;
+    int reason = errno;
+    if (std::fclose(m_file) != 0 && ok)
+    {
+        ok = false;
+        reason = errno;
+    }
+    m_file = nullptr;
+    if (!ok)
+    {
+        *error = std::strerror(reason != 0 ? reason : EIO);
+    }
+    return ok;
+}

@@ -1,0 +1,86 @@
+#include "cli/WorldDocument.h"
+
+#include "serializer/JsonText.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <sstream>
+
+namespace
+{
+bool ReadText(const std::string& path, std::string* text, std::string* reason)
+{
+    struct stat info;
+    if (::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
+    {
+        *reason = path + " is a folder, not a world document";
+        return false;
+    }
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr)
+    {
+        *reason = "cannot read " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    char buffer[65536];
+    size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof(buffer), file)) > 0)
+    {
+        text->append(buffer, n);
+    }
+    const bool failed = std::ferror(file) != 0;
+    const int readErrno = errno;
+    std::fclose(file);
+    if (failed)
+    {
+        *reason = "cannot read " + path + ": " + std::strerror(readErrno);
+        return false;
+    }
+    return true;
+}
+
+// A line of the parser's messages without its bullet and indentation.
+std::string Trimmed(const std::string& line)
+{
+    const size_t start = line.find_first_not_of("* \t");
+    return start == std::string::npos ? std::string() : line.substr(start);
+}
+
+// The parser's first message on one line: its messages come as "* Line 1, Column 1" over "  Syntax error: ...".
+std::string FirstParseError(const std::string& errors)
+{
+    std::istringstream lines(errors);
+    std::string where;
+    std::string what;
+    std::getline(lines, where);
+    std::getline(lines, what);
+    where = Trimmed(where);
+    what = Trimmed(what);
+    return what.empty() ? where : where + ": " + what;
+}
+} // namespace
+
+qxWorld* ReadWorldDocument(Serivo& serializer, const std::string& path, std::string* reason)
+{
+    std::string text;
+    if (!ReadText(path, &text, reason))
+    {
+        return nullptr;
+    }
+    Json::Value document;
+    std::string errors;
+    if (!serivo::ParseJson(text, &document, &errors))
+    {
+        *reason = path + " is not a world document: " + FirstParseError(errors);
+        return nullptr;
+    }
+    if (!document.isObject())
+    {
+        *reason = path + " is not a world document: its top level is not a JSON object";
+        return nullptr;
+    }
+    return serializer.j2qxWorld(document);
+}

@@ -1,0 +1,24 @@
+#ifndef SERIVO_REPLACE_FILE_H
+#define SERIVO_REPLACE_FILE_H
+
+#include <string>
+
+namespace serivo
+{
+enum class FileWrite
+{
+    written,
+    // The file (or the scratch file beside it) could not be created or opened for writing.
+    notOpened,
+    // Writing, flushing or closing failed; the file holds what it held before.
+    notWritten
+};
+
+// Replaces a file's contents with text so that the file holds either its old contents or the whole new text, never
+// a part: the text goes into a new file in the same folder, which is renamed over the target only after it was
+// completely written, flushed and closed. A target that exists and is no regular file (a device such as /dev/full,
+// a pipe) cannot be replaced and is written in place.
+FileWrite ReplaceFile(const std::string& path, const std::string& text);
+} // namespace serivo
+
+#endif
