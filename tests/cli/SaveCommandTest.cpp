@@ -2,11 +2,31 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <cctype>
 #include <sys/stat.h>
 
 namespace
 {
+// Whether the text holds a quoted string of exactly eight upper-case hex digits: a float in hex form.
+bool HasHexFloat(const std::string& text)
+{
+    for (size_t open = text.find('"'); open != std::string::npos; open = text.find('"', open + 1))
+    {
+        size_t digits = 0;
+        while (open + 1 + digits < text.size() && digits <= 8 &&
+               (std::isdigit(static_cast<unsigned char>(text[open + 1 + digits])) ||
+                (text[open + 1 + digits] >= 'A' && text[open + 1 + digits] <= 'F')))
+        {
+            ++digits;
+        }
+        if (digits == 8 && open + 9 < text.size() && text[open + 9] == '"')
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool Exists(const std::string& path)
 {
     struct stat info;
@@ -52,9 +72,8 @@ TEST(SaveCommand, HexAndPlainDocumentsHoldTheSameWorldBitForBit)
     ASSERT_EQ(0, RunCli({"save", "Dominos", "--steps", "90", "-o", plain}).status);
     ASSERT_EQ(0, RunCli({"save", "Dominos", "--steps", "90", "-o", hex, "--hex"}).status);
 
-    const std::regex hexFloat("\"[0-9A-F]{8}\"");
-    EXPECT_TRUE(std::regex_search(ReadFile(hex), hexFloat));
-    EXPECT_FALSE(std::regex_search(ReadFile(plain), hexFloat));
+    EXPECT_TRUE(HasHexFloat(ReadFile(hex)));
+    EXPECT_FALSE(HasHexFloat(ReadFile(plain)));
 
     for (const char* steps : {"0", "60"})
     {

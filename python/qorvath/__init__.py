@@ -1,0 +1,52 @@
+"""Qorvath, a 2-D rigid-body physics engine, from Python.
+
+A world holds bodies; bodies carry fixtures (circles, boxes, polygons, edges, chains); joints connect
+bodies. Vectors are (x, y) tuples in metres, angles are radians, time is seconds.
+
+    import qorvath
+    world = qorvath.World(gravity=(0, -10))
+    ground = world.create_body(type=qorvath.STATIC)
+    ground.create_edge((-20, 0), (20, 0))
+    box = world.create_body(position=(0, 4))
+    box.create_box(0.5, 0.5, density=1.0, friction=0.3)
+    for _ in range(60):
+        world.step(1 / 60)
+    print(box.position, world.transforms().shape)
+
+Handles (Body, Fixture, Joint) keep their world alive. Using a handle whose object was destroyed raises
+DestroyedError; changing the world while it steps (from a callback) raises LockedError.
+"""
+
+from ._qorvath import (  # noqa: F401
+    DYNAMIC,
+    KINEMATIC,
+    STATIC,
+    Body,
+    BodyType,
+    Contact,
+    ContactImpulse,
+    DestroyedError,
+    DistanceJointDef,
+    Filter,
+    Fixture,
+    FrictionJointDef,
+    GearJointDef,
+    Joint,
+    LockedError,
+    MouseJointDef,
+    PrismaticJointDef,
+    PulleyJointDef,
+    RevoluteJointDef,
+    RopeJointDef,
+    WeldJointDef,
+    WheelJointDef,
+    World,
+)
+from . import scenes  # noqa: F401
+
+__all__ = [
+    "World", "Body", "BodyType", "STATIC", "KINEMATIC", "DYNAMIC", "Fixture", "Filter", "Joint", "Contact",
+    "ContactImpulse", "DestroyedError", "LockedError", "RevoluteJointDef", "PrismaticJointDef",
+    "DistanceJointDef", "PulleyJointDef", "MouseJointDef", "GearJointDef", "WheelJointDef", "WeldJointDef",
+    "FrictionJointDef", "RopeJointDef", "scenes",
+]

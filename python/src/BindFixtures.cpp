@@ -1,0 +1,306 @@
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include <pybind11/stl.h>
+
+#include "engine/collision/shapes/qxChainShape.h"
+#include "engine/collision/shapes/qxCircleShape.h"
+#include "engine/collision/shapes/qxEdgeShape.h"
+#include "engine/collision/shapes/qxPolygonShape.h"
+#include "engine/dynamics/qxBody.h"
+#include "engine/dynamics/qxFixture.h"
+#include "engine/dynamics/qxWorld.h"
+#include "python/src/Bindings.h"
+#include "python/src/Errors.h"
+#include "python/src/HandleBindings.h"
+#include "python/src/Vec2Caster.h"
+
+namespace py = pybind11;
+
+namespace qxpy
+{
+namespace
+{
+// The fixture settings every maker takes as keywords; anything else is refused.
+qxFixtureDef MaterialOf(const py::kwargs& material)
+{
+    qxFixtureDef def;
+    def.density = 1.0f;
+    for (auto item : material)
+    {
+        const std::string key = item.first.cast<std::string>();
+        py::handle value = item.second;
+        if (key == "density")
+        {
+            def.density = RequireFinite(value.cast<float>(), "density");
+            if (def.density < 0.0f)
+            {
+                throw py::value_error("density must not be negative");
+            }
+        }
+        else if (key == "friction")
+        {
+            def.friction = RequireFinite(value.cast<float>(), "friction");
+        }
+        else if (key == "restitution")
+        {
+            def.restitution = RequireFinite(value.cast<float>(), "restitution");
+        }
+        else if (key == "sensor")
+        {
+            def.isSensor = value.cast<bool>();
+        }
+        else if (key == "filter")
+        {
+            if (!value.is_none())
+            {
+                def.filter = value.cast<qxFilter>();
+            }
+        }
+        else
+        {
+            throw py::type_error("unknown fixture setting '" + key +
+                                 "' (use density, friction, restitution, sensor, filter)");
+        }
+    }
+    return def;
+}
+
+Fixture Attach(const Body& b, const qxShape& shape, const py::kwargs& material)
+{
+    qxBody* body = b.Get();
+    b.state->RequireUnlocked("create a fixture");
+    qxFixtureDef def = MaterialOf(material);
+    def.shape = &shape;
+    return HandleOf(b.state, body->CreateFixture(&def));
+}
+
+std::vector<qxVec2> FinitePoints(const std::vector<qxVec2>& points)
+{
+    for (const qxVec2& p : points)
+    {
+        RequireFinite(p, "vertex");
+    }
+    return points;
+}
+
+// Twice the largest triangle among the points: zero exactly when they are all collinear.
+float TwiceLargestTriangle(const std::vector<qxVec2>& points)
+{
+    float largest = 0.0f;
+    for (size_t i = 0; i < points.size(); ++i)
+    {
+        for (size_t j = i + 1; j < points.size(); ++j)
+        {
+            for (size_t k = j + 1; k < points.size(); ++k)
+            {
+                largest = std::max(largest, std::fabs(qxCross(points[j] - points[i], points[k] - points[i])));
+            }
+        }
+    }
+    return largest;
+}
+
+qxPolygonShape PolygonOf(const std::vector<qxVec2>& vertices)
+{
+    if (vertices.size() < 3 || vertices.size() > static_cast<size_t>(qx_polygonVertexCapacity))
+    {
+        throw py::value_error("a polygon needs 3 to 8 vertices");
+    }
+    std::vector<qxVec2> points = FinitePoints(vertices);
+    // The engine would quietly put a unit box in place of points that enclose no area.
+    if (TwiceLargestTriangle(points) <= 2.0f * qx_linearTolerance * qx_linearTolerance)
+    {
+        throw py::value_error("the polygon's vertices must enclose an area");
+    }
+    qxPolygonShape polygon;
+    polygon.Set(points.data(), static_cast<int32>(points.size()));
+    return polygon;
+}
+
+void RequireSpacedChain(const std::vector<qxVec2>& points, bool loop)
+{
+    const size_t n = points.size();
+    if (n < (loop ? 3u : 2u))
+    {
+        throw py::value_error(loop ? "a loop needs at least 3 vertices" : "a chain needs at least 2 vertices");
+    }
+    for (size_t i = 0; i + 1 < n + (loop ? 1 : 0); ++i)
+    {
+        if (qxDistanceSquared(points[i], points[(i + 1) % n]) <= qx_linearTolerance * qx_linearTolerance)
+        {
+            throw py::value_error("neighbouring chain vertices must lie apart");
+        }
+    }
+}
+
+const char* ShapeName(qxShape::Type type)
+{
+    switch (type)
+    {
+    case qxShape::circle:
+        return "circle";
+    case qxShape::edge:
+        return "edge";
+    case qxShape::polygon:
+        return "polygon";
+    case qxShape::chain:
+        return "chain";
+    default:
+        return "unknown";
+    }
+}
+
+const char* kMaterialDoc = " Keywords: density (kg/m^2, default 1), friction (0.2), restitution (0), sensor "
+                           "(False), filter (a Filter).";
+} // namespace
+
+void BindFixtures(py::module_& m, py::class_<Body>& body)
+{
+    py::class_<qxFilter>(m, "Filter", "Collision filtering: category and mask bits and a group index.")
+        .def(py::init(
+                 [](int category_bits, int mask_bits, int group_index)
+                 {
+                     if (category_bits < 0 || category_bits > 0xFFFF || mask_bits < 0 || mask_bits > 0xFFFF ||
+                         group_index < -32768 || group_index > 32767)
+                     {
+                         throw py::value_error("bits are 16-bit unsigned, the group 16-bit signed");
+                     }
+                     qxFilter f;
+                     f.categoryBits = static_cast<uint16>(category_bits);
+                     f.maskBits = static_cast<uint16>(mask_bits);
+                     f.groupIndex = static_cast<int16>(group_index);
+                     return f;
+                 }),
+             py::arg("category_bits") = 0x0001, py::arg("mask_bits") = 0xFFFF, py::arg("group_index") = 0,
+             "A filter; equal non-zero groups decide alone (positive always collide, negative never).")
+        .def_readonly("category_bits", &qxFilter::categoryBits, "The categories this fixture belongs to.")
+        .def_readonly("mask_bits", &qxFilter::maskBits, "The categories this fixture collides with.")
+        .def_readonly("group_index", &qxFilter::groupIndex, "The collision group.")
+        .def("__eq__", [](const qxFilter& a, const qxFilter& b)
+             { return a.categoryBits == b.categoryBits && a.maskBits == b.maskBits && a.groupIndex == b.groupIndex; })
+        .def("__repr__",
+             [](const qxFilter& f)
+             {
+                 return "Filter(category_bits=" + std::to_string(f.categoryBits) +
+                        ", mask_bits=" + std::to_string(f.maskBits) + ", group_index=" + std::to_string(f.groupIndex) +
+                        ")";
+             });
+
+    py::class_<Fixture> fixture(m, "Fixture", "A shape attached to a body, with its material and filter.");
+    BindHandleBasics(fixture, "fixture");
+    fixture
+        .def_property_readonly(
+            "shape", [](const Fixture& f) { return ShapeName(f.Get()->GetType()); },
+            "'circle', 'edge', 'polygon' or 'chain'.")
+        .def_property_readonly(
+            "body", [](const Fixture& f) { return HandleOf(f.state, f.Get()->GetBody()); }, "The owning body.")
+        .def_property(
+            "density", [](const Fixture& f) { return f.Get()->GetDensity(); },
+            [](const Fixture& f, float density)
+            {
+                qxFixture* fixture = f.Get();
+                f.state->RequireUnlocked("change a density");
+                if (!std::isfinite(density) || density < 0.0f)
+                {
+                    throw py::value_error("density must be a finite number, not negative");
+                }
+                fixture->SetDensity(density);
+                fixture->GetBody()->ResetMassData();
+            },
+            "Density in kg/m^2; setting it recomputes the body's mass.")
+        .def_property(
+            "friction", [](const Fixture& f) { return f.Get()->GetFriction(); },
+            [](const Fixture& f, float v) { f.Get()->SetFriction(RequireFinite(v, "friction")); },
+            "Friction coefficient (applies to contacts made afterwards).")
+        .def_property(
+            "restitution", [](const Fixture& f) { return f.Get()->GetRestitution(); },
+            [](const Fixture& f, float v) { f.Get()->SetRestitution(RequireFinite(v, "restitution")); },
+            "Restitution (bounciness; applies to contacts made afterwards).")
+        .def_property(
+            "sensor", [](const Fixture& f) { return f.Get()->IsSensor(); },
+            [](const Fixture& f, bool v) { f.Get()->SetSensor(v); }, "A sensor reports contacts but never collides.")
+        .def_property(
+            "filter", [](const Fixture& f) { return f.Get()->GetFilterData(); },
+            [](const Fixture& f, const qxFilter& filter) { f.Get()->SetFilterData(filter); },
+            "The collision filter (a copy; assign a new Filter to change it).")
+        .def(
+            "test_point", [](const Fixture& f, const qxVec2& p) { return f.Get()->TestPoint(p); }, py::arg("point"),
+            "Whether a world point lies inside the shape.")
+        .def(
+            "destroy", [](const Fixture& f) { f.state->DestroyFixture(f.Get()); }, "Removes the fixture from its body.")
+        .def("__repr__",
+             [](const Fixture& f)
+             {
+                 return f.record->object
+                            ? std::string("<qorvath.Fixture ") + ShapeName(f.record->object->GetType()) + ">"
+                            : std::string("<qorvath.Fixture (destroyed)>");
+             });
+
+    body.def(
+            "create_circle",
+            [](const Body& b, float radius, const qxVec2& offset, const py::kwargs& material)
+            {
+                qxCircleShape circle;
+                circle.m_radius = RequirePositive(radius, "radius");
+                circle.m_p = RequireFinite(offset, "offset");
+                return Attach(b, circle, material);
+            },
+            py::arg("radius"), py::arg("offset") = qxVec2(0.0f, 0.0f),
+            (std::string("Attaches a circle of this radius centred at offset (body coordinates).") + kMaterialDoc)
+                .c_str())
+        .def(
+            "create_box",
+            [](const Body& b, float half_width, float half_height, const qxVec2& center, float angle,
+               const py::kwargs& material)
+            {
+                qxPolygonShape box;
+                box.SetAsBox(RequirePositive(half_width, "half_width"), RequirePositive(half_height, "half_height"),
+                             RequireFinite(center, "center"), RequireFinite(angle, "angle"));
+                return Attach(b, box, material);
+            },
+            py::arg("half_width"), py::arg("half_height"), py::arg("center") = qxVec2(0.0f, 0.0f),
+            py::arg("angle") = 0.0f,
+            (std::string("Attaches a box of these half extents, centred and turned in body coordinates.") +
+             kMaterialDoc)
+                .c_str())
+        .def(
+            "create_polygon",
+            [](const Body& b, const std::vector<qxVec2>& vertices, const py::kwargs& material)
+            { return Attach(b, PolygonOf(vertices), material); },
+            py::arg("vertices"),
+            (std::string("Attaches the convex hull of 3 to 8 vertices (body coordinates).") + kMaterialDoc).c_str())
+        .def(
+            "create_edge",
+            [](const Body& b, const qxVec2& v1, const qxVec2& v2, const py::kwargs& material)
+            {
+                RequireSpacedChain({RequireFinite(v1, "v1"), RequireFinite(v2, "v2")}, false);
+                qxEdgeShape edge;
+                edge.Set(v1, v2);
+                return Attach(b, edge, material);
+            },
+            py::arg("v1"), py::arg("v2"),
+            (std::string("Attaches a line segment from v1 to v2 (body coordinates).") + kMaterialDoc).c_str())
+        .def(
+            "create_chain",
+            [](const Body& b, const std::vector<qxVec2>& vertices, bool loop, const py::kwargs& material)
+            {
+                std::vector<qxVec2> points = FinitePoints(vertices);
+                RequireSpacedChain(points, loop);
+                qxChainShape chain;
+                if (loop)
+                {
+                    chain.CreateLoop(points.data(), static_cast<int32>(points.size()));
+                }
+                else
+                {
+                    chain.CreateChain(points.data(), static_cast<int32>(points.size()));
+                }
+                return Attach(b, chain, material);
+            },
+            py::arg("vertices"), py::arg("loop") = false,
+            (std::string("Attaches a chain of edges through the vertices; loop closes it.") + kMaterialDoc).c_str());
+}
+} // namespace qxpy

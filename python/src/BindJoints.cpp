@@ -1,0 +1,445 @@
+#include <memory>
+#include <string>
+#include <type_traits>
+
+#include "engine/dynamics/qxBody.h"
+#include "engine/dynamics/qxWorld.h"
+#include "engine/joints/qxDistanceJoint.h"
+#include "engine/joints/qxFrictionJoint.h"
+#include "engine/joints/qxGearJoint.h"
+#include "engine/joints/qxMouseJoint.h"
+#include "engine/joints/qxPrismaticJoint.h"
+#include "engine/joints/qxPulleyJoint.h"
+#include "engine/joints/qxRevoluteJoint.h"
+#include "engine/joints/qxRopeJoint.h"
+#include "engine/joints/qxWeldJoint.h"
+#include "engine/joints/qxWheelJoint.h"
+#include "python/src/Bindings.h"
+#include "python/src/Errors.h"
+#include "python/src/HandleBindings.h"
+#include "python/src/Vec2Caster.h"
+
+namespace py = pybind11;
+
+namespace qxpy
+{
+namespace
+{
+// A joint definition as Python builds it: the engine's record plus the body handles it names, which are
+// checked and resolved only when the joint is created.
+template <typename Def> struct JointDef
+{
+    Def def;
+    py::object bodyA = py::none();
+    py::object bodyB = py::none();
+    // Gear joints only: the two coupled joints.
+    py::object joint1 = py::none();
+    py::object joint2 = py::none();
+};
+
+template <typename T> T Checked(T value, const char*)
+{
+    return value;
+}
+float Checked(float value, const char* name)
+{
+    return RequireFinite(value, name);
+}
+qxVec2 Checked(qxVec2 value, const char* name)
+{
+    return RequireFinite(value, name);
+}
+
+// Owner is the definition or its base (for the fields every joint shares).
+template <typename Def, typename Owner, typename M>
+void Field(py::class_<JointDef<Def>>& cls, const char* name, M Owner::*member, const char* doc)
+{
+    cls.def_property(
+        name, [member](const JointDef<Def>& d) { return d.def.*member; },
+        [member, name](JointDef<Def>& d, M value) { d.def.*member = Checked(value, name); }, doc);
+}
+
+Body BodyIn(const WorldHandle& world, const py::object& value, const char* name)
+{
+    if (value.is_none())
+    {
+        throw py::value_error(std::string("the joint definition needs ") + name);
+    }
+    Body body = value.cast<Body>();
+    if (body.state != world.state)
+    {
+        throw py::value_error(std::string(name) + " belongs to another world");
+    }
+    body.Get();
+    return body;
+}
+
+// Definitions take keyword arguments for any of their attributes, in any order.
+template <typename Def> py::class_<JointDef<Def>> DefClass(py::module_& m, const char* name, const char* doc)
+{
+    using Holder = JointDef<Def>;
+    py::class_<Holder> cls(m, name, doc);
+    cls.def(py::init(
+                [](const py::kwargs& settings)
+                {
+                    auto holder = std::make_unique<Holder>();
+                    py::object self = py::cast(holder.get(), py::return_value_policy::reference);
+                    py::object type = py::type::of(self);
+                    for (auto item : settings)
+                    {
+                        const std::string key = item.first.cast<std::string>();
+                        if (!py::hasattr(type, key.c_str()) || key.rfind("_", 0) == 0 || key == "initialize")
+                        {
+                            throw py::type_error(std::string(py::str(type.attr("__name__"))) + " has no setting '" +
+                                                 key + "'");
+                        }
+                        py::setattr(self, key.c_str(), item.second);
+                    }
+                    return holder;
+                }),
+            "Any attribute may be given as a keyword.")
+        .def_readwrite("body_a", &Holder::bodyA, "The first body.")
+        .def_readwrite("body_b", &Holder::bodyB, "The second body.");
+    Field(cls, "collide_connected", &Def::collideConnected, "Whether the two bodies still collide.");
+    return cls;
+}
+
+template <typename Def> qxJoint* CreateFrom(const WorldHandle& world, JointDef<Def>& d)
+{
+    world.state->RequireUnlocked("create a joint");
+    Def def = d.def;
+    def.bodyA = BodyIn(world, d.bodyA, "body_a").Get();
+    def.bodyB = BodyIn(world, d.bodyB, "body_b").Get();
+    if (def.bodyA == def.bodyB)
+    {
+        throw py::value_error("a joint needs two different bodies");
+    }
+    return world.Get()->CreateJoint(&def);
+}
+
+qxJoint* CreateGear(const WorldHandle& world, JointDef<qxGearJointDef>& d)
+{
+    world.state->RequireUnlocked("create a joint");
+    qxGearJointDef def = d.def;
+    for (auto [value, slot] : {std::make_pair(&d.joint1, &def.joint1), std::make_pair(&d.joint2, &def.joint2)})
+    {
+        if (value->is_none())
+        {
+            throw py::value_error("a gear joint needs joint1 and joint2");
+        }
+        Joint joint = value->cast<Joint>();
+        if (joint.state != world.state)
+        {
+            throw py::value_error("a gear's joints must belong to its world");
+        }
+        *slot = joint.Get();
+        if ((*slot)->GetType() != revoluteJoint && (*slot)->GetType() != prismaticJoint)
+        {
+            throw py::value_error("a gear couples revolute or prismatic joints only");
+        }
+    }
+    // The gear acts on the moving bodies of its two joints.
+    def.bodyA = def.joint1->GetBodyB();
+    def.bodyB = def.joint2->GetBodyB();
+    return world.Get()->CreateJoint(&def);
+}
+
+Joint Created(const WorldHandle& world, qxJoint* joint)
+{
+    if (joint == nullptr)
+    {
+        throw py::value_error("the engine refused this joint definition");
+    }
+    return HandleOf(world.state, joint);
+}
+
+template <typename Def> void Creatable(py::class_<WorldHandle>& world)
+{
+    world.def(
+        "create_joint", [](const WorldHandle& w, JointDef<Def>& d) { return Created(w, CreateFrom(w, d)); },
+        py::arg("definition"), "Creates a joint from its definition and returns its handle.");
+}
+
+const char* TypeName(qxJointType type)
+{
+    static const char* const names[] = {"unknown", "revolute", "prismatic", "distance", "pulley", "mouse",
+                                        "gear",    "wheel",    "weld",      "friction", "rope"};
+    return names[type >= unknownJoint && type <= ropeJoint ? type : unknownJoint];
+}
+
+// The live joint as its kind; TypeError for a joint of another kind.
+template <typename J> J* As(const Joint& j, qxJointType type, const char* what)
+{
+    qxJoint* joint = j.Get();
+    if (joint->GetType() != type)
+    {
+        throw py::type_error(std::string(what) + " is not available on a " + TypeName(joint->GetType()) + " joint");
+    }
+    return static_cast<J*>(joint);
+}
+
+// Runs f on the joint as whichever of the motorised kinds it is.
+template <typename F> auto WithMotor(const Joint& j, F f)
+{
+    qxJoint* joint = j.Get();
+    switch (joint->GetType())
+    {
+    case revoluteJoint:
+        return f(static_cast<qxRevoluteJoint*>(joint));
+    case prismaticJoint:
+        return f(static_cast<qxPrismaticJoint*>(joint));
+    case wheelJoint:
+        return f(static_cast<qxWheelJoint*>(joint));
+    default:
+        throw py::type_error(std::string("a ") + TypeName(joint->GetType()) + " joint has no motor");
+    }
+}
+
+void BindJointHandle(py::module_& m)
+{
+    py::class_<Joint> joint(m, "Joint", "A joint between two bodies of a world.");
+    BindHandleBasics(joint, "joint");
+    joint
+        .def_property_readonly(
+            "type", [](const Joint& j) { return TypeName(j.Get()->GetType()); },
+            "'revolute', 'prismatic', 'distance', 'pulley', 'mouse', 'gear', 'wheel', 'weld', 'friction' or 'rope'.")
+        .def_property_readonly(
+            "body_a", [](const Joint& j) { return HandleOf(j.state, j.Get()->GetBodyA()); }, "The first body.")
+        .def_property_readonly(
+            "body_b", [](const Joint& j) { return HandleOf(j.state, j.Get()->GetBodyB()); }, "The second body.")
+        .def_property_readonly(
+            "anchor_a", [](const Joint& j) { return j.Get()->GetAnchorA(); }, "The anchor on body A, world frame.")
+        .def_property_readonly(
+            "anchor_b", [](const Joint& j) { return j.Get()->GetAnchorB(); }, "The anchor on body B, world frame.")
+        .def_property_readonly(
+            "collide_connected", [](const Joint& j) { return j.Get()->GetCollideConnected(); },
+            "Whether the two bodies still collide.")
+        .def(
+            "reaction_force", [](const Joint& j, float inv_dt) { return j.Get()->GetReactionForce(inv_dt); },
+            py::arg("inv_dt"), "The force on body B (N) for the last step of 1/inv_dt seconds.")
+        .def(
+            "reaction_torque", [](const Joint& j, float inv_dt) { return j.Get()->GetReactionTorque(inv_dt); },
+            py::arg("inv_dt"), "The torque on body B (N m) for the last step of 1/inv_dt seconds.")
+        .def_property_readonly(
+            "angle", [](const Joint& j) { return As<qxRevoluteJoint>(j, revoluteJoint, "angle")->GetJointAngle(); },
+            "Revolute joints: the joint angle (rad).")
+        .def_property_readonly(
+            "translation",
+            [](const Joint& j)
+            {
+                if (j.Get()->GetType() == wheelJoint)
+                {
+                    return static_cast<qxWheelJoint*>(j.Get())->GetJointTranslation();
+                }
+                return As<qxPrismaticJoint>(j, prismaticJoint, "translation")->GetJointTranslation();
+            },
+            "Prismatic and wheel joints: the translation along the axis (m).")
+        .def_property_readonly(
+            "speed", [](const Joint& j) { return WithMotor(j, [](auto* joint) { return joint->GetJointSpeed(); }); },
+            "Revolute, prismatic and wheel joints: the joint speed.")
+        .def_property(
+            "motor_enabled",
+            [](const Joint& j) { return WithMotor(j, [](auto* joint) { return joint->IsMotorEnabled(); }); },
+            [](const Joint& j, bool flag) { WithMotor(j, [flag](auto* joint) { joint->EnableMotor(flag); }); },
+            "Revolute, prismatic and wheel joints: whether the motor drives the joint.")
+        .def_property(
+            "motor_speed",
+            [](const Joint& j) { return WithMotor(j, [](auto* joint) { return joint->GetMotorSpeed(); }); },
+            [](const Joint& j, float speed)
+            {
+                RequireFinite(speed, "motor_speed");
+                WithMotor(j, [speed](auto* joint) { joint->SetMotorSpeed(speed); });
+            },
+            "Revolute, prismatic and wheel joints: the motor's target speed.")
+        .def_property(
+            "target", [](const Joint& j) { return As<qxMouseJoint>(j, mouseJoint, "target")->GetTarget(); },
+            [](const Joint& j, const qxVec2& target)
+            { As<qxMouseJoint>(j, mouseJoint, "target")->SetTarget(RequireFinite(target, "target")); },
+            "Mouse joints: the world point body B is pulled to.")
+        .def(
+            "destroy", [](const Joint& j) { j.state->DestroyJoint(j.Get()); },
+            "Destroys the joint (and any gear joint coupling it).")
+        .def("__repr__",
+             [](const Joint& j)
+             {
+                 return j.record->object ? std::string("<qorvath.Joint ") + TypeName(j.record->object->GetType()) + ">"
+                                         : std::string("<qorvath.Joint (destroyed)>");
+             });
+}
+
+// Sets the bodies of a definition from handles and hands their engine bodies to f.
+template <typename Def, typename F> py::object InitializeWith(py::object self, const Body& a, const Body& b, F f)
+{
+    JointDef<Def>& d = self.cast<JointDef<Def>&>();
+    f(d.def, a.Get(), b.Get());
+    d.bodyA = py::cast(a);
+    d.bodyB = py::cast(b);
+    return self;
+}
+
+// local_anchor_a and local_anchor_b, which every kind but the gear has.
+template <typename Def> void LocalAnchors(py::class_<JointDef<Def>>& cls)
+{
+    Field(cls, "local_anchor_a", &Def::localAnchorA, "The anchor on body A, in body A's frame.");
+    Field(cls, "local_anchor_b", &Def::localAnchorB, "The anchor on body B, in body B's frame.");
+}
+
+// initialize(body_a, body_b, anchor) for the kinds whose frame follows from one world anchor.
+template <typename Def> void AnchorInitializer(py::class_<JointDef<Def>>& cls, const char* doc)
+{
+    cls.def(
+        "initialize",
+        [](py::object self, const Body& a, const Body& b, const qxVec2& anchor)
+        {
+            return InitializeWith<Def>(self, a, b,
+                                       [&](Def& def, qxBody* ba, qxBody* bb)
+                                       { def.Initialize(ba, bb, RequireFinite(anchor, "anchor")); });
+        },
+        py::arg("body_a"), py::arg("body_b"), py::arg("anchor"), doc);
+}
+
+// initialize(body_a, body_b, anchor, axis) for the kinds that move along a world direction.
+template <typename Def> void AxisInitializer(py::class_<JointDef<Def>>& cls, const char* doc)
+{
+    cls.def(
+        "initialize",
+        [](py::object self, const Body& a, const Body& b, const qxVec2& anchor, const qxVec2& axis)
+        {
+            if (RequireFinite(axis, "axis").LengthSquared() <= qx_epsilon * qx_epsilon)
+            {
+                throw py::value_error("the axis must not be zero");
+            }
+            return InitializeWith<Def>(self, a, b,
+                                       [&](Def& def, qxBody* ba, qxBody* bb)
+                                       { def.Initialize(ba, bb, RequireFinite(anchor, "anchor"), axis); });
+        },
+        py::arg("body_a"), py::arg("body_b"), py::arg("anchor"), py::arg("axis"), doc);
+}
+} // namespace
+
+void BindJoints(py::module_& m, py::class_<WorldHandle>& world)
+{
+    BindJointHandle(m);
+
+    auto revolute = DefClass<qxRevoluteJointDef>(m, "RevoluteJointDef", "A pin: the bodies turn about one point.");
+    LocalAnchors(revolute);
+    Field(revolute, "reference_angle", &qxRevoluteJointDef::referenceAngle, "Angle B - A at joint angle 0 (rad).");
+    Field(revolute, "enable_limit", &qxRevoluteJointDef::enableLimit, "Whether the angle is limited.");
+    Field(revolute, "lower_angle", &qxRevoluteJointDef::lowerAngle, "The lower angle limit (rad).");
+    Field(revolute, "upper_angle", &qxRevoluteJointDef::upperAngle, "The upper angle limit (rad).");
+    Field(revolute, "enable_motor", &qxRevoluteJointDef::enableMotor, "Whether the motor is on.");
+    Field(revolute, "motor_speed", &qxRevoluteJointDef::motorSpeed, "The motor's target speed (rad/s).");
+    Field(revolute, "max_motor_torque", &qxRevoluteJointDef::maxMotorTorque, "The motor's torque limit (N m).");
+    AnchorInitializer(revolute, "Sets the bodies, the pivot from a world point, and the current relative angle; "
+                                "returns the definition.");
+
+    auto prismatic = DefClass<qxPrismaticJointDef>(m, "PrismaticJointDef", "A slider along one axis of body A.");
+    LocalAnchors(prismatic);
+    Field(prismatic, "local_axis_a", &qxPrismaticJointDef::localAxisA, "The slide axis in body A's frame.");
+    Field(prismatic, "reference_angle", &qxPrismaticJointDef::referenceAngle, "Angle B - A held (rad).");
+    Field(prismatic, "enable_limit", &qxPrismaticJointDef::enableLimit, "Whether the translation is limited.");
+    Field(prismatic, "lower_translation", &qxPrismaticJointDef::lowerTranslation, "The lower limit (m).");
+    Field(prismatic, "upper_translation", &qxPrismaticJointDef::upperTranslation, "The upper limit (m).");
+    Field(prismatic, "enable_motor", &qxPrismaticJointDef::enableMotor, "Whether the motor is on.");
+    Field(prismatic, "max_motor_force", &qxPrismaticJointDef::maxMotorForce, "The motor's force limit (N).");
+    Field(prismatic, "motor_speed", &qxPrismaticJointDef::motorSpeed, "The motor's target speed (m/s).");
+    AxisInitializer(prismatic, "Sets the bodies, the anchor from a world point and the axis from a world direction; "
+                               "returns the definition.");
+
+    auto distance = DefClass<qxDistanceJointDef>(m, "DistanceJointDef", "Holds two anchor points at a distance.");
+    LocalAnchors(distance);
+    Field(distance, "length", &qxDistanceJointDef::length, "The distance held (m).");
+    Field(distance, "frequency_hz", &qxDistanceJointDef::frequencyHz, "Spring frequency; 0 makes it rigid.");
+    Field(distance, "damping_ratio", &qxDistanceJointDef::dampingRatio, "Spring damping ratio.");
+    distance.def(
+        "initialize",
+        [](py::object self, const Body& a, const Body& b, const qxVec2& anchor_a, const qxVec2& anchor_b)
+        {
+            return InitializeWith<qxDistanceJointDef>(
+                self, a, b,
+                [&](qxDistanceJointDef& def, qxBody* ba, qxBody* bb)
+                { def.Initialize(ba, bb, RequireFinite(anchor_a, "anchor_a"), RequireFinite(anchor_b, "anchor_b")); });
+        },
+        py::arg("body_a"), py::arg("body_b"), py::arg("anchor_a"), py::arg("anchor_b"),
+        "Sets the bodies and anchors from world points, and their distance as the length; returns the definition.");
+
+    auto pulley = DefClass<qxPulleyJointDef>(m, "PulleyJointDef", "Two bodies on a rope over two fixed pulleys.");
+    Field(pulley, "ground_anchor_a", &qxPulleyJointDef::groundAnchorA, "The pulley of side A, world frame.");
+    Field(pulley, "ground_anchor_b", &qxPulleyJointDef::groundAnchorB, "The pulley of side B, world frame.");
+    LocalAnchors(pulley);
+    Field(pulley, "length_a", &qxPulleyJointDef::lengthA, "The rope length of side A (m).");
+    Field(pulley, "length_b", &qxPulleyJointDef::lengthB, "The rope length of side B (m).");
+    Field(pulley, "ratio", &qxPulleyJointDef::ratio, "length_a + ratio * length_b stays constant.");
+    pulley.def(
+        "initialize",
+        [](py::object self, const Body& a, const Body& b, const qxVec2& ground_a, const qxVec2& ground_b,
+           const qxVec2& anchor_a, const qxVec2& anchor_b, float ratio)
+        {
+            RequirePositive(ratio, "ratio");
+            return InitializeWith<qxPulleyJointDef>(
+                self, a, b,
+                [&](qxPulleyJointDef& def, qxBody* ba, qxBody* bb)
+                {
+                    def.Initialize(ba, bb, RequireFinite(ground_a, "ground_anchor_a"),
+                                   RequireFinite(ground_b, "ground_anchor_b"), RequireFinite(anchor_a, "anchor_a"),
+                                   RequireFinite(anchor_b, "anchor_b"), ratio);
+                });
+        },
+        py::arg("body_a"), py::arg("body_b"), py::arg("ground_anchor_a"), py::arg("ground_anchor_b"),
+        py::arg("anchor_a"), py::arg("anchor_b"), py::arg("ratio") = 1.0f,
+        "Sets the bodies, pulleys and anchors (world points) and the current rope lengths; returns the definition.");
+
+    auto mouse = DefClass<qxMouseJointDef>(m, "MouseJointDef", "Pulls a point of body B towards a target.");
+    Field(mouse, "target", &qxMouseJointDef::target, "The world target; body B is grabbed there.");
+    Field(mouse, "max_force", &qxMouseJointDef::maxForce, "The largest pull (N).");
+    Field(mouse, "frequency_hz", &qxMouseJointDef::frequencyHz, "Spring frequency.");
+    Field(mouse, "damping_ratio", &qxMouseJointDef::dampingRatio, "Spring damping ratio.");
+
+    auto gear = DefClass<qxGearJointDef>(m, "GearJointDef", "Couples two revolute or prismatic joints by a ratio.");
+    gear.def_readwrite("joint1", &JointDef<qxGearJointDef>::joint1, "The first coupled joint.")
+        .def_readwrite("joint2", &JointDef<qxGearJointDef>::joint2, "The second coupled joint.");
+    Field(gear, "ratio", &qxGearJointDef::ratio, "coordinate1 + ratio * coordinate2 stays constant.");
+
+    auto wheel = DefClass<qxWheelJointDef>(m, "WheelJointDef", "A wheel on a sprung axis of body A.");
+    LocalAnchors(wheel);
+    Field(wheel, "local_axis_a", &qxWheelJointDef::localAxisA, "The suspension axis in body A's frame.");
+    Field(wheel, "enable_motor", &qxWheelJointDef::enableMotor, "Whether the motor is on.");
+    Field(wheel, "max_motor_torque", &qxWheelJointDef::maxMotorTorque, "The motor's torque limit (N m).");
+    Field(wheel, "motor_speed", &qxWheelJointDef::motorSpeed, "The motor's target speed (rad/s).");
+    Field(wheel, "frequency_hz", &qxWheelJointDef::frequencyHz, "Suspension frequency; 0 turns the spring off.");
+    Field(wheel, "damping_ratio", &qxWheelJointDef::dampingRatio, "Suspension damping ratio.");
+    AxisInitializer(wheel, "Sets the bodies, the anchor from a world point and the axis from a world direction; "
+                           "returns the definition.");
+
+    auto weld = DefClass<qxWeldJointDef>(m, "WeldJointDef", "Glues two bodies together.");
+    LocalAnchors(weld);
+    Field(weld, "reference_angle", &qxWeldJointDef::referenceAngle, "Angle B - A held (rad).");
+    Field(weld, "frequency_hz", &qxWeldJointDef::frequencyHz, "Angular spring frequency; 0 makes it rigid.");
+    Field(weld, "damping_ratio", &qxWeldJointDef::dampingRatio, "Angular spring damping ratio.");
+    AnchorInitializer(weld, "Sets the bodies, the anchor from a world point and the current relative angle; "
+                            "returns the definition.");
+
+    auto friction = DefClass<qxFrictionJointDef>(m, "FrictionJointDef", "Top-down friction between two bodies.");
+    LocalAnchors(friction);
+    Field(friction, "max_force", &qxFrictionJointDef::maxForce, "The largest friction force (N).");
+    Field(friction, "max_torque", &qxFrictionJointDef::maxTorque, "The largest friction torque (N m).");
+    AnchorInitializer(friction, "Sets the bodies and the anchor from a world point; returns the definition.");
+
+    auto rope = DefClass<qxRopeJointDef>(m, "RopeJointDef", "Keeps two anchors at most a length apart.");
+    LocalAnchors(rope);
+    Field(rope, "max_length", &qxRopeJointDef::maxLength, "The longest distance allowed (m).");
+
+    Creatable<qxRevoluteJointDef>(world);
+    Creatable<qxPrismaticJointDef>(world);
+    Creatable<qxDistanceJointDef>(world);
+    Creatable<qxPulleyJointDef>(world);
+    Creatable<qxMouseJointDef>(world);
+    Creatable<qxWheelJointDef>(world);
+    Creatable<qxWeldJointDef>(world);
+    Creatable<qxFrictionJointDef>(world);
+    Creatable<qxRopeJointDef>(world);
+    world.def(
+        "create_joint", [](const WorldHandle& w, JointDef<qxGearJointDef>& d) { return Created(w, CreateGear(w, d)); },
+        py::arg("definition"), "Creates a gear joint; its bodies are the moving bodies of joint1 and joint2.");
+}
+} // namespace qxpy

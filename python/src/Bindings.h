@@ -1,0 +1,36 @@
+#ifndef QXPY_BINDINGS_H
+#define QXPY_BINDINGS_H
+
+#include <memory>
+
+#include <pybind11/pybind11.h>
+
+#include "python/src/WorldState.h"
+
+namespace qxpy
+{
+// The Python World: a handle on the state every other handle of the world shares.
+struct WorldHandle
+{
+    std::shared_ptr<WorldState> state;
+
+    qxWorld* Get() const { return state->World(); }
+};
+
+// A world the module owns, made with this gravity.
+WorldHandle NewWorld(const qxVec2& gravity);
+// A world read elsewhere (the serializer); the module takes ownership.
+WorldHandle AdoptWorld(qxWorld* world);
+
+// Each adds one part of the API to the module, in the order Module.cpp calls them.
+void BindBody(pybind11::module_& m, pybind11::class_<Body>& body);
+void BindFixtures(pybind11::module_& m, pybind11::class_<Body>& body);
+void BindJoints(pybind11::module_& m, pybind11::class_<WorldHandle>& world);
+void BindWorld(pybind11::module_& m, pybind11::class_<WorldHandle>& world);
+void BindQueries(pybind11::class_<WorldHandle>& world);
+void BindBulkArrays(pybind11::class_<WorldHandle>& world);
+void BindWorldFiles(pybind11::class_<WorldHandle>& world);
+void BindScenes(pybind11::module_& m);
+} // namespace qxpy
+
+#endif

@@ -1,0 +1,39 @@
+#ifndef QXPY_HANDLE_BINDINGS_H
+#define QXPY_HANDLE_BINDINGS_H
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <pybind11/pybind11.h>
+
+#include "python/src/WorldState.h"
+
+namespace qxpy
+{
+// The members every handle class shares: alive, user_data, and equality and hashing by engine object.
+template <typename T> void BindHandleBasics(pybind11::class_<Handle<T>>& cls, const std::string& kind)
+{
+    cls.def_property_readonly(
+           "alive", [](const Handle<T>& h) { return h.record->object != nullptr; },
+           ("False once the " + kind + " has been destroyed.").c_str())
+        .def_property(
+            "user_data", [](const Handle<T>& h) { return h.record->userData; },
+            [](const Handle<T>& h, pybind11::object data) { h.record->userData = data; }, "Any Python object of yours.")
+        .def("__eq__", [](const Handle<T>& a, const Handle<T>& b) { return a == b; })
+        .def("__hash__", [](const Handle<T>& h) { return std::hash<const void*>()(h.record.get()); });
+}
+
+// Handles on an engine list (bodies, fixtures, joints) from its first element, in list order.
+template <typename T> std::vector<Handle<T>> HandlesFrom(const std::shared_ptr<WorldState>& state, T* first)
+{
+    std::vector<Handle<T>> handles;
+    for (T* object = first; object; object = object->GetNext())
+    {
+        handles.push_back(HandleOf(state, object));
+    }
+    return handles;
+}
+} // namespace qxpy
+
+#endif

@@ -1,0 +1,25 @@
+#include <pybind11/pybind11.h>
+
+#include "python/src/Bindings.h"
+#include "python/src/ContactBridge.h"
+#include "python/src/Errors.h"
+
+namespace py = pybind11;
+
+PYBIND11_MODULE(_qorvath, m)
+{
+    m.doc() = "Python binding of the Qorvath 2-D rigid-body physics engine.";
+    qxpy::BindErrors(m);
+    // Both classes exist before any method that names them in its signature.
+    py::class_<qxpy::WorldHandle> world(m, "World", "A physics world: bodies, fixtures, joints and their contacts.");
+    py::class_<qxpy::Body> body(m, "Body", "A rigid body of a world. The handle keeps the world alive.");
+    qxpy::BindContacts(m);
+    qxpy::BindBody(m, body);
+    qxpy::BindFixtures(m, body);
+    qxpy::BindJoints(m, world);
+    qxpy::BindWorld(m, world);
+    qxpy::BindQueries(world);
+    qxpy::BindBulkArrays(world);
+    qxpy::BindWorldFiles(world);
+    qxpy::BindScenes(m);
+}

@@ -1,0 +1,90 @@
+"""Bulk read-out and write-in of transforms and velocities through numpy."""
+
+import numpy as np
+import pytest
+
+import qorvath
+from conftest import add_box, add_circle, step
+
+
+@pytest.fixture
+def three_bodies(world):
+    bodies = [add_box(world, (1, 2), angle=0.5), add_circle(world, (3, 4), 0.5), add_box(world, (-5, 6))]
+    bodies[1].velocity = (7, 8)
+    bodies[1].angular_velocity = 9
+    return world
+
+
+@pytest.mark.parametrize("read", ["transforms", "velocities"])
+def test_reads_give_n_by_3_float32_rows_in_body_order(three_bodies, read):
+    rows = getattr(three_bodies, read)()
+    assert rows.shape == (3, 3) and rows.dtype == np.float32 and rows.flags.c_contiguous
+    for row, body in zip(rows, three_bodies.bodies):
+        expected = (*body.position, body.angle) if read == "transforms" else (*body.velocity, body.angular_velocity)
+        assert tuple(row) == pytest.approx(expected, abs=0)
+
+
+def test_transform_and_velocity_values(three_bodies):
+    # Bodies are listed newest first.
+    assert three_bodies.transforms().tolist() == [[-5, 6, 0], [3, 4, 0], [1, 2, 0.5]]
+    assert three_bodies.velocities().tolist() == [[0, 0, 0], [7, 8, 9], [0, 0, 0]]
+
+
+@pytest.mark.parametrize("read", ["transforms", "velocities"])
+def test_a_callers_array_is_filled_in_place(three_bodies, read):
+    out = np.full((3, 3), -1.0, dtype=np.float32)
+    result = getattr(three_bodies, read)(out=out)
+    assert result is out
+    assert np.array_equal(out, getattr(three_bodies, read)())
+
+
+@pytest.mark.parametrize(
+    "out, error",
+    [
+        (np.zeros((3, 3), dtype=np.float64), TypeError),
+        (np.zeros((2, 3), dtype=np.float32), ValueError),
+        (np.zeros((3, 2), dtype=np.float32), ValueError),
+        (np.zeros(9, dtype=np.float32), ValueError),
+        (np.zeros((3, 6), dtype=np.float32)[:, ::2], ValueError),
+        ([[0, 0, 0]] * 3, TypeError),
+    ],
+    ids=["float64", "too-few-rows", "too-few-columns", "flat", "strided", "list"],
+)
+def test_an_unsuitable_out_array_is_refused_untouched(three_bodies, out, error):
+    with pytest.raises(error):
+        three_bodies.transforms(out=out)
+
+
+def test_an_empty_world_reads_zero_rows(world):
+    assert world.transforms().shape == (0, 3)
+    assert world.velocities().dtype == np.float32
+
+
+def test_writing_transforms_and_velocities_moves_every_body(three_bodies):
+    transforms = np.array([[0, 1, 0.25], [2, 3, 0.5], [4, 5, 0.75]], dtype=np.float64)
+    three_bodies.set_transforms(transforms)
+    assert np.array_equal(three_bodies.transforms(), transforms.astype(np.float32))
+    velocities = np.arange(9, dtype=np.float32).reshape(3, 3)
+    three_bodies.set_velocities(velocities)
+    assert np.array_equal(three_bodies.velocities(), velocities)
+    # The bodies then move with those velocities (no gravity effect beyond one step's).
+    three_bodies.gravity = (0, 0)
+    step(three_bodies, 1)
+    assert three_bodies.transforms()[2, 0] == pytest.approx(4 + 6 / 60, abs=1e-5)
+
+
+@pytest.mark.parametrize(
+    "rows, message",
+    [
+        (np.zeros((2, 3)), "shape"),
+        (np.array([[0, 0, 0], [np.nan, 0, 0], [0, 0, 0]]), "finite"),
+        (np.array([[0, 0, 0], [0, np.inf, 0], [0, 0, 0]]), "finite"),
+    ],
+)
+def test_bad_rows_are_refused_before_any_body_changes(three_bodies, rows, message):
+    before = three_bodies.transforms().copy()
+    with pytest.raises(ValueError, match=message):
+        three_bodies.set_transforms(rows)
+    with pytest.raises(ValueError, match=message):
+        three_bodies.set_velocities(rows)
+    assert np.array_equal(three_bodies.transforms(), before)

@@ -1,0 +1,82 @@
+"""JSON documents through the serializer, and the engine's dump."""
+
+import numpy as np
+import pytest
+
+import qorvath
+from conftest import add_box, add_circle, add_ground, step
+
+
+def build(world):
+    ground = add_ground(world)
+    ball = add_circle(world, (1, 3), 0.5, restitution=0.5)
+    box = add_box(world, (-1, 2), 0.5, 0.25, angle=0.3)
+    world.create_joint(qorvath.DistanceJointDef().initialize(ground, box, (-1, 6), (-1, 2)))
+    ball.velocity = (0.1, -1.0)
+    return world
+
+
+def test_a_json_round_trip_keeps_every_body_bit_for_bit(world, tmp_path):
+    build(world)
+    step(world, 30)
+    path = tmp_path / "world.json"
+    world.save_json(str(path))
+    loaded = qorvath.World.load_json(str(path))
+    assert loaded.body_count == world.body_count and loaded.joint_count == world.joint_count
+    # A document lists the bodies in world order and reading it creates them in that order, so the read
+    # world's list (newest first) is reversed.
+    assert np.array_equal(loaded.transforms(), world.transforms()[::-1])
+    assert np.array_equal(loaded.velocities(), world.velocities()[::-1])
+    # Reading twice restores the order: the world is then the same, bit for bit, and steps alike.
+    twice = qorvath.World.from_json(loaded.to_json())
+    assert twice.hash() == world.hash()
+    step(world, 120)
+    step(twice, 120)
+    assert twice.hash() == world.hash()
+
+
+def test_plain_float_documents_are_json_numbers(world):
+    build(world)
+    text = world.to_json(plain_floats=True)
+    assert '"gravity"' in text and "-10" in text
+    assert qorvath.World.from_json(text).body_count == 3
+
+
+def test_loading_a_missing_file_or_a_non_document_raises(tmp_path):
+    with pytest.raises(FileNotFoundError):
+        qorvath.World.load_json(str(tmp_path / "missing.json"))
+    bad = tmp_path / "bad.json"
+    bad.write_text("[1, 2, 3]")
+    with pytest.raises(ValueError, match="not a world document"):
+        qorvath.World.load_json(str(bad))
+    with pytest.raises(ValueError, match="not a world document"):
+        qorvath.World.from_json("not json")
+
+
+def test_saving_into_a_missing_folder_raises_os_error(world, tmp_path):
+    with pytest.raises(OSError):
+        world.save_json(str(tmp_path / "no" / "such" / "folder.json"))
+
+
+def test_dump_returns_the_engine_text_and_prints_nothing(world, capfd):
+    build(world)
+    text = world.dump()
+    captured = capfd.readouterr()
+    assert captured.out == "" and captured.err == ""
+    lines = text.splitlines()
+    assert lines[0] == "qxVec2 g(0.000000000000000e+00f, -1.000000000000000e+01f);"
+    assert lines[1] == "m_world->SetGravity(g);"
+    assert lines[2] == "qxBody** bodies = (qxBody**)qxAlloc(3 * sizeof(qxBody*));"
+    assert lines[3] == "qxJoint** joints = (qxJoint**)qxAlloc(1 * sizeof(qxJoint*));"
+    assert text.count("m_world->CreateBody(&bd);") == 3
+    assert text.count("m_world->CreateJoint(&jd);") == 1
+    assert "  qxDistanceJointDef jd;" in lines
+    assert lines[-4:] == ["qxFree(joints);", "qxFree(bodies);", "joints = NULL;", "bodies = NULL;"]
+
+
+def test_output_printed_around_a_dump_stays_in_order(world, capfd):
+    build(world)
+    print("before", flush=True)
+    world.dump()
+    print("after", flush=True)
+    assert capfd.readouterr().out == "before\nafter\n"
