@@ -247,17 +247,66 @@ else
     fail "pausing changed nothing in the overlay"
 fi
 
-# Forward through the whole catalog and back, one frame or more per scene.
-for _ in $(seq 1 55); do
-    xdotool key bracketright
-    sleep 0.05
+# The whole catalog, forward with ']' and back with '[', one scene at a time. The title is the only text in the
+# title colour (0.9, 0.6, 0.6) above the first overlay line, so each scene's title is reduced to a mask of those
+# pixels: every scene must show a title, no two scenes the same one, ']' from the last scene must come back to the
+# first one's, and '[' must show every scene's title again in reverse, starting with the last scene's.
+scene_count=50
+title_mask() {
+    import -window "$window" -crop "$title_area" +repage "$work/title.png"
+    convert "$work/title.png" -fuzz 8% -fill black +opaque "rgb(230,153,153)" -fill white +opaque black \
+        "$work/title-mask.png"
+}
+title_pixels() { convert "$work/title-mask.png" -format "%[fx:int(mean*w*h+0.5)]" info:; }
+title_hash() { convert "$work/title-mask.png" -depth 8 gray:- | md5sum | cut -d' ' -f1; }
+# Presses the key and waits (up to 10 s: slow under sanitizers) until the title differs from the one shown before.
+visit() {
+    local before
+    before="$(title_hash)"
+    xdotool key "$1"
+    for _ in $(seq 1 100); do
+        sleep 0.1
+        if ! kill -0 "$app_pid" 2>/dev/null; then
+            alive "'$1' to scene $2"
+        fi
+        title_mask
+        [ "$(title_hash)" != "$before" ] && break
+    done
+}
+
+declare -a forward_titles
+title_mask
+forward_titles[0]="$(title_hash)"
+for i in $(seq 1 $((scene_count - 1))); do
+    visit bracketright "$i"
+    [ "$(title_pixels)" -gt 20 ] || fail "scene $i shows no title"
+    forward_titles[$i]="$(title_hash)"
 done
+visit bracketright 0
 alive "']' through the catalog"
-for _ in $(seq 1 55); do
-    xdotool key bracketleft
-    sleep 0.05
+if [ "$(title_hash)" = "${forward_titles[0]}" ]; then
+    pass "']' from the last scene comes back to the first"
+else
+    fail "']' from the last scene does not show the first scene's title"
+fi
+distinct="$(printf '%s\n' "${forward_titles[@]}" | sort -u | wc -l)"
+if [ "$distinct" -eq "$scene_count" ]; then
+    pass "all $scene_count scenes show titles of their own"
+else
+    fail "only $distinct distinct titles among $scene_count scenes"
+fi
+
+mismatches=""
+for i in $(seq $((scene_count - 1)) -1 0); do
+    visit bracketleft "$i"
+    [ "$(title_hash)" = "${forward_titles[$i]}" ] || mismatches="$mismatches $i"
 done
 alive "'[' through the catalog"
+if [ -z "$mismatches" ]; then
+    pass "'[' from the first scene reaches the last, and every scene shows the same title both ways"
+else
+    fail "'[' showed other titles than ']' at scene(s)$mismatches"
+fi
 shot cycled
 drawn cycled "$scene_area" "the scene after cycling"
 

@@ -1,5 +1,5 @@
-// Frames per second of the real testbed frame for every scene, and the cost of one scene step with its
-// drawing, both in a real window (run it under Xvfb without a display). A scene whose "fps" counter stays
+// Frames per second of the real testbed frame for every scene, fresh and 900 frames in, and the cost of one scene
+// step with its drawing, all in a real window (run it under Xvfb without a display). A scene whose "fps" counter stays
 // under 60 cannot keep up with the 16 ms frame timer.
 
 #include "testbed/framework/Panel.h"
@@ -15,6 +15,9 @@
 namespace
 {
 
+// Fifteen seconds of scene time: long enough for every growing scene to be full and most piles to sleep.
+constexpr int k_settledFrames = 900;
+
 void SwitchTo(int index)
 {
     ShellState& s = Shell();
@@ -25,16 +28,27 @@ void SwitchTo(int index)
 }
 
 // What the display callback does, plus the event pump the main loop would run.
-void BM_Frame(benchmark::State& state, int index)
+void RunFrame()
+{
+    DrawFrame();
+    PanelDraw();
+    glutSwapBuffers();
+    glFinish();
+    glutMainLoopEvent();
+}
+
+// Frames from a fresh scene, or (settledFrames > 0) after that many untimed frames: scenes that grow or settle,
+// like the tumbler filling with its 800 boxes, show their later cost only there.
+void BM_Frame(benchmark::State& state, int index, int settledFrames)
 {
     SwitchTo(index);
+    for (int i = 0; i < settledFrames; ++i)
+    {
+        RunFrame();
+    }
     for (auto _ : state)
     {
-        DrawFrame();
-        PanelDraw();
-        glutSwapBuffers();
-        glFinish();
-        glutMainLoopEvent();
+        RunFrame();
     }
     state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
@@ -88,7 +102,10 @@ int main(int argc, char** argv)
     for (int i = 0; i < s.testCount; ++i)
     {
         const std::string title = g_testEntries[i].title;
-        benchmark::RegisterBenchmark(("frame/" + title).c_str(), BM_Frame, i)
+        benchmark::RegisterBenchmark(("frame/" + title).c_str(), BM_Frame, i, 0)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+        benchmark::RegisterBenchmark(("frame-after-900/" + title).c_str(), BM_Frame, i, k_settledFrames)
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
         benchmark::RegisterBenchmark(("step/" + title).c_str(), BM_Step, i)

@@ -1,13 +1,18 @@
 #pragma once
 
 #include "testbed/framework/Test.h"
+#include "testbed/scenes/common/BoxPyramid.h"
 #include "testbed/scenes/common/GroundEdges.h"
 
-// Placeholder: the catalog lists this scene; until it is built it shows bare ground.
+// A pyramid of 210 boxes on flat ground: a stacking test for the solver and for sleep.
 class Pyramid : public Test
 {
 public:
-    Pyramid() { CreateGroundEdge(m_world, qxVec2(-40.0f, 0.0f), qxVec2(40.0f, 0.0f)); }
+    Pyramid()
+    {
+        CreateGroundEdge(m_world, qxVec2(-40.0f, 0.0f), qxVec2(40.0f, 0.0f));
+        CreateBoxPyramid(m_world);
+    }
 
     static Test* Create() { return new Pyramid; }
 };

@@ -36,6 +36,12 @@ public:
             return;
         }
 
+        // Headless, nothing to draw into (as the renderer it extends).
+        if (!HasTarget())
+        {
+            return;
+        }
+
         const qxVec2 side = vertices[3] - vertices[1];
         const qxVec2 middle = 0.5f * (vertices[1] + vertices[3]);
         const float degrees = atan2f(side.y, side.x) * 57.29578f + 90.0f;

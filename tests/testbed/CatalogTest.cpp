@@ -107,7 +107,8 @@ TEST(Catalog, EveryFactoryBuildsAFreshSceneThatSteps)
         // The previous scene is gone before the next one is made, as the shell does it.
         std::unique_ptr<::Test> b(g_testEntries[i].factory());
         // The scenes that call the collision layer on shapes of their own hold only the harness's ground.
-        const std::set<std::string> bodiless = {"Time of Impact", "Distance Test", "PolyCollision", "Dynamic Tree"};
+        const std::set<std::string> bodiless = {"Time of Impact", "Distance Test", "PolyCollision", "Dynamic Tree",
+                                                "Convex Hull"};
         if (bodiless.count(g_testEntries[i].title) != 0)
         {
             EXPECT_EQ(b->m_world->GetBodyCount(), 1) << g_testEntries[i].title;

@@ -3,6 +3,7 @@
 #include "testbed/framework/Test.h"
 
 #include "TextRecorder.h"
+#include "Vec2Compare.h"
 
 #include <gtest/gtest.h>
 
@@ -35,6 +36,20 @@ protected:
             scene->m_textY = k_textTop;
             scene->Step(&settings);
         }
+    }
+
+    // The screen lines of the last frame, in order.
+    std::vector<std::string> ScreenLines() const
+    {
+        std::vector<std::string> lines;
+        for (const TextRecorder::Line& line : recorder.lines)
+        {
+            if (!line.world)
+            {
+                lines.push_back(line.text);
+            }
+        }
+        return lines;
     }
 
     // Presses and releases each key in turn.

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "engine/collision/shapes/qxPolygonShape.h"
-#include "testbed/framework/Render.h"
+#include "engine/dynamics/qxDraw.h"
 
 // Draws a polygon held by a scene (not by a body) as an outline, each vertex placed by the transform.
-inline void DrawPolygonOutline(DebugDraw* renderer, const qxPolygonShape& polygon, const qxTransform& xf,
+inline void DrawPolygonOutline(qxDraw* renderer, const qxPolygonShape& polygon, const qxTransform& xf,
                                const qxColor& color)
 {
     qxVec2 vertices[qx_polygonVertexCapacity];
