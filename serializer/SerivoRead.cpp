@@ -258,7 +258,8 @@ qxBody* Serivo::j2qxBody(qxWorld* world, const Json::Value& value)
     massData.center = body.Vector("massData-center");
     massData.I = body.Scalar("massData-I", 0.0f);
     // Damping divides the velocity by 1 + step * damping, which a negative damping can make 0.
-    if (!UsableMass(massData.mass) || !UsableMass(massData.I) || def.linearDamping < 0.0f || def.angularDamping < 0.0f)
+    if (!UsableMass(massData.mass) || !UsableMass(massData.I) || !qxIsValid(massData) || def.linearDamping < 0.0f ||
+        def.angularDamping < 0.0f)
     {
         body.Fail();
     }
@@ -270,6 +271,11 @@ qxBody* Serivo::j2qxBody(qxWorld* world, const Json::Value& value)
         return nullptr;
     }
 
+    // What the engine would refuse (and stop at, in builds with assertions) is a document error here.
+    if (!qxIsValid(def))
+    {
+        return nullptr;
+    }
     qxBody* created = world->CreateBody(&def);
     if (created == nullptr)
     {
@@ -329,6 +335,10 @@ qxFixture* Serivo::j2qxFixture(qxBody* body, const Json::Value& value)
         return nullptr;
     }
     def.shape = shape.get();
+    if (!qxIsValid(def))
+    {
+        return nullptr;
+    }
     qxFixture* created = body->CreateFixture(&def);
     if (created != nullptr && !name.empty())
     {
@@ -508,6 +518,10 @@ qxJoint* Serivo::j2qxJoint(qxWorld* world, const Json::Value& value)
     def->bodyA = bodyA;
     def->bodyB = bodyB;
     def->collideConnected = collideConnected;
+    if (!qxIsValid(def))
+    {
+        return nullptr;
+    }
     qxJoint* created = world->CreateJoint(def);
     if (created == nullptr)
     {
