@@ -14,4 +14,18 @@
 #define QX_SKIP_WITHOUT_PROCESSES() static_cast<void>(0)
 #endif
 
+// Without death tests (WebAssembly has no fork) a build without assertions runs the statement, as the macro does
+// there anyway; a build with assertions cannot watch the assertion fire, so the test is skipped.
+#if !GTEST_HAS_DEATH_TEST && !defined(EXPECT_DEBUG_DEATH)
+#ifdef NDEBUG
+#define EXPECT_DEBUG_DEATH(statement, regex) \
+    do                                        \
+    {                                         \
+        statement;                            \
+    } while (false)
+#else
+#define EXPECT_DEBUG_DEATH(statement, regex) GTEST_SKIP() << "a failed assertion needs a death test"
+#endif
+#endif
+
 #endif

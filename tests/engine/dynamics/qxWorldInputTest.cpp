@@ -28,6 +28,7 @@
 #include "engine/joints/qxWeldJoint.h"
 #include "engine/joints/qxWheelJoint.h"
 #include "tests/support/WorldFixture.h"
+#include "tests/support/WebAssemblyLimits.h"
 
 namespace
 {

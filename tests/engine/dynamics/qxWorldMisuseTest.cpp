@@ -21,6 +21,7 @@
 #include "engine/joints/qxRevoluteJoint.h"
 #include "tests/support/RecordingListener.h"
 #include "tests/support/WorldFixture.h"
+#include "tests/support/WebAssemblyLimits.h"
 
 namespace
 {

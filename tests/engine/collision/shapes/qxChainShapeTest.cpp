@@ -192,7 +192,9 @@ TEST(qxChainShape, CopiesOwnTheirVertices)
     qxChainShape assigned;
     assigned.CreateLoop(k_square, 3);
     assigned = original;
-    assigned = assigned;
+    // Through a reference, so that the compiler sees a self-assignment it cannot warn about, as a caller's would be.
+    const qxChainShape& self = assigned;
+    assigned = self;
 
     for (const qxChainShape* c : {&copy, &assigned})
     {
