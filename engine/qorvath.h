@@ -4,6 +4,7 @@
 
 #include "engine/foundation/qxBlockAllocator.h"
 #include "engine/foundation/qxGrowableStack.h"
+#include "engine/foundation/qxInputCheck.h"
 #include "engine/foundation/qxMath.h"
 #include "engine/foundation/qxSettings.h"
 #include "engine/foundation/qxStackAllocator.h"

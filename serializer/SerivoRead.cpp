@@ -270,6 +270,11 @@ qxBody* Serivo::j2qxBody(qxWorld* world, const Json::Value& value)
         return nullptr;
     }
 
+    // What the engine would refuse (and stop at, in builds with assertions) is a document error here.
+    if (!qxIsValid(def))
+    {
+        return nullptr;
+    }
     qxBody* created = world->CreateBody(&def);
     if (created == nullptr)
     {
@@ -329,6 +334,10 @@ qxFixture* Serivo::j2qxFixture(qxBody* body, const Json::Value& value)
         return nullptr;
     }
     def.shape = shape.get();
+    if (!qxIsValid(def))
+    {
+        return nullptr;
+    }
     qxFixture* created = body->CreateFixture(&def);
     if (created != nullptr && !name.empty())
     {
@@ -508,6 +517,10 @@ qxJoint* Serivo::j2qxJoint(qxWorld* world, const Json::Value& value)
     def->bodyA = bodyA;
     def->bodyB = bodyB;
     def->collideConnected = collideConnected;
+    if (!qxIsValid(def))
+    {
+        return nullptr;
+    }
     qxJoint* created = world->CreateJoint(def);
     if (created == nullptr)
     {

@@ -107,8 +107,12 @@ void qxCollideEdgeAndCircle(qxManifold* manifold, const qxEdgeShape* edgeA, cons
     }
 
     // Face region.
+    // Only reached with an edge so short that its squared length is no float: no face to stand on.
     float den = qxDot(e, e);
-    assert(den > 0.0f);
+    if (!(den > 0.0f))
+    {
+        return;
+    }
     qxVec2 P = (1.0f / den) * (u * A + v * B);
     qxVec2 d = Q - P;
     float dd = qxDot(d, d);

@@ -134,6 +134,12 @@ template <typename T> inline void qxDynamicTree::Query(T* callback, const qxAABB
 
         const qxTreeNode* node = m_nodes + nodeId;
 
+        // A callback that destroyed proxies freed the nodes it left on the stack.
+        if (node->height < 0)
+        {
+            continue;
+        }
+
         if (qxTestOverlap(node->aabb, box))
         {
             if (node->IsLeaf())
@@ -185,6 +191,11 @@ template <typename T> inline void qxDynamicTree::RayCast(T* callback, const qxRa
         }
 
         const qxTreeNode* node = m_nodes + nodeId;
+
+        if (node->height < 0)
+        {
+            continue;
+        }
 
         if (qxTestOverlap(node->aabb, segmentAABB) == false)
         {

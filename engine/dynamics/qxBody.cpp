@@ -4,11 +4,26 @@
 #include <new>
 
 #include "engine/foundation/qxBlockAllocator.h"
+#include "engine/foundation/qxInputCheck.h"
 #include "engine/collision/qxBroadPhase.h"
 #include "engine/dynamics/qxFixture.h"
 #include "engine/dynamics/qxWorld.h"
 #include "engine/dynamics/contacts/qxContact.h"
 #include "engine/joints/qxJoint.h"
+
+// A mass or inertia so small that its inverse is no float (a subnormal density times an area, say) counts as none.
+static bool qxHasUsableInverse(float x)
+{
+    return x > 0.0f && qxIsValid(1.0f / x);
+}
+
+bool qxIsValid(const qxBodyDef& def)
+{
+    bool knownType = def.type == staticBody || def.type == kinematicBody || def.type == dynamicBody;
+    return knownType && qxIsValid(def.position) && qxIsValid(def.angle) && qxIsValid(def.linearVelocity) &&
+           qxIsValid(def.angularVelocity) && qxIsValid(def.linearDamping) && qxIsValid(def.angularDamping) &&
+           qxIsValid(def.gravityScale);
+}
 
 qxBody::qxBody(const qxBodyDef* def, qxWorld* world)
 {
@@ -52,8 +67,9 @@ qxBody::qxBody(const qxBodyDef* def, qxWorld* world)
     m_prev = nullptr;
     m_next = nullptr;
 
-    m_linearVelocity = def->linearVelocity;
-    m_angularVelocity = def->angularVelocity;
+    // A static body never moves, whatever velocity its definition carries (SetType to static zeroes it too).
+    m_linearVelocity = def->type == staticBody ? qxVec2_zero : def->linearVelocity;
+    m_angularVelocity = def->type == staticBody ? 0.0f : def->angularVelocity;
 
     m_linearDamping = def->linearDamping;
     m_angularDamping = def->angularDamping;
@@ -100,6 +116,13 @@ void qxBody::SetType(qxBodyType type)
         return;
     }
 
+    if (!qxAcceptInput(type == staticBody || type == kinematicBody || type == dynamicBody))
+    {
+        return;
+    }
+
+    qxWorld::CallbackLock lock(m_world);
+
     m_type = type;
 
     ResetMassData();
@@ -143,6 +166,11 @@ void qxBody::SetType(qxBodyType type)
 qxFixture* qxBody::CreateFixture(const qxFixtureDef* def)
 {
     if (m_world->IsLocked())
+    {
+        return nullptr;
+    }
+
+    if (!qxAcceptInput(qxIsValid(*def)))
     {
         return nullptr;
     }
@@ -211,7 +239,13 @@ void qxBody::DestroyFixture(qxFixture* fixture)
         node = &(*node)->m_next;
     }
     assert(found);
-    (void)found;
+    if (!found)
+    {
+        return;
+    }
+
+    // The contacts' EndContact calls run with the world locked.
+    qxWorld::CallbackLock lock(m_world);
 
     qxContactLink* link = m_contactList;
     while (link)
@@ -282,7 +316,7 @@ void qxBody::ResetMassData()
         m_inertia += massData.I;
     }
 
-    if (m_mass > 0.0f)
+    if (qxHasUsableInverse(m_mass))
     {
         m_invMass = 1.0f / m_mass;
         localCenter *= m_invMass;
@@ -306,7 +340,7 @@ void qxBody::ResetMassData()
 
     // Far from the origin the subtraction can cancel to zero or below; an infinite or negative inverse would
     // poison the solver, so such a body simply does not rotate.
-    if (m_inertia > 0.0f)
+    if (qxHasUsableInverse(m_inertia))
     {
         m_invInertia = 1.0f / m_inertia;
     }
@@ -336,6 +370,12 @@ void qxBody::SetMassData(const qxMassData* massData)
         return;
     }
 
+    bool finite = qxIsValid(massData->mass) && qxIsValid(massData->center) && qxIsValid(massData->I);
+    if (!qxAcceptInput(finite && qxIsNormalOrZero(massData->mass)))
+    {
+        return;
+    }
+
     m_invMass = 0.0f;
     m_inertia = 0.0f;
     m_invInertia = 0.0f;
@@ -353,7 +393,7 @@ void qxBody::SetMassData(const qxMassData* massData)
         m_inertia = massData->I - m_mass * qxDot(massData->center, massData->center);
 
         // An inertia not above m |c|^2 has none left about the centre: no rotation rather than an unusable inverse.
-        if (m_inertia > 0.0f)
+        if (qxHasUsableInverse(m_inertia))
         {
             m_invInertia = 1.0f / m_inertia;
         }
@@ -406,6 +446,11 @@ void qxBody::SetTransform(const qxVec2& position, float angle)
         return;
     }
 
+    if (!qxAcceptInput(qxIsValid(position) && qxIsValid(angle)))
+    {
+        return;
+    }
+
     m_transform.rotation.SetAngle(angle);
     m_transform.position = position;
 
@@ -422,6 +467,8 @@ void qxBody::SetTransform(const qxVec2& position, float angle)
         f->Synchronize(broadPhase, m_transform, m_transform);
     }
 
+    // The contact filter is asked about the new pairs: user code, so the world is locked meanwhile.
+    qxWorld::CallbackLock lock(m_world);
     m_world->m_contactManager.FindNewContacts();
 }
 
@@ -450,6 +497,9 @@ void qxBody::SetActive(bool flag)
     {
         return;
     }
+
+    // The contacts' EndContact calls run with the world locked.
+    qxWorld::CallbackLock lock(m_world);
 
     if (flag)
     {
@@ -485,6 +535,11 @@ void qxBody::SetActive(bool flag)
 
 void qxBody::SetLinearVelocity(const qxVec2& v)
 {
+    if (!qxAcceptInput(qxIsValid(v)))
+    {
+        return;
+    }
+
     if (m_type == staticBody)
     {
         return;
@@ -500,6 +555,11 @@ void qxBody::SetLinearVelocity(const qxVec2& v)
 
 void qxBody::SetAngularVelocity(float w)
 {
+    if (!qxAcceptInput(qxIsValid(w)))
+    {
+        return;
+    }
+
     if (m_type == staticBody)
     {
         return;
@@ -515,6 +575,11 @@ void qxBody::SetAngularVelocity(float w)
 
 void qxBody::ApplyForce(const qxVec2& force, const qxVec2& point)
 {
+    if (!qxAcceptInput(qxIsValid(force) && qxIsValid(point)))
+    {
+        return;
+    }
+
     if (m_type != dynamicBody)
     {
         return;
@@ -528,6 +593,11 @@ void qxBody::ApplyForce(const qxVec2& force, const qxVec2& point)
 
 void qxBody::ApplyTorque(float torque)
 {
+    if (!qxAcceptInput(qxIsValid(torque)))
+    {
+        return;
+    }
+
     if (m_type != dynamicBody)
     {
         return;
@@ -540,6 +610,11 @@ void qxBody::ApplyTorque(float torque)
 
 void qxBody::ApplyLinearImpulse(const qxVec2& impulse, const qxVec2& point)
 {
+    if (!qxAcceptInput(qxIsValid(impulse) && qxIsValid(point)))
+    {
+        return;
+    }
+
     if (m_type != dynamicBody)
     {
         return;
@@ -553,6 +628,11 @@ void qxBody::ApplyLinearImpulse(const qxVec2& impulse, const qxVec2& point)
 
 void qxBody::ApplyAngularImpulse(float impulse)
 {
+    if (!qxAcceptInput(qxIsValid(impulse)))
+    {
+        return;
+    }
+
     if (m_type != dynamicBody)
     {
         return;

@@ -1,6 +1,7 @@
 #ifndef QX_BODY_H
 #define QX_BODY_H
 
+#include "engine/foundation/qxInputCheck.h"
 #include "engine/foundation/qxMath.h"
 #include "engine/collision/shapes/qxShape.h"
 
@@ -57,6 +58,9 @@ struct qxBodyDef
     float gravityScale;
 };
 
+// True when every number of the definition is finite and its type is a body type.
+bool qxIsValid(const qxBodyDef& def);
+
 class qxBody
 {
 public:
@@ -67,7 +71,9 @@ public:
         allowSleepFlag = 0x0004,
         bulletFlag = 0x0008,
         fixedRotationFlag = 0x0010,
-        activeFlag = 0x0020
+        activeFlag = 0x0020,
+        // Asked to be destroyed by a query callback; goes when the query ends.
+        destroyPendingFlag = 0x0040
     };
 
     // Null while the world is locked.
@@ -77,7 +83,8 @@ public:
     // The fixture must belong to this body. Ignored while the world is locked.
     void DestroyFixture(qxFixture* fixture);
 
-    // Moves the body origin and finds the contacts at the new place before returning.
+    // Moves the body origin and finds the contacts at the new place before returning. The setters and the apply
+    // operations ignore numbers that are not finite (and assert on them in builds with assertions).
     void SetTransform(const qxVec2& position, float angle);
 
     const qxTransform& GetTransform() const { return m_transform; }
@@ -105,7 +112,8 @@ public:
     float GetInertia() const { return m_inertia + m_mass * qxDot(m_sweep.localCenter, m_sweep.localCenter); }
     void GetMassData(qxMassData* data) const;
     // The inertia is taken about the body origin and should exceed mass * |center|^2; otherwise the body gets no
-    // rotational inertia. Ignored while locked and for bodies that are not dynamic.
+    // rotational inertia. Ignored while locked, for bodies that are not dynamic, and for data that is not finite or
+    // whose mass is too small for its inverse to be a float.
     void SetMassData(const qxMassData* data);
     void ResetMassData();
 
@@ -123,13 +131,14 @@ public:
     }
 
     float GetLinearDamping() const { return m_linearDamping; }
-    void SetLinearDamping(float damping) { m_linearDamping = damping; }
+    void SetLinearDamping(float damping) { qxAssignValid(m_linearDamping, damping); }
     float GetAngularDamping() const { return m_angularDamping; }
-    void SetAngularDamping(float damping) { m_angularDamping = damping; }
+    void SetAngularDamping(float damping) { qxAssignValid(m_angularDamping, damping); }
     float GetGravityScale() const { return m_gravityScale; }
-    void SetGravityScale(float scale) { m_gravityScale = scale; }
+    void SetGravityScale(float scale) { qxAssignValid(m_gravityScale, scale); }
 
-    // Ignored while the world is locked or when the type does not change.
+    // Ignored while the world is locked or when the type does not change. The world stays locked while the
+    // contacts it destroys are reported.
     void SetType(qxBodyType type);
     qxBodyType GetType() const { return m_type; }
 

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "engine/foundation/qxBlockAllocator.h"
+#include "engine/foundation/qxInputCheck.h"
 #include "engine/collision/qxBroadPhase.h"
 #include "engine/collision/shapes/qxCircleShape.h"
 #include "engine/collision/shapes/qxEdgeShape.h"
@@ -23,6 +24,29 @@ qxFixture::qxFixture()
     m_proxyCount = 0;
     m_isSensor = false;
     m_userData = nullptr;
+}
+
+bool qxIsValid(const qxFixtureDef& def)
+{
+    if (def.shape == nullptr || !qxIsValid(*def.shape))
+    {
+        return false;
+    }
+
+    // Friction is mixed by a square root: below zero it would be NaN.
+    if (!qxIsValid(def.friction) || def.friction < 0.0f || !qxIsValid(def.restitution) || !qxIsValid(def.density))
+    {
+        return false;
+    }
+
+    // Finite shapes can still be too large for their mass to be a float.
+    if (def.density != 0.0f)
+    {
+        qxMassData massData;
+        def.shape->ComputeMass(&massData, def.density);
+        return qxIsValid(massData.mass) && qxIsValid(massData.center) && qxIsValid(massData.I);
+    }
+    return true;
 }
 
 void qxFixture::Create(qxBlockAllocator* allocator, qxBody* body, const qxFixtureDef* def)

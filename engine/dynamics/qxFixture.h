@@ -4,6 +4,7 @@
 #include <cassert>
 
 #include "engine/dynamics/qxBody.h"
+#include "engine/foundation/qxInputCheck.h"
 #include "engine/collision/qxCollision.h"
 #include "engine/collision/shapes/qxShape.h"
 
@@ -48,6 +49,10 @@ struct qxFixtureDef
     qxFilter filter;
 };
 
+// True when the definition has a valid shape (qxIsValid on shapes), finite material numbers with a friction not
+// below zero, and, with a density, finite mass properties.
+bool qxIsValid(const qxFixtureDef& def);
+
 // One broad-phase proxy per shape child; its address is the proxy's user data.
 struct qxFixtureProxy
 {
@@ -88,13 +93,21 @@ public:
     }
     void GetMassData(qxMassData* massData) const { m_shape->ComputeMass(massData, m_density); }
 
-    // Changing the density does not recompute the body's mass: call ResetMassData for that.
-    void SetDensity(float density) { m_density = density; }
+    // Changing the density does not recompute the body's mass: call ResetMassData for that. The three material
+    // setters ignore a number that is not finite.
+    void SetDensity(float density) { qxAssignValid(m_density, density); }
     float GetDensity() const { return m_density; }
     float GetFriction() const { return m_friction; }
-    void SetFriction(float friction) { m_friction = friction; }
+    // Ignored below zero too: friction is mixed by a square root.
+    void SetFriction(float friction)
+    {
+        if (qxAcceptInput(qxIsValid(friction) && friction >= 0.0f))
+        {
+            m_friction = friction;
+        }
+    }
     float GetRestitution() const { return m_restitution; }
-    void SetRestitution(float restitution) { m_restitution = restitution; }
+    void SetRestitution(float restitution) { qxAssignValid(m_restitution, restitution); }
 
     // The fat box the broad-phase holds for a child, as last synchronised.
     const qxAABB& GetAABB(int32 childIndex) const

@@ -13,6 +13,8 @@
 #include "engine/dynamics/qxFixture.h"
 #include "engine/dynamics/qxIsland.h"
 #include "engine/foundation/qxTimer.h"
+#include "engine/foundation/qxInputCheck.h"
+#include "engine/joints/qxGearJoint.h"
 #include "engine/joints/qxJoint.h"
 #include "engine/joints/qxPulleyJoint.h"
 
@@ -52,6 +54,13 @@ qxWorld::qxWorld(const qxVec2& gravity)
     m_profile.solvePosition = 0.0f;
     m_profile.broadphase = 0.0f;
     m_profile.solveTOI = 0.0f;
+
+    m_gearCount = 0;
+
+    m_queryDepth = 0;
+    m_deferredBodies = nullptr;
+    m_deferredCount = 0;
+    m_deferredCapacity = 0;
 }
 
 qxWorld::~qxWorld()
@@ -74,6 +83,8 @@ qxWorld::~qxWorld()
 
         b = bNext;
     }
+
+    qxFree(m_deferredBodies);
 }
 
 void qxWorld::SetDestructionListener(qxDestructionListener* listener)
@@ -103,6 +114,11 @@ qxBody* qxWorld::CreateBody(const qxBodyDef* def)
         return nullptr;
     }
 
+    if (!qxAcceptInput(qxIsValid(*def)))
+    {
+        return nullptr;
+    }
+
     void* mem = m_blockAllocator.Allocate(sizeof(qxBody));
     qxBody* b = new (mem) qxBody(def, this);
 
@@ -127,23 +143,36 @@ void qxWorld::DestroyBody(qxBody* b)
         return;
     }
 
-    // Joints first, each announced before it goes.
-    qxJointLink* je = b->m_jointList;
-    while (je)
+    // A query may still walk over this body's proxies: it goes when the query is over.
+    if (m_queryDepth > 0)
     {
-        qxJointLink* je0 = je;
-        je = je->next;
+        DeferDestruction(b);
+        return;
+    }
+
+    CallbackLock lock(this);
+    DestroyBodyLocked(b);
+}
+
+void qxWorld::DestroyBodyLocked(qxBody* b)
+{
+    // Joints first, each announced before it goes. A gear coupling one of them goes before it, and may itself be in
+    // this list, so the head is read anew after every destruction.
+    while (b->m_jointList)
+    {
+        qxJoint* joint = b->m_jointList->joint;
+        if (DestroyGearsCoupling(joint))
+        {
+            continue;
+        }
 
         if (m_destructionListener)
         {
-            m_destructionListener->SayGoodbye(je0->joint);
+            m_destructionListener->SayGoodbye(joint);
         }
 
-        DestroyJoint(je0->joint);
-
-        b->m_jointList = je;
+        DestroyJointLocked(joint);
     }
-    b->m_jointList = nullptr;
 
     qxContactLink* ce = b->m_contactList;
     while (ce)
@@ -215,10 +244,20 @@ qxJoint* qxWorld::CreateJoint(const qxJointDef* def)
         return nullptr;
     }
 
+    if (!qxAcceptInput(qxIsValid(def)))
+    {
+        return nullptr;
+    }
+
     qxJoint* j = qxJoint::Create(def, &m_blockAllocator);
     if (j == nullptr)
     {
         return nullptr;
+    }
+
+    if (j->m_type == gearJoint)
+    {
+        ++m_gearCount;
     }
 
     j->m_prev = nullptr;
@@ -267,6 +306,45 @@ void qxWorld::DestroyJoint(qxJoint* j)
     {
         return;
     }
+
+    CallbackLock lock(this);
+    DestroyJointLocked(j);
+}
+
+bool qxWorld::DestroyGearsCoupling(const qxJoint* joint)
+{
+    if (m_gearCount == 0 || joint->m_type == gearJoint)
+    {
+        return false;
+    }
+
+    bool found = false;
+    qxJoint* j = m_jointList;
+    while (j)
+    {
+        qxJoint* next = j->m_next;
+        if (j->m_type == gearJoint)
+        {
+            qxGearJoint* gear = static_cast<qxGearJoint*>(j);
+            if (gear->GetJoint1() == joint || gear->GetJoint2() == joint)
+            {
+                if (m_destructionListener)
+                {
+                    m_destructionListener->SayGoodbye(gear);
+                }
+
+                DestroyJointLocked(gear);
+                found = true;
+            }
+        }
+        j = next;
+    }
+    return found;
+}
+
+void qxWorld::DestroyJointLocked(qxJoint* j)
+{
+    DestroyGearsCoupling(j);
 
     bool collideConnected = j->m_collideConnected;
 
@@ -326,6 +404,11 @@ void qxWorld::DestroyJoint(qxJoint* j)
 
     j->m_linkB.prev = nullptr;
     j->m_linkB.next = nullptr;
+
+    if (j->m_type == gearJoint)
+    {
+        --m_gearCount;
+    }
 
     qxJoint::Destroy(j, &m_blockAllocator);
 
@@ -759,7 +842,10 @@ void qxWorld::SolveTOI(const qxTimeStep& step)
         minContact->m_flags &= ~qxContact::toiFlag;
         ++minContact->m_toiCount;
 
-        if (minContact->IsEnabled() == false || minContact->IsTouching() == false)
+        // A sensor has no impact to solve. One can only get here with a time cached before its fixture became a
+        // sensor (SetSensor between the steps of an unfinished sub-stepped pass).
+        bool sensor = fA->m_isSensor || fB->m_isSensor;
+        if (sensor || minContact->IsEnabled() == false || minContact->IsTouching() == false)
         {
             // Never reached: restore the sweeps and look for the next event.
             minContact->SetEnabled(false);
@@ -904,7 +990,21 @@ void qxWorld::SolveTOI(const qxTimeStep& step)
 
 void qxWorld::Step(float dt, int32 velocityIterations, int32 positionIterations)
 {
+    // A step from inside a callback would run in the middle of the outer one.
+    if (IsLocked())
+    {
+        return;
+    }
+
+    if (!qxAcceptInput(qxIsNormalOrZero(dt)))
+    {
+        return;
+    }
+
     qxTimer stepTimer;
+
+    // The contact filter is user code too: locked already while the new fixtures' pairs are found.
+    m_flags |= lockedFlag;
 
     // New fixtures need their contacts before the collision pass.
     if (m_flags & newFixtureFlag)
@@ -912,8 +1012,6 @@ void qxWorld::Step(float dt, int32 velocityIterations, int32 positionIterations)
         m_contactManager.FindNewContacts();
         m_flags &= ~newFixtureFlag;
     }
-
-    m_flags |= lockedFlag;
 
     qxTimeStep step;
     step.dt = dt;
@@ -974,6 +1072,16 @@ void qxWorld::Step(float dt, int32 velocityIterations, int32 positionIterations)
     m_profile.step = stepTimer.GetMilliseconds();
 }
 
+void qxWorld::SetGravity(const qxVec2& gravity)
+{
+    if (!qxAcceptInput(qxIsValid(gravity)))
+    {
+        return;
+    }
+
+    m_gravity = gravity;
+}
+
 void qxWorld::ClearForces()
 {
     for (qxBody* body = m_bodyList; body; body = body->GetNext())
@@ -1028,7 +1136,9 @@ void qxWorld::QueryAABB(qxQueryCallback* callback, const qxAABB& aabb) const
     qxWorldQueryWrapper wrapper;
     wrapper.broadPhase = &m_contactManager.m_broadPhase;
     wrapper.callback = callback;
+    ++m_queryDepth;
     m_contactManager.m_broadPhase.Query(&wrapper, aabb);
+    EndQuery();
 }
 
 void qxWorld::RayCast(qxRayCastCallback* callback, const qxVec2& point1, const qxVec2& point2) const
@@ -1040,7 +1150,59 @@ void qxWorld::RayCast(qxRayCastCallback* callback, const qxVec2& point1, const q
     input.maxFraction = 1.0f;
     input.p1 = point1;
     input.p2 = point2;
+    ++m_queryDepth;
     m_contactManager.m_broadPhase.RayCast(&wrapper, input);
+    EndQuery();
+}
+
+void qxWorld::DeferDestruction(qxBody* body) const
+{
+    // Asked twice (a body reported through several fixtures), it is still destroyed once.
+    if (body->m_flags & qxBody::destroyPendingFlag)
+    {
+        return;
+    }
+    body->m_flags |= qxBody::destroyPendingFlag;
+
+    if (m_deferredCount == m_deferredCapacity)
+    {
+        int32 capacity = m_deferredCapacity > 0 ? 2 * m_deferredCapacity : 16;
+        qxBody** bodies = static_cast<qxBody**>(qxAlloc(capacity * static_cast<int32>(sizeof(qxBody*))));
+        for (int32 i = 0; i < m_deferredCount; ++i)
+        {
+            bodies[i] = m_deferredBodies[i];
+        }
+        qxFree(m_deferredBodies);
+        m_deferredBodies = bodies;
+        m_deferredCapacity = capacity;
+    }
+    m_deferredBodies[m_deferredCount++] = body;
+}
+
+void qxWorld::EndQuery() const
+{
+    --m_queryDepth;
+    if (m_queryDepth > 0 || m_deferredCount == 0)
+    {
+        return;
+    }
+
+    // The bodies go in the order they were asked for. The query that asked is over, so the world itself may change.
+    // The list is taken first: a listener told of these destructions may run a query of its own, whose end must
+    // not destroy them again.
+    qxBody** bodies = m_deferredBodies;
+    int32 count = m_deferredCount;
+    m_deferredBodies = nullptr;
+    m_deferredCount = 0;
+    m_deferredCapacity = 0;
+
+    qxWorld* world = const_cast<qxWorld*>(this);
+    for (int32 i = 0; i < count; ++i)
+    {
+        bodies[i]->m_flags &= ~qxBody::destroyPendingFlag;
+        world->DestroyBody(bodies[i]);
+    }
+    qxFree(bodies);
 }
 
 int32 qxWorld::GetProxyCount() const

@@ -30,22 +30,30 @@ public:
     void SetContactListener(qxContactListener* listener);
     void SetDebugDraw(qxDraw* debugDraw);
 
-    // Null while the world is locked.
+    // Null while the world is locked, and for a definition with a number that is not finite (which asserts in
+    // builds with assertions).
     qxBody* CreateBody(const qxBodyDef* def);
-    // Ignored while locked. Tells the destruction listener about each joint, then each fixture.
+    // Ignored while locked. Tells the destruction listener about each joint (a gear before the joints it couples),
+    // then each fixture; the world stays locked meanwhile, so the listener cannot change its structure. Asked from a
+    // query callback, the body goes when the outermost query ends.
     void DestroyBody(qxBody* body);
 
-    // Null while the world is locked or for an unknown joint type.
+    // Null while the world is locked, for an unknown joint type, and for a definition that fails its check (null or
+    // identical bodies, numbers that are not finite; this asserts in builds with assertions).
     qxJoint* CreateJoint(const qxJointDef* def);
-    // Ignored while locked. Wakes both bodies.
+    // Ignored while locked. Wakes both bodies. Gears that couple the joint go first, each told to the destruction
+    // listener.
     void DestroyJoint(qxJoint* joint);
 
+    // Returns at once while the world is locked (called from a callback) and for a time step that is not finite or
+    // is subnormal (which asserts in builds with assertions).
     void Step(float timeStep, int32 velocityIterations, int32 positionIterations);
 
     void ClearForces();
 
     void DrawDebugData();
 
+    // The callback may destroy bodies (an explosion): they go when the outermost query ends.
     void QueryAABB(qxQueryCallback* callback, const qxAABB& aabb) const;
     void RayCast(qxRayCastCallback* callback, const qxVec2& point1, const qxVec2& point2) const;
 
@@ -89,7 +97,8 @@ public:
     int32 GetTreeBalance() const;
     float GetTreeQuality() const;
 
-    void SetGravity(const qxVec2& gravity) { m_gravity = gravity; }
+    // Ignored for a gravity that is not finite.
+    void SetGravity(const qxVec2& gravity);
     qxVec2 GetGravity() const { return m_gravity; }
 
     bool IsLocked() const { return (m_flags & lockedFlag) == lockedFlag; }
@@ -111,6 +120,30 @@ private:
         lockedFlag = 0x0002,
         clearForcesFlag = 0x0004
     };
+
+    // Holds the world locked while an operation outside Step calls back into user code, so that a listener meets
+    // the same rule as inside a step.
+    class CallbackLock
+    {
+    public:
+        explicit CallbackLock(qxWorld* world) : m_world(world) { m_world->m_flags |= lockedFlag; }
+        ~CallbackLock() { m_world->m_flags &= ~lockedFlag; }
+        CallbackLock(const CallbackLock&) = delete;
+        CallbackLock& operator=(const CallbackLock&) = delete;
+
+    private:
+        qxWorld* m_world;
+    };
+
+    // Destroys a body or a joint with the world already locked by the caller.
+    void DestroyBodyLocked(qxBody* body);
+    void DestroyJointLocked(qxJoint* joint);
+    // Destroys, telling the listener, every gear that couples the joint; true if there was one.
+    bool DestroyGearsCoupling(const qxJoint* joint);
+
+    // Bodies whose destruction a query callback asked for, destroyed when the outermost query ends.
+    void DeferDestruction(qxBody* body) const;
+    void EndQuery() const;
 
     void Solve(const qxTimeStep& step);
     void SolveTOI(const qxTimeStep& step);
@@ -148,6 +181,15 @@ private:
     bool m_stepComplete;
 
     qxProfile m_profile;
+
+    // Gear joints in the world; only then must destroying a joint look for gears that couple it.
+    int32 m_gearCount;
+
+    // Queries are const to their caller but may be asked to destroy bodies; that is kept here until they end.
+    mutable int32 m_queryDepth;
+    mutable qxBody** m_deferredBodies;
+    mutable int32 m_deferredCount;
+    mutable int32 m_deferredCapacity;
 };
 
 #endif

@@ -13,6 +13,54 @@ struct qxBlock
     qxBlock* next;
 };
 
+// Header of a pass-through block; 16 bytes keep the block behind it as aligned as the heap's own.
+struct alignas(16) qxHeapBlock
+{
+    qxHeapBlock* prev;
+    qxHeapBlock* next;
+};
+
+static void* qxAllocateHeapBlock(qxHeapBlock** list, int32 size)
+{
+    qxHeapBlock* header = static_cast<qxHeapBlock*>(qxAlloc(static_cast<int32>(sizeof(qxHeapBlock)) + size));
+    header->prev = nullptr;
+    header->next = *list;
+    if (*list)
+    {
+        (*list)->prev = header;
+    }
+    *list = header;
+    return header + 1;
+}
+
+static void qxFreeHeapBlock(qxHeapBlock** list, void* p)
+{
+    qxHeapBlock* header = static_cast<qxHeapBlock*>(p) - 1;
+    if (header->prev)
+    {
+        header->prev->next = header->next;
+    }
+    else
+    {
+        *list = header->next;
+    }
+    if (header->next)
+    {
+        header->next->prev = header->prev;
+    }
+    qxFree(header);
+}
+
+static void qxFreeAllHeapBlocks(qxHeapBlock** list)
+{
+    while (*list)
+    {
+        qxHeapBlock* next = (*list)->next;
+        qxFree(*list);
+        *list = next;
+    }
+}
+
 const int32 qxBlockAllocator::s_blockSizes[qx_blockSizeCount] = {
     16, 32, 64, 96, 128, 160, 192, 224, 256, 320, 384, 448, 512, 640,
 };
@@ -29,6 +77,7 @@ qxBlockAllocator::qxBlockAllocator()
 
     std::memset(m_chunks, 0, static_cast<size_t>(m_chunkSpace) * sizeof(qxChunk));
     std::memset(m_freeLists, 0, sizeof(m_freeLists));
+    m_heapBlocks = nullptr;
 
     if (s_blockSizeLookupInitialized == false)
     {
@@ -49,6 +98,8 @@ qxBlockAllocator::qxBlockAllocator()
 
 qxBlockAllocator::~qxBlockAllocator()
 {
+    qxFreeAllHeapBlocks(&m_heapBlocks);
+
     for (int32 i = 0; i < m_chunkCount; ++i)
     {
         qxFree(m_chunks[i].blocks);
@@ -69,6 +120,11 @@ void* qxBlockAllocator::Allocate(int32 size)
     if (size > qx_maxBlockSize)
     {
         return qxAlloc(size);
+    }
+
+    if (qx_blockAllocatorPassThrough)
+    {
+        return qxAllocateHeapBlock(&m_heapBlocks, size);
     }
 
     int32 index = s_blockSizeLookup[size];
@@ -128,6 +184,12 @@ void qxBlockAllocator::Free(void* p, int32 size)
         return;
     }
 
+    if (qx_blockAllocatorPassThrough)
+    {
+        qxFreeHeapBlock(&m_heapBlocks, p);
+        return;
+    }
+
     int32 index = s_blockSizeLookup[size];
     assert(0 <= index && index < qx_blockSizeCount);
 
@@ -138,6 +200,8 @@ void qxBlockAllocator::Free(void* p, int32 size)
 
 void qxBlockAllocator::Clear()
 {
+    qxFreeAllHeapBlocks(&m_heapBlocks);
+
     for (int32 i = 0; i < m_chunkCount; ++i)
     {
         qxFree(m_chunks[i].blocks);

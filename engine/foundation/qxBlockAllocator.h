@@ -10,6 +10,16 @@ constexpr int32 qx_chunkArrayIncrement = 128;
 
 struct qxBlock;
 struct qxChunk;
+struct qxHeapBlock;
+
+// Built with QX_BLOCK_ALLOCATOR_PASSTHROUGH, every block comes straight from qxAlloc and goes straight back to
+// qxFree, so that a memory checker sees each use after free. The allocator still frees, at Clear and destruction,
+// the blocks its owner never gave back.
+#ifdef QX_BLOCK_ALLOCATOR_PASSTHROUGH
+constexpr bool qx_blockAllocatorPassThrough = true;
+#else
+constexpr bool qx_blockAllocatorPassThrough = false;
+#endif
 
 // Small-object allocator: requests up to qx_maxBlockSize bytes are served from 16 KiB chunks carved
 // into equal blocks of 14 size classes; larger requests go straight to qxAlloc.
@@ -44,6 +54,9 @@ private:
     int32 m_chunkSpace;
 
     qxBlock* m_freeLists[qx_blockSizeCount];
+
+    // Pass-through mode: the blocks handed out and not yet freed, newest first.
+    qxHeapBlock* m_heapBlocks;
 };
 
 #endif

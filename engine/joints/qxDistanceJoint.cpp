@@ -1,5 +1,7 @@
 #include "engine/joints/qxDistanceJoint.h"
 
+#include "engine/foundation/qxInputCheck.h"
+
 #include "engine/joints/qxJointSolverBodies.h"
 
 // One row along the unit vector u between the anchors: C = |pB - pA| - length, Cdot = dot(u, vpB - vpA).
@@ -13,6 +15,12 @@ void qxDistanceJointDef::Initialize(qxBody* bA, qxBody* bB, const qxVec2& anchor
     localAnchorB = bodyB->GetLocalPoint(anchorB);
     qxVec2 d = anchorB - anchorA;
     length = d.Length();
+}
+
+bool qxIsValid(const qxDistanceJointDef& def)
+{
+    return qxIsValid(def.localAnchorA) && qxIsValid(def.localAnchorB) && qxIsValid(def.length) &&
+           qxIsNormalOrZero(def.frequencyHz) && qxIsNormalOrZero(def.dampingRatio);
 }
 
 qxDistanceJoint::qxDistanceJoint(const qxDistanceJointDef* def) : qxJoint(def)

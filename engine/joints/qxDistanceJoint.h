@@ -28,6 +28,9 @@ struct qxDistanceJointDef : public qxJointDef
     float dampingRatio;
 };
 
+// True when every number of the definition is finite (the bodies are checked by the world).
+bool qxIsValid(const qxDistanceJointDef& def);
+
 class qxDistanceJoint : public qxJoint
 {
 public:
@@ -39,13 +42,13 @@ public:
     const qxVec2& GetLocalAnchorA() const { return m_localAnchorA; }
     const qxVec2& GetLocalAnchorB() const { return m_localAnchorB; }
 
-    void SetLength(float length) { m_length = length; }
+    void SetLength(float length) { qxAssignValid(m_length, length); }
     float GetLength() const { return m_length; }
 
-    void SetFrequency(float hz) { m_frequencyHz = hz; }
+    void SetFrequency(float hz) { qxAssignNormal(m_frequencyHz, hz); }
     float GetFrequency() const { return m_frequencyHz; }
 
-    void SetDampingRatio(float ratio) { m_dampingRatio = ratio; }
+    void SetDampingRatio(float ratio) { qxAssignNormal(m_dampingRatio, ratio); }
     float GetDampingRatio() const { return m_dampingRatio; }
 
     void Dump() override;

@@ -1,5 +1,7 @@
 #include "engine/joints/qxFrictionJoint.h"
 
+#include "engine/foundation/qxInputCheck.h"
+
 #include "engine/joints/qxJointSolverBodies.h"
 
 void qxFrictionJointDef::Initialize(qxBody* bA, qxBody* bB, const qxVec2& anchor)
@@ -8,6 +10,12 @@ void qxFrictionJointDef::Initialize(qxBody* bA, qxBody* bB, const qxVec2& anchor
     bodyB = bB;
     localAnchorA = bodyA->GetLocalPoint(anchor);
     localAnchorB = bodyB->GetLocalPoint(anchor);
+}
+
+bool qxIsValid(const qxFrictionJointDef& def)
+{
+    return qxIsValid(def.localAnchorA) && qxIsValid(def.localAnchorB) && qxIsValid(def.maxForce) &&
+           qxIsValid(def.maxTorque);
 }
 
 qxFrictionJoint::qxFrictionJoint(const qxFrictionJointDef* def) : qxJoint(def)
@@ -164,11 +172,21 @@ float qxFrictionJoint::GetReactionTorque(float invDt) const
 
 void qxFrictionJoint::SetMaxForce(float force)
 {
+    if (!qxAcceptInput(qxIsValid(force)))
+    {
+        return;
+    }
+
     m_maxForce = force;
 }
 
 void qxFrictionJoint::SetMaxTorque(float torque)
 {
+    if (!qxAcceptInput(qxIsValid(torque)))
+    {
+        return;
+    }
+
     m_maxTorque = torque;
 }
 

@@ -26,6 +26,9 @@ struct qxFrictionJointDef : public qxJointDef
     float maxTorque;
 };
 
+// True when every number of the definition is finite (the bodies are checked by the world).
+bool qxIsValid(const qxFrictionJointDef& def);
+
 class qxFrictionJoint : public qxJoint
 {
 public:

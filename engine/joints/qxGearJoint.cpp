@@ -1,11 +1,29 @@
 #include "engine/joints/qxGearJoint.h"
 
+#include "engine/foundation/qxInputCheck.h"
+
 #include "engine/dynamics/qxBody.h"
 #include "engine/dynamics/qxTimeStep.h"
 #include "engine/joints/qxPrismaticJoint.h"
 #include "engine/joints/qxRevoluteJoint.h"
 
 #include <cassert>
+
+bool qxIsValid(const qxGearJointDef& def)
+{
+    const qxJoint* joint1 = def.joint1;
+    const qxJoint* joint2 = def.joint2;
+    if (joint1 == nullptr || joint2 == nullptr)
+    {
+        return false;
+    }
+
+    bool kind1 = joint1->GetType() == revoluteJoint || joint1->GetType() == prismaticJoint;
+    bool kind2 = joint2->GetType() == revoluteJoint || joint2->GetType() == prismaticJoint;
+
+    // The gear joins the two moving bodies; one body on both ends would be linked to itself.
+    return kind1 && kind2 && joint1->GetBodyB() != joint2->GetBodyB() && qxIsValid(def.ratio);
+}
 
 qxGearJoint::qxGearJoint(const qxGearJointDef* def) : qxJoint(def)
 {
@@ -317,6 +335,11 @@ float qxGearJoint::GetReactionTorque(float invDt) const
 
 void qxGearJoint::SetRatio(float ratio)
 {
+    if (!qxAcceptInput(qxIsValid(ratio)))
+    {
+        return;
+    }
+
     m_ratio = ratio;
 }
 

@@ -21,6 +21,10 @@ struct qxGearJointDef : public qxJointDef
     float ratio;
 };
 
+// True when both joints are given, each a revolute or prismatic joint, they move two different bodies and the
+// ratio is finite.
+bool qxIsValid(const qxGearJointDef& def);
+
 // Its body A is joint1's body B and its body B is joint2's body B, whatever the definition says.
 class qxGearJoint : public qxJoint
 {

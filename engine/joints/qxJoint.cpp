@@ -15,6 +15,50 @@
 
 #include <new>
 
+bool qxIsValid(const qxJointDef* def)
+{
+    if (def->type == gearJoint)
+    {
+        return qxIsValid(*static_cast<const qxGearJointDef*>(def));
+    }
+
+    bool knownType = revoluteJoint <= def->type && def->type <= ropeJoint;
+    if (knownType == false)
+    {
+        return true;
+    }
+
+    // A joint on one body would be linked twice into its list and destroyed twice with it.
+    if (def->bodyA == nullptr || def->bodyB == nullptr || def->bodyA == def->bodyB)
+    {
+        return false;
+    }
+
+    switch (def->type)
+    {
+    case distanceJoint:
+        return qxIsValid(*static_cast<const qxDistanceJointDef*>(def));
+    case mouseJoint:
+        return qxIsValid(*static_cast<const qxMouseJointDef*>(def));
+    case prismaticJoint:
+        return qxIsValid(*static_cast<const qxPrismaticJointDef*>(def));
+    case revoluteJoint:
+        return qxIsValid(*static_cast<const qxRevoluteJointDef*>(def));
+    case ropeJoint:
+        return qxIsValid(*static_cast<const qxRopeJointDef*>(def));
+    case pulleyJoint:
+        return qxIsValid(*static_cast<const qxPulleyJointDef*>(def));
+    case wheelJoint:
+        return qxIsValid(*static_cast<const qxWheelJointDef*>(def));
+    case weldJoint:
+        return qxIsValid(*static_cast<const qxWeldJointDef*>(def));
+    case frictionJoint:
+        return qxIsValid(*static_cast<const qxFrictionJointDef*>(def));
+    default:
+        return true;
+    }
+}
+
 qxJoint* qxJoint::Create(const qxJointDef* def, qxBlockAllocator* allocator)
 {
     qxJoint* joint = nullptr;

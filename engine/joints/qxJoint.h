@@ -1,6 +1,7 @@
 #ifndef QX_JOINT_H
 #define QX_JOINT_H
 
+#include "engine/foundation/qxInputCheck.h"
 #include "engine/foundation/qxMath.h"
 
 class qxBody;
@@ -61,6 +62,10 @@ struct qxJointDef
     // Whether the two bodies may still collide with each other.
     bool collideConnected;
 };
+
+// The check the world makes before it creates a joint: two different bodies (a gear takes its bodies from its
+// joints instead) and the kind's own check of its numbers. A type that is no joint kind passes: creation refuses it.
+bool qxIsValid(const qxJointDef* def);
 
 class qxJoint
 {

@@ -1,7 +1,15 @@
 #include "engine/joints/qxMouseJoint.h"
 
+#include "engine/foundation/qxInputCheck.h"
+
 #include "engine/dynamics/qxBody.h"
 #include "engine/dynamics/qxTimeStep.h"
+
+bool qxIsValid(const qxMouseJointDef& def)
+{
+    return qxIsValid(def.target) && qxIsValid(def.maxForce) && qxIsNormalOrZero(def.frequencyHz) &&
+           qxIsNormalOrZero(def.dampingRatio);
+}
 
 qxMouseJoint::qxMouseJoint(const qxMouseJointDef* def) : qxJoint(def)
 {
@@ -30,6 +38,11 @@ qxMouseJoint::qxMouseJoint(const qxMouseJointDef* def) : qxJoint(def)
 
 void qxMouseJoint::SetTarget(const qxVec2& target)
 {
+    if (!qxAcceptInput(qxIsValid(target)))
+    {
+        return;
+    }
+
     if (m_bodyB->IsAwake() == false)
     {
         m_bodyB->SetAwake(true);

@@ -23,6 +23,9 @@ struct qxMouseJointDef : public qxJointDef
     float dampingRatio;
 };
 
+// True when every number of the definition is finite (the bodies are checked by the world).
+bool qxIsValid(const qxMouseJointDef& def);
+
 class qxMouseJoint : public qxJoint
 {
 public:
@@ -35,13 +38,13 @@ public:
     void SetTarget(const qxVec2& target);
     const qxVec2& GetTarget() const { return m_target; }
 
-    void SetMaxForce(float force) { m_maxForce = force; }
+    void SetMaxForce(float force) { qxAssignValid(m_maxForce, force); }
     float GetMaxForce() const { return m_maxForce; }
 
-    void SetFrequency(float hz) { m_frequencyHz = hz; }
+    void SetFrequency(float hz) { qxAssignNormal(m_frequencyHz, hz); }
     float GetFrequency() const { return m_frequencyHz; }
 
-    void SetDampingRatio(float ratio) { m_dampingRatio = ratio; }
+    void SetDampingRatio(float ratio) { qxAssignNormal(m_dampingRatio, ratio); }
     float GetDampingRatio() const { return m_dampingRatio; }
 
     void Dump() override;

@@ -1,5 +1,7 @@
 #include "engine/joints/qxPrismaticJoint.h"
 
+#include "engine/foundation/qxInputCheck.h"
+
 #include "engine/joints/qxJointSolverBodies.h"
 
 // Rows: perpendicular point-to-line (s1, s2), relative angle, and along the axis the limit and motor (a1, a2).
@@ -14,6 +16,13 @@ void qxPrismaticJointDef::Initialize(qxBody* bA, qxBody* bB, const qxVec2& ancho
     localAnchorB = bodyB->GetLocalPoint(anchor);
     localAxisA = bodyA->GetLocalVector(axis);
     referenceAngle = bodyB->GetAngle() - bodyA->GetAngle();
+}
+
+bool qxIsValid(const qxPrismaticJointDef& def)
+{
+    return qxIsValid(def.localAnchorA) && qxIsValid(def.localAnchorB) && qxIsValid(def.localAxisA) &&
+           qxIsValid(def.referenceAngle) && qxIsValid(def.lowerTranslation) && qxIsValid(def.upperTranslation) &&
+           qxIsValid(def.maxMotorForce) && qxIsValid(def.motorSpeed);
 }
 
 qxPrismaticJoint::qxPrismaticJoint(const qxPrismaticJointDef* def) : qxJoint(def)
@@ -437,6 +446,11 @@ void qxPrismaticJoint::EnableLimit(bool flag)
 
 void qxPrismaticJoint::SetLimits(float lower, float upper)
 {
+    if (!qxAcceptInput(qxIsValid(lower) && qxIsValid(upper)))
+    {
+        return;
+    }
+
     if (lower != m_lowerTranslation || upper != m_upperTranslation)
     {
         m_bodyA->SetAwake(true);
@@ -456,6 +470,11 @@ void qxPrismaticJoint::EnableMotor(bool flag)
 
 void qxPrismaticJoint::SetMotorSpeed(float speed)
 {
+    if (!qxAcceptInput(qxIsValid(speed)))
+    {
+        return;
+    }
+
     m_bodyA->SetAwake(true);
     m_bodyB->SetAwake(true);
     m_motorSpeed = speed;
@@ -463,6 +482,11 @@ void qxPrismaticJoint::SetMotorSpeed(float speed)
 
 void qxPrismaticJoint::SetMaxMotorForce(float force)
 {
+    if (!qxAcceptInput(qxIsValid(force)))
+    {
+        return;
+    }
+
     m_bodyA->SetAwake(true);
     m_bodyB->SetAwake(true);
     m_maxMotorForce = force;

@@ -39,6 +39,9 @@ struct qxPrismaticJointDef : public qxJointDef
     float motorSpeed;
 };
 
+// True when every number of the definition is finite (the bodies are checked by the world).
+bool qxIsValid(const qxPrismaticJointDef& def);
+
 class qxPrismaticJoint : public qxJoint
 {
 public:

@@ -1,5 +1,7 @@
 #include "engine/joints/qxPulleyJoint.h"
 
+#include "engine/foundation/qxInputCheck.h"
+
 #include "engine/joints/qxJointSolverBodies.h"
 
 void qxPulleyJointDef::Initialize(qxBody* bA, qxBody* bB, const qxVec2& groundA, const qxVec2& groundB,
@@ -16,6 +18,12 @@ void qxPulleyJointDef::Initialize(qxBody* bA, qxBody* bB, const qxVec2& groundA,
     qxVec2 dB = anchorB - groundB;
     lengthB = dB.Length();
     ratio = r;
+}
+
+bool qxIsValid(const qxPulleyJointDef& def)
+{
+    return qxIsValid(def.groundAnchorA) && qxIsValid(def.groundAnchorB) && qxIsValid(def.localAnchorA) &&
+           qxIsValid(def.localAnchorB) && qxIsValid(def.lengthA) && qxIsValid(def.lengthB) && qxIsValid(def.ratio);
 }
 
 qxPulleyJoint::qxPulleyJoint(const qxPulleyJointDef* def) : qxJoint(def)

@@ -36,6 +36,9 @@ struct qxPulleyJointDef : public qxJointDef
     float ratio;
 };
 
+// True when every number of the definition is finite (the bodies are checked by the world).
+bool qxIsValid(const qxPulleyJointDef& def);
+
 class qxPulleyJoint : public qxJoint
 {
 public:

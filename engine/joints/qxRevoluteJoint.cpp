@@ -1,5 +1,7 @@
 #include "engine/joints/qxRevoluteJoint.h"
 
+#include "engine/foundation/qxInputCheck.h"
+
 #include "engine/joints/qxJointSolverBodies.h"
 
 void qxRevoluteJointDef::Initialize(qxBody* bA, qxBody* bB, const qxVec2& anchor)
@@ -9,6 +11,13 @@ void qxRevoluteJointDef::Initialize(qxBody* bA, qxBody* bB, const qxVec2& anchor
     localAnchorA = bodyA->GetLocalPoint(anchor);
     localAnchorB = bodyB->GetLocalPoint(anchor);
     referenceAngle = bodyB->GetAngle() - bodyA->GetAngle();
+}
+
+bool qxIsValid(const qxRevoluteJointDef& def)
+{
+    return qxIsValid(def.localAnchorA) && qxIsValid(def.localAnchorB) && qxIsValid(def.referenceAngle) &&
+           qxIsValid(def.lowerAngle) && qxIsValid(def.upperAngle) && qxIsValid(def.motorSpeed) &&
+           qxIsValid(def.maxMotorTorque);
 }
 
 qxRevoluteJoint::qxRevoluteJoint(const qxRevoluteJointDef* def) : qxJoint(def)
@@ -330,6 +339,11 @@ void qxRevoluteJoint::EnableMotor(bool flag)
 
 void qxRevoluteJoint::SetMotorSpeed(float speed)
 {
+    if (!qxAcceptInput(qxIsValid(speed)))
+    {
+        return;
+    }
+
     m_bodyA->SetAwake(true);
     m_bodyB->SetAwake(true);
     m_motorSpeed = speed;
@@ -337,6 +351,11 @@ void qxRevoluteJoint::SetMotorSpeed(float speed)
 
 void qxRevoluteJoint::SetMaxMotorTorque(float torque)
 {
+    if (!qxAcceptInput(qxIsValid(torque)))
+    {
+        return;
+    }
+
     m_bodyA->SetAwake(true);
     m_bodyB->SetAwake(true);
     m_maxMotorTorque = torque;
@@ -355,6 +374,11 @@ void qxRevoluteJoint::EnableLimit(bool flag)
 
 void qxRevoluteJoint::SetLimits(float lower, float upper)
 {
+    if (!qxAcceptInput(qxIsValid(lower) && qxIsValid(upper)))
+    {
+        return;
+    }
+
     if (lower != m_lowerAngle || upper != m_upperAngle)
     {
         m_bodyA->SetAwake(true);

@@ -37,6 +37,9 @@ struct qxRevoluteJointDef : public qxJointDef
     float maxMotorTorque;
 };
 
+// True when every number of the definition is finite (the bodies are checked by the world).
+bool qxIsValid(const qxRevoluteJointDef& def);
+
 class qxRevoluteJoint : public qxJoint
 {
 public:

@@ -1,8 +1,15 @@
 #include "engine/joints/qxRopeJoint.h"
 
+#include "engine/foundation/qxInputCheck.h"
+
 #include "engine/joints/qxJointSolverBodies.h"
 
 // One-sided row along u: C = |pB - pA| - maxLength <= 0. The accumulated impulse may only pull (stay <= 0).
+
+bool qxIsValid(const qxRopeJointDef& def)
+{
+    return qxIsValid(def.localAnchorA) && qxIsValid(def.localAnchorB) && qxIsValid(def.maxLength);
+}
 
 qxRopeJoint::qxRopeJoint(const qxRopeJointDef* def) : qxJoint(def)
 {

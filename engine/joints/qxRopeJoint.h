@@ -20,6 +20,9 @@ struct qxRopeJointDef : public qxJointDef
     float maxLength;
 };
 
+// True when every number of the definition is finite (the bodies are checked by the world).
+bool qxIsValid(const qxRopeJointDef& def);
+
 class qxRopeJoint : public qxJoint
 {
 public:

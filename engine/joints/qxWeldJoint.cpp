@@ -1,5 +1,7 @@
 #include "engine/joints/qxWeldJoint.h"
 
+#include "engine/foundation/qxInputCheck.h"
+
 #include "engine/joints/qxJointSolverBodies.h"
 
 void qxWeldJointDef::Initialize(qxBody* bA, qxBody* bB, const qxVec2& anchor)
@@ -9,6 +11,12 @@ void qxWeldJointDef::Initialize(qxBody* bA, qxBody* bB, const qxVec2& anchor)
     localAnchorA = bodyA->GetLocalPoint(anchor);
     localAnchorB = bodyB->GetLocalPoint(anchor);
     referenceAngle = bodyB->GetAngle() - bodyA->GetAngle();
+}
+
+bool qxIsValid(const qxWeldJointDef& def)
+{
+    return qxIsValid(def.localAnchorA) && qxIsValid(def.localAnchorB) && qxIsValid(def.referenceAngle) &&
+           qxIsNormalOrZero(def.frequencyHz) && qxIsNormalOrZero(def.dampingRatio);
 }
 
 qxWeldJoint::qxWeldJoint(const qxWeldJointDef* def) : qxJoint(def)

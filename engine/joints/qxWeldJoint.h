@@ -28,6 +28,9 @@ struct qxWeldJointDef : public qxJointDef
     float dampingRatio;
 };
 
+// True when every number of the definition is finite (the bodies are checked by the world).
+bool qxIsValid(const qxWeldJointDef& def);
+
 class qxWeldJoint : public qxJoint
 {
 public:
@@ -41,9 +44,9 @@ public:
     float GetReferenceAngle() const { return m_referenceAngle; }
 
     // Take effect from the next step; they do not wake the bodies.
-    void SetFrequency(float hz) { m_frequencyHz = hz; }
+    void SetFrequency(float hz) { qxAssignNormal(m_frequencyHz, hz); }
     float GetFrequency() const { return m_frequencyHz; }
-    void SetDampingRatio(float ratio) { m_dampingRatio = ratio; }
+    void SetDampingRatio(float ratio) { qxAssignNormal(m_dampingRatio, ratio); }
     float GetDampingRatio() const { return m_dampingRatio; }
 
     void Dump() override;

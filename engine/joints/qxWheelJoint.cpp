@@ -1,5 +1,7 @@
 #include "engine/joints/qxWheelJoint.h"
 
+#include "engine/foundation/qxInputCheck.h"
+
 #include "engine/joints/qxJointSolverBodies.h"
 
 void qxWheelJointDef::Initialize(qxBody* bA, qxBody* bB, const qxVec2& anchor, const qxVec2& axis)
@@ -9,6 +11,13 @@ void qxWheelJointDef::Initialize(qxBody* bA, qxBody* bB, const qxVec2& anchor, c
     localAnchorA = bodyA->GetLocalPoint(anchor);
     localAnchorB = bodyB->GetLocalPoint(anchor);
     localAxisA = bodyA->GetLocalVector(axis);
+}
+
+bool qxIsValid(const qxWheelJointDef& def)
+{
+    return qxIsValid(def.localAnchorA) && qxIsValid(def.localAnchorB) && qxIsValid(def.localAxisA) &&
+           qxIsValid(def.maxMotorTorque) && qxIsValid(def.motorSpeed) && qxIsNormalOrZero(def.frequencyHz) &&
+           qxIsNormalOrZero(def.dampingRatio);
 }
 
 qxWheelJoint::qxWheelJoint(const qxWheelJointDef* def) : qxJoint(def)
@@ -312,6 +321,11 @@ void qxWheelJoint::EnableMotor(bool flag)
 
 void qxWheelJoint::SetMotorSpeed(float speed)
 {
+    if (!qxAcceptInput(qxIsValid(speed)))
+    {
+        return;
+    }
+
     m_bodyA->SetAwake(true);
     m_bodyB->SetAwake(true);
     m_motorSpeed = speed;
@@ -319,6 +333,11 @@ void qxWheelJoint::SetMotorSpeed(float speed)
 
 void qxWheelJoint::SetMaxMotorTorque(float torque)
 {
+    if (!qxAcceptInput(qxIsValid(torque)))
+    {
+        return;
+    }
+
     m_bodyA->SetAwake(true);
     m_bodyB->SetAwake(true);
     m_maxMotorTorque = torque;

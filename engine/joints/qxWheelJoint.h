@@ -36,6 +36,9 @@ struct qxWheelJointDef : public qxJointDef
     float dampingRatio;
 };
 
+// True when every number of the definition is finite (the bodies are checked by the world).
+bool qxIsValid(const qxWheelJointDef& def);
+
 class qxWheelJoint : public qxJoint
 {
 public:
@@ -62,9 +65,9 @@ public:
     float GetMotorTorque(float invDt) const { return invDt * m_motorImpulse; }
 
     // Take effect from the next step; they do not wake the bodies.
-    void SetSpringFrequencyHz(float hz) { m_frequencyHz = hz; }
+    void SetSpringFrequencyHz(float hz) { qxAssignNormal(m_frequencyHz, hz); }
     float GetSpringFrequencyHz() const { return m_frequencyHz; }
-    void SetSpringDampingRatio(float ratio) { m_dampingRatio = ratio; }
+    void SetSpringDampingRatio(float ratio) { qxAssignNormal(m_dampingRatio, ratio); }
     float GetSpringDampingRatio() const { return m_dampingRatio; }
 
     void Dump() override;

@@ -343,7 +343,8 @@ std::string JointsDocument(const std::string& joints)
 }
 
 const char* const kHinge = R"({"type": "revolute", "bodyA": 0, "bodyB": 1})";
-const char* const kSlider = R"({"type": "prismatic", "bodyA": 0, "bodyB": 1, "localAxisA": {"x": 1, "y": 0}})";
+// The slider moves body 0 and the hinge body 1: a gear must join two different bodies.
+const char* const kSlider = R"({"type": "prismatic", "bodyA": 1, "bodyB": 0, "localAxisA": {"x": 1, "y": 0}})";
 
 TEST(SerivoReadTest, GearsAreBuiltAfterEveryOtherJointAndNameReadListPositions)
 {
@@ -502,9 +503,9 @@ TEST(SerivoReadTest, MalformedElementsAreSkippedAndReadingGoesOn)
         {"gear on a distance joint", JointsDocument(std::string(kHinge) + R"(, {"type": "distance", "bodyA": 0,
           "bodyB": 1}, {"type": "gear", "bodyA": 0, "bodyB": 1, "joint1": 0, "joint2": 1})"),
          2, 0, 2},
-        {"gear on another gear", OneJoint(R"({"type": "gear", "bodyA": 0, "bodyB": 1, "joint1": 0, "joint2": 0},
-          {"type": "gear", "bodyA": 0, "bodyB": 1, "joint1": 0, "joint2": 1})"),
-         2, 0, 2},
+        {"gear on another gear", JointsDocument(std::string(kHinge) + ", " + kSlider + R"(, {"type": "gear",
+          "joint1": 0, "joint2": 1}, {"type": "gear", "bodyA": 0, "bodyB": 1, "joint1": 0, "joint2": 2})"),
+         2, 0, 3},
         {"joint on a skipped body", Document(R"("body": [{"type": 2}, {"type": 9}],
           "joint": [{"type": "rope", "bodyA": 0, "bodyB": 1}])"),
          1, 0, 0},

@@ -54,9 +54,14 @@ void ExpectDestroyWakesAndFreesRecord(qxWorld* world, const qxJointDef& def, qxB
     EXPECT_EQ(world->GetJointList(), nullptr);
     EXPECT_TRUE(sleeper->IsAwake());
 
-    // The record went back to its own size class, so the next joint of the kind reuses it.
+    // The record went back to its own size class, so the next joint of the kind reuses it (a pass-through build
+    // hands it back to the heap instead).
     qxJoint* second = world->CreateJoint(&def);
-    EXPECT_EQ(second, first);
+    ASSERT_NE(second, nullptr);
+    if (!qx_blockAllocatorPassThrough)
+    {
+        EXPECT_EQ(second, first);
+    }
 }
 
 void ExpectDumpRebuildsJoints(const DumpToolchain& toolchain, qxWorld* world, const std::string& programName,

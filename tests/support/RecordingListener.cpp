@@ -30,6 +30,10 @@ void RecordingListener::BeginContact(qxContact* contact)
 void RecordingListener::EndContact(qxContact* contact)
 {
     events.push_back(ContactEvent(end, contact));
+    if (onEnd)
+    {
+        onEnd(contact);
+    }
 }
 
 void RecordingListener::PreSolve(qxContact* contact, const qxManifold* oldManifold)
@@ -61,6 +65,10 @@ void RecordingListener::SayGoodbye(qxJoint* joint)
     e.kind = goodbyeJoint;
     e.joint = joint;
     events.push_back(e);
+    if (onGoodbyeJoint)
+    {
+        onGoodbyeJoint(joint);
+    }
 }
 
 void RecordingListener::SayGoodbye(qxFixture* fixture)
@@ -69,6 +77,10 @@ void RecordingListener::SayGoodbye(qxFixture* fixture)
     e.kind = goodbyeFixture;
     e.fixture = fixture;
     events.push_back(e);
+    if (onGoodbyeFixture)
+    {
+        onGoodbyeFixture(fixture);
+    }
 }
 
 int RecordingListener::Count(Kind kind) const

@@ -71,6 +71,11 @@ public:
     std::function<void(qxContact*, const qxManifold*)> onPreSolve;
     // Called from BeginContact after recording.
     std::function<void(qxContact*)> onBegin;
+    // Called from EndContact after recording.
+    std::function<void(qxContact*)> onEnd;
+    // Called from the two SayGoodbye calls after recording.
+    std::function<void(qxJoint*)> onGoodbyeJoint;
+    std::function<void(qxFixture*)> onGoodbyeFixture;
 };
 
 #endif

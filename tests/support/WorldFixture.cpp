@@ -1,14 +1,92 @@
 #include "tests/support/WorldFixture.h"
 
+#include <cmath>
+#include <sstream>
+
 #include "cli/WorldHash.h"
 
 #include "engine/collision/shapes/qxCircleShape.h"
 #include "engine/collision/shapes/qxEdgeShape.h"
 #include "engine/collision/shapes/qxPolygonShape.h"
+#include "engine/dynamics/contacts/qxContact.h"
 #include "engine/dynamics/qxFixture.h"
+#include "engine/joints/qxJoint.h"
 
 namespace qxtest
 {
+namespace
+{
+bool Finite(float x)
+{
+    return std::isfinite(x);
+}
+
+bool Finite(const qxVec2& v)
+{
+    return std::isfinite(v.x) && std::isfinite(v.y);
+}
+} // namespace
+
+// Describes the first non-finite number in the world's state; empty when everything is finite.
+std::string FirstNonFinite(const qxWorld* world)
+{
+    std::ostringstream out;
+    int32 index = 0;
+    for (const qxBody* b = world->GetBodyList(); b; b = b->GetNext(), ++index)
+    {
+        const qxSweep& s = b->GetSweep();
+        const qxTransform& xf = b->GetTransform();
+        const bool ok = Finite(xf.position) && Finite(xf.rotation.sine) && Finite(xf.rotation.cosine) &&
+                        Finite(s.center0) && Finite(s.center) && Finite(s.localCenter) && Finite(s.angle0) &&
+                        Finite(s.angle) && Finite(b->GetLinearVelocity()) && Finite(b->GetAngularVelocity()) &&
+                        Finite(b->GetMass()) && Finite(b->GetInertia());
+        if (!ok)
+        {
+            out << "body " << index << " (type " << int(b->GetType()) << ") p=(" << xf.position.x << ", "
+                << xf.position.y << ") a=" << s.angle << " v=(" << b->GetLinearVelocity().x << ", "
+                << b->GetLinearVelocity().y << ") w=" << b->GetAngularVelocity() << " m=" << b->GetMass()
+                << " I=" << b->GetInertia();
+            return out.str();
+        }
+        for (const qxFixture* f = b->GetFixtureList(); f; f = f->GetNext())
+        {
+            for (int32 i = 0; i < f->GetProxyCount(); ++i)
+            {
+                const qxAABB& box = f->GetAABB(i);
+                if (!Finite(box.lower) || !Finite(box.upper))
+                {
+                    out << "body " << index << " fixture box not finite";
+                    return out.str();
+                }
+            }
+        }
+    }
+    for (const qxContact* c = world->GetContactList(); c; c = c->GetNext())
+    {
+        const qxManifold* m = c->GetManifold();
+        for (int32 i = 0; i < m->pointCount; ++i)
+        {
+            const qxManifoldPoint& mp = m->points[i];
+            if (!Finite(mp.localPoint) || !Finite(mp.normalImpulse) || !Finite(mp.tangentImpulse) ||
+                !Finite(m->localNormal) || !Finite(m->localPoint))
+            {
+                return "contact manifold not finite";
+            }
+        }
+    }
+    index = 0;
+    for (const qxJoint* j = world->GetJointList(); j; j = j->GetNext(), ++index)
+    {
+        if (!Finite(j->GetReactionForce(60.0f)) || !Finite(j->GetReactionTorque(60.0f)) || !Finite(j->GetAnchorA()) ||
+            !Finite(j->GetAnchorB()))
+        {
+            out << "joint " << index << " (type " << int(j->GetType()) << ") not finite";
+            return out.str();
+        }
+    }
+    return std::string();
+}
+
 qxBody* AddGround(qxWorld* world, float halfWidth, float y)
 {
     qxBodyDef bd;

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -35,6 +36,10 @@ void StepWorld(qxWorld* world, int32 steps = 1);
 
 // The world hash the command-line program prints (cli/WorldHash.h): every body's motion state, bit-exact.
 uint64_t HashWorld(const qxWorld* world);
+
+// Describes the first non-finite number in the world's state (bodies, their boxes, manifolds, joints); empty when
+// everything is finite.
+std::string FirstNonFinite(const qxWorld* world);
 
 // Number of bodies whose awake flag is set.
 int32 AwakeBodyCount(const qxWorld* world);

@@ -1,5 +1,6 @@
 #include "engine/collision/shapes/qxPolygonShape.h"
 
+#include <cfloat>
 #include <cmath>
 #include <new>
 
@@ -318,6 +319,16 @@ void qxPolygonShape::ComputeMass(qxMassData* massData, float density) const
         float inty2 = ey1 * ey1 + ey2 * ey1 + ey2 * ey2;
 
         I += (0.25f * k_inv3 * D) * (intx2 + inty2);
+    }
+
+    // A polygon of no area (a box of zero width, points on one line) has no mass: its centre falls back to the
+    // vertex average, so that the body gets the fallback mass instead of a centre of 0/0.
+    if (!(std::fabs(area) >= FLT_MIN) || !std::isfinite(area))
+    {
+        massData->mass = 0.0f;
+        massData->center = s;
+        massData->I = 0.0f;
+        return;
     }
 
     massData->mass = density * area;

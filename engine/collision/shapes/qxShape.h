@@ -42,4 +42,8 @@ public:
     float m_radius;
 };
 
+// True for a shape a fixture can take: a known kind whose numbers are all finite, a radius not below zero, a convex
+// counter-clockwise polygon of 3 to 8 vertices, a chain of at least two vertices.
+bool qxIsValid(const qxShape& shape);
+
 #endif

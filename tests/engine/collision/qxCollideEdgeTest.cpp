@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace
 {
 
@@ -119,6 +121,23 @@ TEST(CollideEdgeAndCircle, RegionsAndNeighbours)
         EXPECT_EQ(manifold.points[0].localPoint.y, -0.5f);
         EXPECT_EQ(manifold.points[0].id.key, c.key);
     }
+}
+
+// On an edge of no length (two equal chain points), a circle whose centre is not finite lands in no vertex region
+// and reaches the face test, where the edge has no face: no contact (it used to stop at an assertion there).
+TEST(CollideEdgeAndCircle, EdgeOfNoLengthHasNoFaceForACircleOutsideTheFloats)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    qxEdgeShape edge;
+    edge.Set(qxVec2(1.0f, 2.0f), qxVec2(1.0f, 2.0f));
+    qxCircleShape circle;
+    circle.m_radius = 0.5f;
+    circle.m_p.Set(nan, 2.2f);
+    qxManifold manifold;
+    manifold.pointCount = 7;
+    const qxTransform identity(qxVec2(0.0f, 0.0f), qxRot(0.0f));
+    qxCollideEdgeAndCircle(&manifold, &edge, identity, &circle, identity);
+    EXPECT_EQ(0, manifold.pointCount);
 }
 
 TEST(CollideEdgeAndCircle, PreviousSegmentReportsWhatThisOneSuppresses)

@@ -2,11 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
 namespace
 {
+// The pooling tests describe chunks and free lists, which a pass-through build does not have.
+#define SKIP_WITHOUT_POOLING()                                                                                         \
+    if (qx_blockAllocatorPassThrough)                                                                                  \
+    GTEST_SKIP() << "this build serves every block from the heap"
+
 TEST(qxBlockAllocator, LookupTableMapsEachSizeToTheSmallestClassThatFits)
 {
     qxBlockAllocator allocator; // fills the table
@@ -50,6 +56,7 @@ TEST(qxBlockAllocator, ZeroSizeIsNullAndFreeingItIsANoOp)
 
 TEST(qxBlockAllocator, FreshChunkHandsOutConsecutiveBlocks)
 {
+    SKIP_WITHOUT_POOLING();
     const int32 sizes[] = {1, 16, 17, 96, 200, 640};
     for (int32 size : sizes)
     {
@@ -75,6 +82,7 @@ TEST(qxBlockAllocator, FreshChunkHandsOutConsecutiveBlocks)
 
 TEST(qxBlockAllocator, FreedBlocksAreReusedWithinTheirClass)
 {
+    SKIP_WITHOUT_POOLING();
     qxBlockAllocator allocator;
     void* a = allocator.Allocate(17);
     allocator.Free(a, 17);
@@ -99,6 +107,7 @@ TEST(qxBlockAllocator, FreedBlocksAreReusedWithinTheirClass)
 
 TEST(qxBlockAllocator, RequestsAbove640BytesGoToTheHeap)
 {
+    SKIP_WITHOUT_POOLING();
     qxBlockAllocator allocator;
     void* block = allocator.Allocate(640);
     EXPECT_EQ(allocator.GetChunkCount(), 1);
@@ -116,6 +125,7 @@ TEST(qxBlockAllocator, RequestsAbove640BytesGoToTheHeap)
 
 TEST(qxBlockAllocator, ChunkArrayGrowsPast128AndKeepsEveryChunk)
 {
+    SKIP_WITHOUT_POOLING();
     qxBlockAllocator allocator;
     EXPECT_EQ(allocator.GetChunkSpace(), qx_chunkArrayIncrement);
 
@@ -195,4 +205,66 @@ TEST(qxBlockAllocator, BlocksDoNotOverlap)
         allocator.Free(l.p, l.size);
     }
 }
+// Blocks live on the heap one by one: writing each whole block, freeing in any order and leaving some for the
+// allocator to free at Clear and destruction must all be clean under the sanitizers (a leak fails the run).
+TEST(qxBlockAllocatorPassThrough, BlocksComeFromTheHeapAndUnfreedOnesAreReleased)
+{
+    if (!qx_blockAllocatorPassThrough)
+    {
+        GTEST_SKIP() << "this build pools blocks";
+    }
+
+    qxBlockAllocator allocator;
+    std::vector<char*> blocks;
+    for (int32 size = 1; size <= qx_maxBlockSize; size += 37)
+    {
+        char* p = static_cast<char*>(allocator.Allocate(size));
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % 16, 0u) << size;
+        std::memset(p, 0x5A, static_cast<size_t>(size));
+        blocks.push_back(p);
+    }
+    EXPECT_EQ(allocator.GetChunkCount(), 0);
+
+    // Free the middle, the newest and the oldest; Clear takes the rest.
+    allocator.Free(blocks[3], 1 + 3 * 37);
+    allocator.Free(blocks.back(), 1 + 37 * static_cast<int32>(blocks.size() - 1));
+    allocator.Free(blocks.front(), 1);
+    allocator.Clear();
+
+    // Usable after Clear; destruction frees what is still out.
+    for (int32 i = 0; i < 100; ++i)
+    {
+        std::memset(allocator.Allocate(64), i, 64);
+    }
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+#define QX_TEST_HAS_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QX_TEST_HAS_ASAN 1
+#endif
+#endif
+
+#ifdef QX_TEST_HAS_ASAN
+// The reason for the pass-through mode: a read of a freed block is reported at once.
+TEST(qxBlockAllocatorPassThroughDeathTest, UseAfterFreeIsReported)
+{
+    if (!qx_blockAllocatorPassThrough)
+    {
+        GTEST_SKIP() << "this build pools blocks";
+    }
+
+    EXPECT_DEATH(
+        {
+            qxBlockAllocator allocator;
+            volatile char* p = static_cast<char*>(allocator.Allocate(48));
+            p[0] = 1;
+            allocator.Free(const_cast<char*>(p), 48);
+            p[0] = 2;
+        },
+        "heap-use-after-free");
+}
+#endif
 } // namespace

@@ -282,9 +282,12 @@ TEST_F(EveryKind, DestroyReturnsEachRecordToItsSizeClass)
         ASSERT_NE(nullptr, first) << def->type;
         EXPECT_EQ(def->type, first->GetType());
         qxJoint::Destroy(first, &allocator);
-        // The freed block is the next one handed out for the same kind.
+        // The freed block is the next one handed out for the same kind (a pass-through build frees it to the heap).
         qxJoint* second = qxJoint::Create(def, &allocator);
-        EXPECT_EQ(first, second) << def->type;
+        if (!qx_blockAllocatorPassThrough)
+        {
+            EXPECT_EQ(first, second) << def->type;
+        }
         qxJoint::Destroy(second, &allocator);
     }
     qxJoint::Destroy(j2, &allocator);

@@ -239,6 +239,50 @@ struct HullCase
     std::vector<qxVec2> hull;
 };
 
+// A polygon of no area has no mass: its centre is the vertex average and it has no inertia, so that a body with it
+// falls back to unit mass instead of a centre of 0/0.
+TEST(qxPolygonShape, ZeroAreaPolygonHasNoMassAndItsCentreAtTheVertexAverage)
+{
+    struct Case
+    {
+        const char* name;
+        float hx, hy;
+        qxVec2 center;
+        float angle;
+    };
+    const Case cases[] = {
+        {"no width", 0.0f, 1.0f, qxVec2(0.0f, 0.0f), 0.0f},
+        {"no height", 2.0f, 0.0f, qxVec2(0.0f, 0.0f), 0.0f},
+        {"a point", 0.0f, 0.0f, qxVec2(0.0f, 0.0f), 0.0f},
+        {"placed and turned", 0.0f, 1.5f, qxVec2(3.0f, -4.0f), 0.7f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        qxPolygonShape polygon;
+        polygon.SetAsBox(c.hx, c.hy, c.center, c.angle);
+        qxMassData mass;
+        polygon.ComputeMass(&mass, 2.5f);
+        EXPECT_EQ(0.0f, mass.mass);
+        EXPECT_EQ(0.0f, mass.I);
+        EXPECT_NEAR(c.center.x, mass.center.x, 1e-6f);
+        EXPECT_NEAR(c.center.y, mass.center.y, 1e-6f);
+    }
+
+    // Three points on one line, set by hand (Set would make the 2 x 2 box of them).
+    qxPolygonShape line;
+    line.SetAsBox(1.0f, 1.0f);
+    line.m_count = 3;
+    line.m_vertices[0].Set(0.0f, 0.0f);
+    line.m_vertices[1].Set(3.0f, 3.0f);
+    line.m_vertices[2].Set(6.0f, 6.0f);
+    qxMassData mass;
+    line.ComputeMass(&mass, 1.0f);
+    EXPECT_EQ(0.0f, mass.mass);
+    EXPECT_EQ(3.0f, mass.center.x);
+    EXPECT_EQ(3.0f, mass.center.y);
+}
+
 TEST(qxPolygonShape, SetBuildsCounterClockwiseHullFromRightmostLowestPoint)
 {
     const HullCase cases[] = {
