@@ -4,6 +4,13 @@
 
 #include "engine/joints/qxJointSolverBodies.h"
 
+// Friction joint: top-down friction between two bodies, driven toward zero relative motion.
+// Point row: Cdot = vB + cross(wB, rB) - vA - cross(wA, rA), J = [-I, -skew(rA), I, skew(rB)], and the 2 x 2
+// effective mass K = (mA + mB) I + iA * skew(rA)^T skew(rA) + iB * skew(rB)^T skew(rB).
+// Angular row: Cdot = wB - wA, J = [0, -1, 0, 1], effective mass 1 / (iA + iB).
+// There is no position error: the accumulated impulses are clamped to maxForce * h and maxTorque * h, so
+// the joint acts as a force-limited brake and never as a spring.
+
 void qxFrictionJointDef::Initialize(qxBody* bA, qxBody* bB, const qxVec2& anchor)
 {
     bodyA = bA;

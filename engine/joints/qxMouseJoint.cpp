@@ -5,6 +5,12 @@
 #include "engine/dynamics/qxBody.h"
 #include "engine/dynamics/qxTimeStep.h"
 
+// Mouse joint: a soft point constraint pulling body B's anchor toward a world target.
+// Constraint: C = cB + rB - target, Cdot = vB + cross(wB, rB), J = [I, skew(rB)] on body B alone.
+// Effective mass: K = mB I + iB * skew(rB)^T skew(rB) + gamma I, where with k = mass * omega^2 and
+// c = 2 * mass * zeta * omega, gamma = 1 / (h * (c + h * k)); the velocity bias is beta * C with beta = h * k * gamma.
+// The accumulated impulse is clamped to maxForce * h. There is no position pass: the spring does all the work.
+
 bool qxIsValid(const qxMouseJointDef& def)
 {
     return qxIsValid(def.target) && qxIsValid(def.maxForce) && qxIsNormalOrZero(def.frequencyHz) &&

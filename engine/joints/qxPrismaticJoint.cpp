@@ -4,9 +4,15 @@
 
 #include "engine/joints/qxJointSolverBodies.h"
 
-// Rows: perpendicular point-to-line (s1, s2), relative angle, and along the axis the limit and motor (a1, a2).
-// With d = cB + rB - cA - rA, the perpendicular row is dot(perp, d) and the axial row dot(axis, d); their
-// Jacobians carry cross(d + rA, .) on body A because the axis turns with body A.
+// Prismatic joint: body B slides along an axis fixed in body A, without relative rotation.
+// With d = cB + rB - cA - rA, the axis u (rotated with body A) and its perpendicular p:
+//   perpendicular row: C1 = dot(p, d), J1 = [-p, -cross(d + rA, p), p, cross(rB, p)];
+//   angular row:       C2 = aB - aA - referenceAngle, J2 = [0, -1, 0, 1];
+//   axial row (limit and motor): C3 = dot(u, d), J3 = [-u, -cross(d + rA, u), u, cross(rB, u)].
+// The Jacobians carry cross(d + rA, .) on body A because the axis turns with body A. The perpendicular and
+// angular rows form a 2 x 2 block (a 3 x 3 one with the axial row while a limit is active); the effective mass
+// of a row with J = [-v, -s1, v, s2] is mA + mB + iA * s1^2 + iB * s2^2, and the off-diagonal terms are the
+// mixed products. The motor row has the axial effective mass and a force clamp of maxMotorForce * h.
 
 void qxPrismaticJointDef::Initialize(qxBody* bA, qxBody* bB, const qxVec2& anchor, const qxVec2& axis)
 {

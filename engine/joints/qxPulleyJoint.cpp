@@ -4,6 +4,12 @@
 
 #include "engine/joints/qxJointSolverBodies.h"
 
+// Pulley joint: an ideal rope over two fixed pulleys.
+// Constraint: C = lengthA + ratio * lengthB - (|pA - gA| + ratio * |pB - gB|) with gA, gB the ground anchors.
+// With uA = (pA - gA) / |pA - gA| and uB likewise, Cdot = -dot(uA, vpA) - ratio * dot(uB, vpB), so
+// J = [-uA, -cross(rA, uA), -ratio * uB, -ratio * cross(rB, uB)] and the effective mass is
+// 1 / (mA + iA * cross(rA, uA)^2 + ratio^2 * (mB + iB * cross(rB, uB)^2)).
+
 void qxPulleyJointDef::Initialize(qxBody* bA, qxBody* bB, const qxVec2& groundA, const qxVec2& groundB,
                                   const qxVec2& anchorA, const qxVec2& anchorB, float r)
 {

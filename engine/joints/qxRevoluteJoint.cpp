@@ -4,6 +4,16 @@
 
 #include "engine/joints/qxJointSolverBodies.h"
 
+// Revolute joint: pins an anchor of body A to an anchor of body B.
+// Point rows: C = cB + rB - cA - rA, Cdot = vB + cross(wB, rB) - vA - cross(wA, rA), J = [-I, -skew(rA), I, skew(rB)]
+// (m and i are the inverse masses and inertias).
+// Angular row (limit and motor): C = aB - aA - referenceAngle, J = [0, -1, 0, 1], effective mass 1 / (iA + iB).
+// The point block's effective mass is K^-1 with K = (mA + mB) I + iA * skew(rA)^T skew(rA) + iB * skew(rB)^T skew(rB),
+// that is
+//   K11 = mA + mB + rA.y^2 iA + rB.y^2 iB,  K12 = -rA.y rA.x iA - rB.y rB.x iB,  K22 = mA + mB + rA.x^2 iA + rB.x^2 iB,
+// bordered by the angular row (K13 = -rA.y iA - rB.y iB, K23 = rA.x iA + rB.x iB, K33 = iA + iB) while a limit is
+// active. The motor impulse is clamped to maxMotorTorque * h.
+
 void qxRevoluteJointDef::Initialize(qxBody* bA, qxBody* bB, const qxVec2& anchor)
 {
     bodyA = bA;

@@ -4,7 +4,11 @@
 
 #include "engine/joints/qxJointSolverBodies.h"
 
-// One-sided row along u: C = |pB - pA| - maxLength <= 0. The accumulated impulse may only pull (stay <= 0).
+// Rope joint: a one-sided distance limit.
+// Constraint: C = |pB - pA| - maxLength <= 0, with the unit vector u from pA to pB,
+// J = [-u, -cross(rA, u), u, cross(rB, u)] and effective mass 1 / (mA + mB + iA * cross(rA, u)^2 + iB * cross(rB,
+// u)^2). The accumulated impulse may only pull (stay <= 0); while slack, the speed bias C / h lets the anchors approach
+// the limit without being stopped early.
 
 bool qxIsValid(const qxRopeJointDef& def)
 {

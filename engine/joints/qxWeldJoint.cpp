@@ -4,6 +4,12 @@
 
 #include "engine/joints/qxJointSolverBodies.h"
 
+// Weld joint: holds two bodies at a fixed relative pose.
+// Point rows: C = cB + rB - cA - rA, J = [-I, -skew(rA), I, skew(rB)]; angular row: C = aB - aA - referenceAngle,
+// J = [0, -1, 0, 1]. Together a 3 x 3 effective mass K (the point block of the revolute joint bordered by the
+// angular row). With frequencyHz > 0 the angular row becomes a spring-damper: with k = mass * omega^2 and
+// c = 2 * mass * zeta * omega, gamma = 1 / (h * (c + h * k)) softens its mass and bias = C * h * k * gamma.
+
 void qxWeldJointDef::Initialize(qxBody* bA, qxBody* bB, const qxVec2& anchor)
 {
     bodyA = bA;

@@ -4,6 +4,15 @@
 
 #include "engine/joints/qxJointSolverBodies.h"
 
+// Wheel joint: body B's anchor stays on a line through body A's anchor, along the axis u fixed in body A.
+// With d = cB + rB - cA - rA and p the axis's perpendicular:
+//   point-to-line row: C = dot(p, d), J = [-p, -cross(d + rA, p), p, cross(rB, p)];
+//   suspension row:    C = dot(u, d), J = [-u, -cross(d + rA, u), u, cross(rB, u)], a spring-damper with
+//                      gamma = 1 / (h * (c + h * k)) and bias = C * h * k * gamma (k, c from frequencyHz,
+//                      dampingRatio);
+//   motor row:         Cdot = wB - wA, J = [0, -1, 0, 1], effective mass 1 / (iA + iB), clamped to maxMotorTorque * h.
+// Each linear row with J = [-v, -s1, v, s2] has effective mass 1 / (mA + mB + iA * s1^2 + iB * s2^2).
+
 void qxWheelJointDef::Initialize(qxBody* bA, qxBody* bB, const qxVec2& anchor, const qxVec2& axis)
 {
     bodyA = bA;
