@@ -258,7 +258,8 @@ qxBody* Serivo::j2qxBody(qxWorld* world, const Json::Value& value)
     massData.center = body.Vector("massData-center");
     massData.I = body.Scalar("massData-I", 0.0f);
     // Damping divides the velocity by 1 + step * damping, which a negative damping can make 0.
-    if (!UsableMass(massData.mass) || !UsableMass(massData.I) || def.linearDamping < 0.0f || def.angularDamping < 0.0f)
+    if (!UsableMass(massData.mass) || !UsableMass(massData.I) || !qxIsValid(massData) || def.linearDamping < 0.0f ||
+        def.angularDamping < 0.0f)
     {
         body.Fail();
     }

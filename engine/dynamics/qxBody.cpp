@@ -25,6 +25,11 @@ bool qxIsValid(const qxBodyDef& def)
            qxIsValid(def.gravityScale);
 }
 
+bool qxIsValid(const qxMassData& data)
+{
+    return qxIsValid(data.mass) && qxIsNormalOrZero(data.mass) && qxIsValid(data.center) && qxIsValid(data.I);
+}
+
 qxBody::qxBody(const qxBodyDef* def, qxWorld* world)
 {
     m_flags = 0;
@@ -370,8 +375,7 @@ void qxBody::SetMassData(const qxMassData* massData)
         return;
     }
 
-    bool finite = qxIsValid(massData->mass) && qxIsValid(massData->center) && qxIsValid(massData->I);
-    if (!qxAcceptInput(finite && qxIsNormalOrZero(massData->mass)))
+    if (!qxAcceptInput(qxIsValid(*massData)))
     {
         return;
     }

@@ -76,6 +76,9 @@ struct qxBodyDef
 /// True when every number of the definition is finite and its type is a body type.
 bool qxIsValid(const qxBodyDef& def);
 
+/// True for mass data SetMassData takes: finite numbers and a mass that is not subnormal (its inverse is a float).
+bool qxIsValid(const qxMassData& data);
+
 /// A rigid body: a pose, velocities, mass and the fixtures that give it shape.
 class qxBody
 {
