@@ -28,6 +28,7 @@
 #include "engine/dynamics/qxDraw.h"
 #include "engine/dynamics/qxFixture.h"
 #include "engine/dynamics/qxIsland.h"
+#include "engine/dynamics/qxSolverImpulse.h"
 #include "engine/dynamics/qxTimeStep.h"
 #include "engine/dynamics/qxWorld.h"
 #include "engine/dynamics/qxWorldCallbacks.h"

@@ -374,4 +374,11 @@ private:
     void* m_userData;
 };
 
+/// Wakes the two bodies a joint or a contact connects.
+inline void qxWakeBodies(qxBody* bodyA, qxBody* bodyB)
+{
+    bodyA->SetAwake(true);
+    bodyB->SetAwake(true);
+}
+
 #endif

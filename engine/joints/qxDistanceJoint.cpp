@@ -108,10 +108,8 @@ void qxDistanceJoint::InitVelocityConstraints(const qxSolverData& data)
         m_impulse *= data.step.dtRatio;
 
         qxVec2 P = m_impulse * m_u;
-        vA -= invMassA * P;
-        wA -= invIA * qxCross(m_rA, P);
-        vB += invMassB * P;
-        wB += invIB * qxCross(m_rB, P);
+        qxApplyImpulseA(vA, wA, invMassA, invIA, P, qxCross(m_rA, P));
+        qxApplyImpulseB(vB, wB, invMassB, invIB, P, qxCross(m_rB, P));
     }
     else
     {
@@ -135,10 +133,8 @@ void qxDistanceJoint::SolveVelocityConstraints(const qxSolverData& data)
     m_impulse += impulse;
 
     qxVec2 P = impulse * m_u;
-    vA -= invMassA * P;
-    wA -= invIA * qxCross(m_rA, P);
-    vB += invMassB * P;
-    wB += invIB * qxCross(m_rB, P);
+    qxApplyImpulseA(vA, wA, invMassA, invIA, P, qxCross(m_rA, P));
+    qxApplyImpulseB(vB, wB, invMassB, invIB, P, qxCross(m_rB, P));
 
     data.velocities[indexA] = {vA, wA};
     data.velocities[indexB] = {vB, wB};
@@ -168,10 +164,8 @@ bool qxDistanceJoint::SolvePositionConstraints(const qxSolverData& data)
     float impulse = -m_mass * C;
     qxVec2 P = impulse * u;
 
-    cA -= invMassA * P;
-    aA -= invIA * qxCross(rA, P);
-    cB += invMassB * P;
-    aB += invIB * qxCross(rB, P);
+    qxApplyImpulseA(cA, aA, invMassA, invIA, P, qxCross(rA, P));
+    qxApplyImpulseB(cB, aB, invMassB, invIB, P, qxCross(rB, P));
 
     data.positions[indexA] = {cA, aA};
     data.positions[indexB] = {cB, aB};

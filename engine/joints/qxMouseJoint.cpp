@@ -3,6 +3,7 @@
 #include "engine/foundation/qxInputCheck.h"
 
 #include "engine/dynamics/qxBody.h"
+#include "engine/dynamics/qxSolverImpulse.h"
 #include "engine/dynamics/qxTimeStep.h"
 
 // Mouse joint: a soft point constraint pulling body B's anchor toward a world target.
@@ -102,8 +103,7 @@ void qxMouseJoint::InitVelocityConstraints(const qxSolverData& data)
     if (data.step.warmStarting)
     {
         m_impulse *= data.step.dtRatio;
-        vB += invMassB * m_impulse;
-        wB += invIB * qxCross(m_rB, m_impulse);
+        qxApplyImpulseB(vB, wB, invMassB, invIB, m_impulse, qxCross(m_rB, m_impulse));
     }
     else
     {
@@ -129,8 +129,7 @@ void qxMouseJoint::SolveVelocityConstraints(const qxSolverData& data)
     }
     impulse = m_impulse - oldImpulse;
 
-    vB += invMassB * impulse;
-    wB += invIB * qxCross(m_rB, impulse);
+    qxApplyImpulseB(vB, wB, invMassB, invIB, impulse, qxCross(m_rB, impulse));
 
     data.velocities[indexB] = {vB, wB};
 }

@@ -172,11 +172,8 @@ void qxPrismaticJoint::InitVelocityConstraints(const qxSolverData& data)
         float LA = m_impulse.x * m_s1 + m_impulse.y + axial * m_a1;
         float LB = m_impulse.x * m_s2 + m_impulse.y + axial * m_a2;
 
-        vA -= mA * P;
-        wA -= iA * LA;
-
-        vB += mB * P;
-        wB += iB * LB;
+        qxApplyImpulseA(vA, wA, mA, iA, P, LA);
+        qxApplyImpulseB(vB, wB, mB, iB, P, LB);
     }
     else
     {
@@ -209,11 +206,8 @@ void qxPrismaticJoint::SolveVelocityConstraints(const qxSolverData& data)
         float LA = impulse * m_a1;
         float LB = impulse * m_a2;
 
-        vA -= mA * P;
-        wA -= iA * LA;
-
-        vB += mB * P;
-        wB += iB * LB;
+        qxApplyImpulseA(vA, wA, mA, iA, P, LA);
+        qxApplyImpulseB(vB, wB, mB, iB, P, LB);
     }
 
     qxVec2 Cdot1;
@@ -250,11 +244,8 @@ void qxPrismaticJoint::SolveVelocityConstraints(const qxSolverData& data)
         float LA = df.x * m_s1 + df.y + df.z * m_a1;
         float LB = df.x * m_s2 + df.y + df.z * m_a2;
 
-        vA -= mA * P;
-        wA -= iA * LA;
-
-        vB += mB * P;
-        wB += iB * LB;
+        qxApplyImpulseA(vA, wA, mA, iA, P, LA);
+        qxApplyImpulseB(vB, wB, mB, iB, P, LB);
     }
     else
     {
@@ -266,11 +257,8 @@ void qxPrismaticJoint::SolveVelocityConstraints(const qxSolverData& data)
         float LA = df.x * m_s1 + df.y;
         float LB = df.x * m_s2 + df.y;
 
-        vA -= mA * P;
-        wA -= iA * LA;
-
-        vB += mB * P;
-        wB += iB * LB;
+        qxApplyImpulseA(vA, wA, mA, iA, P, LA);
+        qxApplyImpulseB(vB, wB, mB, iB, P, LB);
     }
 
     data.velocities[indexA] = {vA, wA};
@@ -378,10 +366,8 @@ bool qxPrismaticJoint::SolvePositionConstraints(const qxSolverData& data)
     float LA = impulse.x * s1 + impulse.y + impulse.z * a1;
     float LB = impulse.x * s2 + impulse.y + impulse.z * a2;
 
-    cA -= mA * P;
-    aA -= iA * LA;
-    cB += mB * P;
-    aB += iB * LB;
+    qxApplyImpulseA(cA, aA, mA, iA, P, LA);
+    qxApplyImpulseB(cB, aB, mB, iB, P, LB);
 
     data.positions[indexA] = {cA, aA};
     data.positions[indexB] = {cB, aB};
@@ -443,8 +429,7 @@ void qxPrismaticJoint::EnableLimit(bool flag)
 {
     if (flag != m_enableLimit)
     {
-        m_bodyA->SetAwake(true);
-        m_bodyB->SetAwake(true);
+        qxWakeBodies(m_bodyA, m_bodyB);
         m_enableLimit = flag;
         m_impulse.z = 0.0f;
     }
@@ -459,8 +444,7 @@ void qxPrismaticJoint::SetLimits(float lower, float upper)
 
     if (lower != m_lowerTranslation || upper != m_upperTranslation)
     {
-        m_bodyA->SetAwake(true);
-        m_bodyB->SetAwake(true);
+        qxWakeBodies(m_bodyA, m_bodyB);
         m_lowerTranslation = lower;
         m_upperTranslation = upper;
         m_impulse.z = 0.0f;
@@ -469,8 +453,7 @@ void qxPrismaticJoint::SetLimits(float lower, float upper)
 
 void qxPrismaticJoint::EnableMotor(bool flag)
 {
-    m_bodyA->SetAwake(true);
-    m_bodyB->SetAwake(true);
+    qxWakeBodies(m_bodyA, m_bodyB);
     m_enableMotor = flag;
 }
 
@@ -481,8 +464,7 @@ void qxPrismaticJoint::SetMotorSpeed(float speed)
         return;
     }
 
-    m_bodyA->SetAwake(true);
-    m_bodyB->SetAwake(true);
+    qxWakeBodies(m_bodyA, m_bodyB);
     m_motorSpeed = speed;
 }
 
@@ -493,8 +475,7 @@ void qxPrismaticJoint::SetMaxMotorForce(float force)
         return;
     }
 
-    m_bodyA->SetAwake(true);
-    m_bodyB->SetAwake(true);
+    qxWakeBodies(m_bodyA, m_bodyB);
     m_maxMotorForce = force;
 }
 

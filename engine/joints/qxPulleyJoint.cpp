@@ -145,10 +145,8 @@ void qxPulleyJoint::InitVelocityConstraints(const qxSolverData& data)
         qxVec2 PA = -(m_impulse)*m_uA;
         qxVec2 PB = (-m_ratio * m_impulse) * m_uB;
 
-        vA += invMassA * PA;
-        wA += invIA * qxCross(m_rA, PA);
-        vB += invMassB * PB;
-        wB += invIB * qxCross(m_rB, PB);
+        qxApplyImpulseB(vA, wA, invMassA, invIA, PA, qxCross(m_rA, PA));
+        qxApplyImpulseB(vB, wB, invMassB, invIB, PB, qxCross(m_rB, PB));
     }
     else
     {
@@ -174,10 +172,8 @@ void qxPulleyJoint::SolveVelocityConstraints(const qxSolverData& data)
 
     qxVec2 PA = -impulse * m_uA;
     qxVec2 PB = -m_ratio * impulse * m_uB;
-    vA += invMassA * PA;
-    wA += invIA * qxCross(m_rA, PA);
-    vB += invMassB * PB;
-    wB += invIB * qxCross(m_rB, PB);
+    qxApplyImpulseB(vA, wA, invMassA, invIA, PA, qxCross(m_rA, PA));
+    qxApplyImpulseB(vB, wB, invMassB, invIB, PB, qxCross(m_rB, PB));
 
     data.velocities[indexA] = {vA, wA};
     data.velocities[indexB] = {vB, wB};
@@ -200,10 +196,8 @@ bool qxPulleyJoint::SolvePositionConstraints(const qxSolverData& data)
     qxVec2 PA = -impulse * g.uA;
     qxVec2 PB = -m_ratio * impulse * g.uB;
 
-    cA += invMassA * PA;
-    aA += invIA * qxCross(g.rA, PA);
-    cB += invMassB * PB;
-    aB += invIB * qxCross(g.rB, PB);
+    qxApplyImpulseB(cA, aA, invMassA, invIA, PA, qxCross(g.rA, PA));
+    qxApplyImpulseB(cB, aB, invMassB, invIB, PB, qxCross(g.rB, PB));
 
     data.positions[indexA] = {cA, aA};
     data.positions[indexB] = {cB, aB};

@@ -99,11 +99,8 @@ void qxWeldJoint::InitVelocityConstraints(const qxSolverData& data)
 
         qxVec2 P(m_impulse.x, m_impulse.y);
 
-        vA -= mA * P;
-        wA -= iA * (qxCross(m_rA, P) + m_impulse.z);
-
-        vB += mB * P;
-        wB += iB * (qxCross(m_rB, P) + m_impulse.z);
+        qxApplyImpulseA(vA, wA, mA, iA, P, qxCross(m_rA, P) + m_impulse.z);
+        qxApplyImpulseB(vB, wB, mB, iB, P, qxCross(m_rB, P) + m_impulse.z);
     }
     else
     {
@@ -129,8 +126,7 @@ void qxWeldJoint::SolveVelocityConstraints(const qxSolverData& data)
         float impulse2 = -m_mass.colZ.z * (Cdot2 + m_bias + m_gamma * m_impulse.z);
         m_impulse.z += impulse2;
 
-        wA -= iA * impulse2;
-        wB += iB * impulse2;
+        qxApplyAngularImpulse(wA, iA, wB, iB, impulse2);
 
         qxVec2 Cdot1 = vB + qxCross(wB, m_rB) - vA - qxCross(wA, m_rA);
 
@@ -140,11 +136,8 @@ void qxWeldJoint::SolveVelocityConstraints(const qxSolverData& data)
 
         qxVec2 P = impulse1;
 
-        vA -= mA * P;
-        wA -= iA * qxCross(m_rA, P);
-
-        vB += mB * P;
-        wB += iB * qxCross(m_rB, P);
+        qxApplyImpulseA(vA, wA, mA, iA, P, qxCross(m_rA, P));
+        qxApplyImpulseB(vB, wB, mB, iB, P, qxCross(m_rB, P));
     }
     else
     {
@@ -157,11 +150,8 @@ void qxWeldJoint::SolveVelocityConstraints(const qxSolverData& data)
 
         qxVec2 P(impulse.x, impulse.y);
 
-        vA -= mA * P;
-        wA -= iA * (qxCross(m_rA, P) + impulse.z);
-
-        vB += mB * P;
-        wB += iB * (qxCross(m_rB, P) + impulse.z);
+        qxApplyImpulseA(vA, wA, mA, iA, P, qxCross(m_rA, P) + impulse.z);
+        qxApplyImpulseB(vB, wB, mB, iB, P, qxCross(m_rB, P) + impulse.z);
     }
 
     data.velocities[indexA] = {vA, wA};
@@ -195,11 +185,8 @@ bool qxWeldJoint::SolvePositionConstraints(const qxSolverData& data)
 
         qxVec2 P = -K.Solve22(C1);
 
-        cA -= mA * P;
-        aA -= iA * qxCross(rA, P);
-
-        cB += mB * P;
-        aB += iB * qxCross(rB, P);
+        qxApplyImpulseA(cA, aA, mA, iA, P, qxCross(rA, P));
+        qxApplyImpulseB(cB, aB, mB, iB, P, qxCross(rB, P));
     }
     else
     {
@@ -214,11 +201,8 @@ bool qxWeldJoint::SolvePositionConstraints(const qxSolverData& data)
         qxVec3 impulse = -K.Solve33(C);
         qxVec2 P(impulse.x, impulse.y);
 
-        cA -= mA * P;
-        aA -= iA * (qxCross(rA, P) + impulse.z);
-
-        cB += mB * P;
-        aB += iB * (qxCross(rB, P) + impulse.z);
+        qxApplyImpulseA(cA, aA, mA, iA, P, qxCross(rA, P) + impulse.z);
+        qxApplyImpulseB(cB, aB, mB, iB, P, qxCross(rB, P) + impulse.z);
     }
 
     data.positions[indexA] = {cA, aA};

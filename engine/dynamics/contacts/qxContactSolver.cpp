@@ -1,4 +1,5 @@
 #include "engine/dynamics/contacts/qxContactSolver.h"
+#include "engine/dynamics/qxSolverImpulse.h"
 
 #include "engine/collision/shapes/qxShape.h"
 #include "engine/dynamics/contacts/qxContact.h"
@@ -237,10 +238,8 @@ void qxContactSolver::WarmStart()
         {
             qxContactVelocityPoint* vcp = vc->points + j;
             qxVec2 P = vcp->normalImpulse * normal + vcp->tangentImpulse * tangent;
-            wA -= iA * qxCross(vcp->rA, P);
-            vA -= mA * P;
-            wB += iB * qxCross(vcp->rB, P);
-            vB += mB * P;
+            qxApplyImpulseA(vA, wA, mA, iA, P, qxCross(vcp->rA, P));
+            qxApplyImpulseB(vB, wB, mB, iB, P, qxCross(vcp->rB, P));
         }
 
         m_velocities[indexA].linear = vA;
@@ -292,11 +291,8 @@ void qxContactSolver::SolveVelocityConstraints()
 
             qxVec2 P = lambda * tangent;
 
-            vA -= mA * P;
-            wA -= iA * qxCross(vcp->rA, P);
-
-            vB += mB * P;
-            wB += iB * qxCross(vcp->rB, P);
+            qxApplyImpulseA(vA, wA, mA, iA, P, qxCross(vcp->rA, P));
+            qxApplyImpulseB(vB, wB, mB, iB, P, qxCross(vcp->rB, P));
         }
 
         if (pointCount == 1)
@@ -313,11 +309,8 @@ void qxContactSolver::SolveVelocityConstraints()
             vcp->normalImpulse = newImpulse;
 
             qxVec2 P = lambda * normal;
-            vA -= mA * P;
-            wA -= iA * qxCross(vcp->rA, P);
-
-            vB += mB * P;
-            wB += iB * qxCross(vcp->rB, P);
+            qxApplyImpulseA(vA, wA, mA, iA, P, qxCross(vcp->rA, P));
+            qxApplyImpulseB(vB, wB, mB, iB, P, qxCross(vcp->rB, P));
         }
         else
         {
@@ -347,11 +340,8 @@ void qxContactSolver::SolveVelocityConstraints()
 
                 qxVec2 P1 = d.x * normal;
                 qxVec2 P2 = d.y * normal;
-                vA -= mA * (P1 + P2);
-                wA -= iA * (qxCross(cp1->rA, P1) + qxCross(cp2->rA, P2));
-
-                vB += mB * (P1 + P2);
-                wB += iB * (qxCross(cp1->rB, P1) + qxCross(cp2->rB, P2));
+                qxApplyImpulseA(vA, wA, mA, iA, P1 + P2, qxCross(cp1->rA, P1) + qxCross(cp2->rA, P2));
+                qxApplyImpulseB(vB, wB, mB, iB, P1 + P2, qxCross(cp1->rB, P1) + qxCross(cp2->rB, P2));
 
                 cp1->normalImpulse = x.x;
                 cp2->normalImpulse = x.y;
@@ -544,11 +534,8 @@ float qxSolvePositionConstraint(const qxContactPositionConstraint* pc, qxSolverP
 
         qxVec2 P = impulse * normal;
 
-        cA -= mA * P;
-        aA -= iA * qxCross(rA, P);
-
-        cB += mB * P;
-        aB += iB * qxCross(rB, P);
+        qxApplyImpulseA(cA, aA, mA, iA, P, qxCross(rA, P));
+        qxApplyImpulseB(cB, aB, mB, iB, P, qxCross(rB, P));
     }
 
     positions[indexA].center = cA;
