@@ -218,18 +218,14 @@ void qxContactSolver::WarmStart()
     {
         qxContactVelocityConstraint* vc = m_velocityConstraints + i;
 
-        int32 indexA = vc->indexA;
-        int32 indexB = vc->indexB;
-        float mA = vc->invMassA;
-        float iA = vc->invIA;
-        float mB = vc->invMassB;
-        float iB = vc->invIB;
+        float mA = vc->invMassA, iA = vc->invIA;
+        float mB = vc->invMassB, iB = vc->invIB;
         int32 pointCount = vc->pointCount;
 
-        qxVec2 vA = m_velocities[indexA].linear;
-        float wA = m_velocities[indexA].angular;
-        qxVec2 vB = m_velocities[indexB].linear;
-        float wB = m_velocities[indexB].angular;
+        qxVec2 vA = m_velocities[vc->indexA].linear;
+        float wA = m_velocities[vc->indexA].angular;
+        qxVec2 vB = m_velocities[vc->indexB].linear;
+        float wB = m_velocities[vc->indexB].angular;
 
         qxVec2 normal = vc->normal;
         qxVec2 tangent = qxCross(normal, 1.0f);
@@ -242,10 +238,8 @@ void qxContactSolver::WarmStart()
             qxApplyImpulseB(vB, wB, mB, iB, P, qxCross(vcp->rB, P));
         }
 
-        m_velocities[indexA].linear = vA;
-        m_velocities[indexA].angular = wA;
-        m_velocities[indexB].linear = vB;
-        m_velocities[indexB].angular = wB;
+        m_velocities[vc->indexA] = {vA, wA};
+        m_velocities[vc->indexB] = {vB, wB};
     }
 }
 
@@ -255,18 +249,14 @@ void qxContactSolver::SolveVelocityConstraints()
     {
         qxContactVelocityConstraint* vc = m_velocityConstraints + i;
 
-        int32 indexA = vc->indexA;
-        int32 indexB = vc->indexB;
-        float mA = vc->invMassA;
-        float iA = vc->invIA;
-        float mB = vc->invMassB;
-        float iB = vc->invIB;
+        float mA = vc->invMassA, iA = vc->invIA;
+        float mB = vc->invMassB, iB = vc->invIB;
         int32 pointCount = vc->pointCount;
 
-        qxVec2 vA = m_velocities[indexA].linear;
-        float wA = m_velocities[indexA].angular;
-        qxVec2 vB = m_velocities[indexB].linear;
-        float wB = m_velocities[indexB].angular;
+        qxVec2 vA = m_velocities[vc->indexA].linear;
+        float wA = m_velocities[vc->indexA].angular;
+        qxVec2 vB = m_velocities[vc->indexB].linear;
+        float wB = m_velocities[vc->indexB].angular;
 
         qxVec2 normal = vc->normal;
         qxVec2 tangent = qxCross(normal, 1.0f);
@@ -399,10 +389,8 @@ void qxContactSolver::SolveVelocityConstraints()
             }
         }
 
-        m_velocities[indexA].linear = vA;
-        m_velocities[indexA].angular = wA;
-        m_velocities[indexB].linear = vB;
-        m_velocities[indexB].angular = wB;
+        m_velocities[vc->indexA] = {vA, wA};
+        m_velocities[vc->indexB] = {vB, wB};
     }
 }
 
