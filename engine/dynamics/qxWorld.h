@@ -14,7 +14,9 @@ struct qxColor;
 struct qxJointDef;
 class qxBody;
 class qxDraw;
+class qxContact;
 class qxFixture;
+class qxIsland;
 class qxJoint;
 class qxShape;
 
@@ -189,7 +191,33 @@ private:
     void EndQuery() const;
 
     void Solve(const qxTimeStep& step);
+    void BuildIsland(qxIsland& island, qxBody* seed, qxBody** stack, int32 stackSize);
+
+    // The time-of-impact pass: repeatedly find the earliest impact, move its bodies there, gather the island it
+    // touches and solve that over the rest of the step.
     void SolveTOI(const qxTimeStep& step);
+
+    // What the searches of one time-of-impact pass carry from one to the next.
+    struct ImpactSearch
+    {
+        // No user callback can run during the pass, so ordinary contacts may be left out of later searches.
+        bool callbackFree;
+        // The first search of a fresh step also resets every contact's impact state.
+        bool resetContacts;
+        // The contacts a later search still needs, in list order; null until the first full walk.
+        qxContact** candidates;
+        int32 candidateCount;
+        int32 candidateCapacity;
+        // The head of the contact list when the candidates were collected.
+        const qxContact* walkedHead;
+    };
+
+    static bool ContactImpactTime(qxContact* contact, float* alpha);
+    qxContact* FindEarliestImpact(ImpactSearch& search, float* minAlpha);
+    static void CollectCandidate(ImpactSearch& search, qxContact* contact);
+    bool ReachImpact(qxContact* contact, float alpha);
+    void CollectImpactIsland(qxIsland& island, qxContact* contact, float alpha);
+    void AdvanceSubStep(qxIsland& island, const qxTimeStep& step, qxContact* contact, float alpha);
 
     void DrawJoint(qxJoint* joint);
     void DrawShape(qxFixture* shape, const qxTransform& xf, const qxColor& color);
