@@ -1,6 +1,5 @@
 // The whole public engine: a program needs only this header and the qorvath library.
-#ifndef QORVATH_H
-#define QORVATH_H
+#pragma once
 
 #include "engine/foundation/qxBlockAllocator.h"
 #include "engine/foundation/qxGrowableStack.h"
@@ -55,5 +54,3 @@
 #include "engine/joints/qxRopeJoint.h"
 #include "engine/joints/qxWeldJoint.h"
 #include "engine/joints/qxWheelJoint.h"
-
-#endif

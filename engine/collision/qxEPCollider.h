@@ -1,5 +1,4 @@
-#ifndef QX_EP_COLLIDER_H
-#define QX_EP_COLLIDER_H
+#pragma once
 
 #include "engine/collision/qxCollision.h"
 #include "engine/foundation/qxMath.h"
@@ -78,5 +77,3 @@ public:
     float m_radius;
     bool m_front;
 };
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef QX_BODY_H
-#define QX_BODY_H
+#pragma once
 
 #include "engine/foundation/qxInputCheck.h"
 #include "engine/foundation/qxMath.h"
@@ -380,5 +379,3 @@ inline void qxWakeBodies(qxBody* bodyA, qxBody* bodyB)
     bodyA->SetAwake(true);
     bodyB->SetAwake(true);
 }
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef QX_DRAW_H
-#define QX_DRAW_H
+#pragma once
 
 #include "engine/foundation/qxMath.h"
 
@@ -66,5 +65,3 @@ public:
 protected:
     uint32 m_layerFlags;
 };
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef QX_FIXTURE_H
-#define QX_FIXTURE_H
+#pragma once
 
 #include <cassert>
 
@@ -195,5 +194,3 @@ private:
 
     void* m_userData;
 };
-
-#endif

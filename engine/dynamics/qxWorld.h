@@ -1,5 +1,4 @@
-#ifndef QX_WORLD_H
-#define QX_WORLD_H
+#pragma once
 
 #include "engine/foundation/qxMath.h"
 #include "engine/foundation/qxBlockAllocator.h"
@@ -262,5 +261,3 @@ private:
     mutable int32 m_deferredCount;
     mutable int32 m_deferredCapacity;
 };
-
-#endif

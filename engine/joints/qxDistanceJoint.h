@@ -1,5 +1,4 @@
-#ifndef QX_DISTANCE_JOINT_H
-#define QX_DISTANCE_JOINT_H
+#pragma once
 
 #include "engine/joints/qxJoint.h"
 
@@ -102,5 +101,3 @@ protected:
     float invIB;
     float m_mass;
 };
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef QX_FRICTION_JOINT_H
-#define QX_FRICTION_JOINT_H
+#pragma once
 
 #include "engine/joints/qxJoint.h"
 
@@ -93,5 +92,3 @@ protected:
     qxMat22 m_linearMass;
     float m_angularMass;
 };
-
-#endif

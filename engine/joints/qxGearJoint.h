@@ -1,5 +1,4 @@
-#ifndef QX_GEAR_JOINT_H
-#define QX_GEAR_JOINT_H
+#pragma once
 
 #include "engine/joints/qxJoint.h"
 
@@ -106,5 +105,3 @@ protected:
     float m_JwA, m_JwB, m_JwC, m_JwD;
     float m_mass;
 };
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef QX_JOINT_H
-#define QX_JOINT_H
+#pragma once
 
 #include "engine/foundation/qxInputCheck.h"
 #include "engine/foundation/qxMath.h"
@@ -177,5 +176,3 @@ protected:
 
     void* m_userData;
 };
-
-#endif

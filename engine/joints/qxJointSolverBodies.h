@@ -1,5 +1,4 @@
-#ifndef QX_JOINT_SOLVER_BODIES_H
-#define QX_JOINT_SOLVER_BODIES_H
+#pragma once
 
 #include "engine/dynamics/qxBody.h"
 #include "engine/dynamics/qxTimeStep.h"
@@ -32,5 +31,3 @@ template <typename Joint> void qxJoint::ClearSolverBodies(Joint& joint)
     joint.invIA = 0.0f;
     joint.invIB = 0.0f;
 }
-
-#endif

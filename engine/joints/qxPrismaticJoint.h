@@ -1,5 +1,4 @@
-#ifndef QX_PRISMATIC_JOINT_H
-#define QX_PRISMATIC_JOINT_H
+#pragma once
 
 #include "engine/joints/qxJoint.h"
 
@@ -146,5 +145,3 @@ protected:
     qxMat33 m_K;
     float m_motorMass;
 };
-
-#endif

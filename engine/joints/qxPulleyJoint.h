@@ -1,5 +1,4 @@
-#ifndef QX_PULLEY_JOINT_H
-#define QX_PULLEY_JOINT_H
+#pragma once
 
 #include "engine/joints/qxJoint.h"
 
@@ -108,5 +107,3 @@ protected:
     float invIB;
     float m_mass;
 };
-
-#endif

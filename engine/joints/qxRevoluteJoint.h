@@ -1,5 +1,4 @@
-#ifndef QX_REVOLUTE_JOINT_H
-#define QX_REVOLUTE_JOINT_H
+#pragma once
 
 #include "engine/joints/qxJoint.h"
 
@@ -139,5 +138,3 @@ protected:
     float m_motorMass;
     qxLimitState m_limitState;
 };
-
-#endif

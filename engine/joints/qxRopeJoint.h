@@ -1,5 +1,4 @@
-#ifndef QX_ROPE_JOINT_H
-#define QX_ROPE_JOINT_H
+#pragma once
 
 #include "engine/joints/qxJoint.h"
 
@@ -80,5 +79,3 @@ protected:
     float m_mass;
     qxLimitState m_state;
 };
-
-#endif

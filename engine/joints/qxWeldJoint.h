@@ -1,5 +1,4 @@
-#ifndef QX_WELD_JOINT_H
-#define QX_WELD_JOINT_H
+#pragma once
 
 #include "engine/joints/qxJoint.h"
 
@@ -99,5 +98,3 @@ protected:
     float invIB;
     qxMat33 m_mass;
 };
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef QX_WHEEL_JOINT_H
-#define QX_WHEEL_JOINT_H
+#pragma once
 
 #include "engine/joints/qxJoint.h"
 
@@ -142,5 +141,3 @@ protected:
     float m_bias;
     float m_gamma;
 };
-
-#endif

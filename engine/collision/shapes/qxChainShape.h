@@ -1,5 +1,4 @@
-#ifndef QX_CHAIN_SHAPE_H
-#define QX_CHAIN_SHAPE_H
+#pragma once
 
 #include "engine/collision/shapes/qxShape.h"
 
@@ -70,5 +69,3 @@ inline qxChainShape::qxChainShape()
     m_hasPrevVertex = false;
     m_hasNextVertex = false;
 }
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef QX_CIRCLE_SHAPE_H
-#define QX_CIRCLE_SHAPE_H
+#pragma once
 
 #include "engine/collision/shapes/qxShape.h"
 
@@ -34,5 +33,3 @@ inline qxCircleShape::qxCircleShape()
     m_radius = 0.0f;
     m_p.SetZero();
 }
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef QX_EDGE_SHAPE_H
-#define QX_EDGE_SHAPE_H
+#pragma once
 
 #include "engine/collision/shapes/qxShape.h"
 
@@ -46,5 +45,3 @@ inline qxEdgeShape::qxEdgeShape()
     m_hasVertex0 = false;
     m_hasVertex3 = false;
 }
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef QX_POLYGON_SHAPE_H
-#define QX_POLYGON_SHAPE_H
+#pragma once
 
 #include "engine/collision/shapes/qxShape.h"
 
@@ -55,5 +54,3 @@ inline qxPolygonShape::qxPolygonShape()
     m_count = 0;
     m_centroid.SetZero();
 }
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef QX_SHAPE_H
-#define QX_SHAPE_H
+#pragma once
 
 #include "engine/collision/qxCollision.h"
 #include "engine/foundation/qxBlockAllocator.h"
@@ -52,5 +51,3 @@ public:
 /// True for a shape a fixture can take: a known kind whose numbers are all finite, a radius not below zero, a convex
 /// counter-clockwise polygon of 3 to 8 vertices, a chain of at least two vertices.
 bool qxIsValid(const qxShape& shape);
-
-#endif
