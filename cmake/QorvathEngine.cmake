@@ -29,7 +29,7 @@ target_link_libraries(qorvath PUBLIC m)
 # shape and manifold routines called from other units) then inline into the solver and collision loops. It changes
 # no result, as every unit keeps -ffp-contract=off and no fast-math. Fat objects keep the installed library usable
 # by a consumer that links without LTO. Sanitizer builds stay as they are.
-if(CMAKE_BUILD_TYPE STREQUAL "Release" AND NOT QX_SANITIZE)
+if(CMAKE_BUILD_TYPE STREQUAL "Release" AND NOT QX_SANITIZE AND NOT EMSCRIPTEN)
     include(CheckIPOSupported)
     check_ipo_supported(RESULT qx_ipo_supported OUTPUT qx_ipo_message LANGUAGES CXX)
     if(qx_ipo_supported)

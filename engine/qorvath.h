@@ -8,6 +8,7 @@
 #include "engine/foundation/qxSettings.h"
 #include "engine/foundation/qxStackAllocator.h"
 #include "engine/foundation/qxTimer.h"
+#include "engine/foundation/qxTrig.h"
 
 #include "engine/collision/qxBroadPhase.h"
 #include "engine/collision/qxCollision.h"

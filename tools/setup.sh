@@ -12,6 +12,7 @@ packages=(
     libchipmunk-dev
     clang-14 libclang-rt-14-dev python3
     pybind11-dev python3-dev python3-pytest python3-numpy python3-matplotlib
+    emscripten nodejs chromium dpkg-dev
 )
 
 sudo_cmd=()
@@ -26,12 +27,41 @@ for p in "${packages[@]}"; do
     fi
 done
 
+export DEBIAN_FRONTEND=noninteractive
 if [ ${#missing[@]} -eq 0 ]; then
     echo "setup: all packages present"
-    exit 0
+else
+    echo "setup: installing ${missing[*]}"
+    "${sudo_cmd[@]}" apt-get update -q
+    "${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
 
-echo "setup: installing ${missing[*]}"
-export DEBIAN_FRONTEND=noninteractive
-"${sudo_cmd[@]}" apt-get update -q
-"${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+
+# The web page builds Dear ImGui from Debian's source package (the binary package holds only a native library):
+# a deb-src entry for the same archive, then the sources unpacked into .deps/imgui.
+if [ ! -f "$root/.deps/imgui/imgui.cpp" ]; then
+    sources=/etc/apt/sources.list.d/qorvath-src.sources
+    if ! grep -rqs "deb-src" /etc/apt/sources.list /etc/apt/sources.list.d/; then
+        echo "setup: adding a deb-src entry ($sources)"
+        printf 'Types: deb-src\nURIs: http://deb.debian.org/debian\nSuites: bookworm\nComponents: main\nSigned-By: /usr/share/keyrings/debian-archive-keyring.gpg\n' |
+            "${sudo_cmd[@]}" tee "$sources" > /dev/null
+        "${sudo_cmd[@]}" apt-get update -q
+    fi
+    scratch="$(mktemp -d)"
+    (cd "$scratch" && apt-get source -q imgui)
+    mkdir -p "$root/.deps"
+    rm -rf "$root/.deps/imgui"
+    mv "$scratch"/imgui-*/ "$root/.deps/imgui"
+    rm -rf "$scratch"
+fi
+
+# npm comes with some node builds; Debian's own node needs its npm package.
+if ! command -v npm > /dev/null; then
+    "${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends npm
+fi
+
+# The browser test's npm packages, pinned by the lockfile, into web/test/node_modules.
+if [ ! -d "$root/web/test/node_modules/puppeteer-core" ]; then
+    (cd "$root/web/test" && npm ci --no-audit --no-fund)
+fi

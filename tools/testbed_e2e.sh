@@ -330,6 +330,20 @@ else
     fail "choosing in the list box did not change the scene"
 fi
 
+# Whether the scene stands still: two shots in a row, NAME and NAME-later, show the same scene. A loaded machine
+# can hand the grab a frame being redrawn, so a few pairs are tried before the scene counts as moving.
+still_scene() {
+    local try
+    for try in 1 2 3 4 5 6; do
+        shot "$1"
+        shot "$1-later"
+        if [ "$(changed "$1" "$1-later" "$scene_area")" -eq 0 ]; then
+            return 0
+        fi
+    done
+    return 1
+}
+
 # The panel's keyboard focus, its key queue and its opacity. Self-contained: it needs only the running testbed,
 # its world running and no field of the panel being edited; it leaves the world running and the drop-down closed.
 panel_focus_checks() {
@@ -352,11 +366,8 @@ panel_focus_checks() {
     xdotool key --delay 0 p
     # Queued input is given out a frame at a time: leave room for slow frames under sanitizers.
     sleep 0.5
-    shot focus-paused
-    shot focus-paused-later
     alive "a click in the scene while editing, then p"
-    if [ "$(changed focus-ref focus-paused "$first_line_area")" -gt 0 ] &&
-        [ "$(changed focus-paused focus-paused-later "$scene_area")" -eq 0 ]; then
+    if still_scene focus-paused && [ "$(changed focus-ref focus-paused "$first_line_area")" -gt 0 ]; then
         pass "p right after a click in the scene pauses the world"
         paused_notice=1
     else
@@ -376,11 +387,9 @@ panel_focus_checks() {
     xdotool type --delay 0 1000
     xdotool key --delay 0 Return p
     sleep 0.7
-    shot hz-fast
-    shot hz-fast-later
     alive "typing into \"Hertz\" with instant key events"
-    if [ "$paused_notice" -eq 1 ] && [ "$(changed focus-paused hz-fast "$first_line_area")" -eq 0 ] &&
-        [ "$(changed hz-fast hz-fast-later "$scene_area")" -eq 0 ]; then
+    if [ "$paused_notice" -eq 1 ] && still_scene hz-fast &&
+        [ "$(changed focus-paused hz-fast "$first_line_area")" -eq 0 ]; then
         pass "p right after a quick Enter reaches the scene"
     else
         fail "p right after a quick Enter did not pause the world"

@@ -4,8 +4,7 @@ const qxVec2 qxVec2_zero(0.0f, 0.0f);
 
 void qxRot::SetAngle(float angle)
 {
-    sine = sinf(angle);
-    cosine = cosf(angle);
+    qxSinCos(angle, &sine, &cosine);
 }
 
 qxVec3 qxMat33::Solve33(const qxVec3& b) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/foundation/qxSettings.h"
+#include "engine/foundation/qxTrig.h"
 
 #include <cmath>
 
@@ -211,9 +212,7 @@ struct qxRot
 
     explicit qxRot(float angle) { SetAngle(angle); }
 
-    // The C library's sinf and cosf of the angle. Kept out of line so that the compiler never evaluates them for
-    // an angle known while it builds: its correctly rounded result can differ from the library's in the last bit,
-    // and the engine would then step differently in optimised and unoptimised builds.
+    // The sine and cosine of the angle, from the engine's own qxSinCos so that every platform gets the same bits.
     void SetAngle(float angle);
 
     void SetIdentity()
@@ -222,7 +221,7 @@ struct qxRot
         cosine = 1.0f;
     }
 
-    float GetAngle() const { return atan2f(sine, cosine); }
+    float GetAngle() const { return qxAtan2(sine, cosine); }
 
     qxVec2 GetXAxis() const { return qxVec2(cosine, sine); }
 

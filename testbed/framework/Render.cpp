@@ -1,5 +1,7 @@
 #include "testbed/framework/Render.h"
 
+#include "testbed/framework/BitmapText.h"
+
 #include <GL/freeglut.h>
 #include <GL/glu.h>
 
@@ -18,7 +20,7 @@ void CircleRim(const qxVec2& center, float radius, qxVec2* rim)
     float theta = 0.0f;
     for (int i = 0; i < DebugDraw::k_circleSegments; ++i)
     {
-        qxVec2 v = center + radius * qxVec2(cosf(theta), sinf(theta));
+        qxVec2 v = center + radius * qxVec2(qxCos(theta), qxSin(theta));
         rim[i] = v;
         theta += increment;
     }
@@ -51,42 +53,69 @@ void FillThenOutline(const qxVec2* vertices, int count, const qxColor& color)
     LineLoop(vertices, count, color);
 }
 
-void DrawBitmapText(const char* text)
+// Text at a window pixel (counted from the top-left corner, at the baseline) in the given colour, one glyph texel
+// per pixel whatever the viewport; the matrices are left as they were.
+void DrawTextAtWindowPixel(float x, float y, const char* text, float r, float g, float b)
 {
-    for (const char* c = text; *c != '\0'; ++c)
-    {
-        glutBitmapCharacter(GLUT_BITMAP_8_BY_13, *c);
-    }
+    const int h = glutGet(GLUT_WINDOW_HEIGHT);
+    int viewport[4];
+    glGetIntegerv(GL_VIEWPORT, viewport);
+
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    // Window pixels, y down, over exactly the viewport's pixels.
+    gluOrtho2D(viewport[0], viewport[0] + viewport[2], h - viewport[1], h - viewport[1] - viewport[3]);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+
+    glColor3f(r, g, b);
+    DrawBitmapText(static_cast<int>(std::floor(x)), static_cast<int>(std::floor(y)), text);
+
+    glPopMatrix();
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
 }
 
+// Screen text is placed as a raster position under gluOrtho2D(0, w, h, 0) would be: scaled onto the viewport.
 void DrawScreenTextGL(int x, int y, const char* text)
 {
     const int w = glutGet(GLUT_WINDOW_WIDTH);
     const int h = glutGet(GLUT_WINDOW_HEIGHT);
-
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    gluOrtho2D(0, w, h, 0);
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
-
-    glColor3f(0.9f, 0.6f, 0.6f);
-    glRasterPos2i(x, y);
-    DrawBitmapText(text);
-
-    glPopMatrix();
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
+    int viewport[4];
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    const float windowX = viewport[0] + static_cast<float>(x) * viewport[2] / w;
+    const float windowUp = viewport[1] + static_cast<float>(h - y) * viewport[3] / h;
+    DrawTextAtWindowPixel(windowX, h - windowUp, text, 0.9f, 0.6f, 0.6f);
 }
 
+// World text starts at the window pixel the current matrices take its point to.
 void DrawWorldTextGL(const qxVec2& pw, const char* text)
 {
-    glColor3f(0.5f, 0.9f, 0.5f);
-    glRasterPos2f(pw.x, pw.y);
-    DrawBitmapText(text);
+    float modelview[16], projection[16];
+    int viewport[4];
+    glGetFloatv(GL_MODELVIEW_MATRIX, modelview);
+    glGetFloatv(GL_PROJECTION_MATRIX, projection);
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    float eye[4], clip[4];
+    for (int row = 0; row < 4; ++row)
+    {
+        eye[row] = modelview[row] * pw.x + modelview[4 + row] * pw.y + modelview[12 + row];
+    }
+    for (int row = 0; row < 4; ++row)
+    {
+        clip[row] = projection[row] * eye[0] + projection[4 + row] * eye[1] + projection[8 + row] * eye[2] +
+                    projection[12 + row] * eye[3];
+    }
+    if (clip[3] == 0.0f)
+    {
+        return;
+    }
+    const float windowX = viewport[0] + 0.5f * (clip[0] / clip[3] + 1.0f) * viewport[2];
+    const float windowUp = viewport[1] + 0.5f * (clip[1] / clip[3] + 1.0f) * viewport[3];
+    DrawTextAtWindowPixel(windowX, glutGet(GLUT_WINDOW_HEIGHT) - windowUp, text, 0.5f, 0.9f, 0.5f);
 }
 
 } // namespace

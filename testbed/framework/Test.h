@@ -12,6 +12,7 @@
 #include "engine/dynamics/qxWorldCallbacks.h"
 #include "engine/joints/qxMouseJoint.h"
 #include "testbed/framework/Camera.h"
+#include "testbed/framework/Random.h"
 #include "testbed/framework/Render.h"
 
 #include <cstdlib>
@@ -71,16 +72,16 @@ constexpr int k_randomLimit = 32767;
 constexpr int k_textTop = 30;
 constexpr int k_textLineHeight = 15;
 
-// Random numbers for the scenes, all from the C library's one rand sequence (never seeded here).
+// Random numbers for the scenes, all from the testbed's one random sequence (never seeded here).
 inline float RandomSigned()
 {
-    float r = static_cast<float>(rand() & 0x7FFF) / static_cast<float>(k_randomLimit);
+    float r = static_cast<float>(RandomNext() & 0x7FFF) / static_cast<float>(k_randomLimit);
     return 2.0f * r - 1.0f;
 }
 
 inline float RandomRange(float lo, float hi)
 {
-    float r = static_cast<float>(rand() & 0x7FFF) / static_cast<float>(k_randomLimit);
+    float r = static_cast<float>(RandomNext() & 0x7FFF) / static_cast<float>(k_randomLimit);
     return (hi - lo) * r + lo;
 }
 

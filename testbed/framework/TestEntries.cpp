@@ -6,8 +6,8 @@
 
 float rnd_1()
 {
-    // Scaled by the generator's own range so that the result stays in [0, 1] whatever RAND_MAX is.
-    return static_cast<float>(rand() / static_cast<double>(RAND_MAX));
+    // Scaled by the generator's own range so that the result stays in [0, 1].
+    return static_cast<float>(RandomNext() / static_cast<double>(k_randomMax));
 }
 
 #include "testbed/scenes/AddPair.h"

@@ -91,7 +91,7 @@ public:
             const float delta = qx_pi / 3.0f;
             for (qxVec2& v : vertices)
             {
-                v.Set(0.5f * cosf(angle), 0.5f * sinf(angle));
+                v.Set(0.5f * qxCos(angle), 0.5f * qxSin(angle));
                 angle += delta;
             }
             qxPolygonShape hexagon;

@@ -77,7 +77,7 @@ public:
             for (int i = 0; i < count; ++i)
             {
                 float x = static_cast<float>(i - 19);
-                upper[i].Set(x, 30.0f + 0.5f * sinf(x));
+                upper[i].Set(x, 30.0f + 0.5f * qxSin(x));
                 lower[i] = upper[i] + qxVec2(10.0f, -10.0f);
             }
 
@@ -199,7 +199,7 @@ public:
     // Speed the segment contributes for a contact direction given in its body's frame.
     static float SurfaceSpeed(const ConveyorSegment& segment, const qxVec2& localDirection)
     {
-        float angle = atan2f(localDirection.y, localDirection.x);
+        float angle = qxAtan2(localDirection.y, localDirection.x);
         if (segment.minAngle < angle && angle < segment.maxAngle)
         {
             return segment.surfaceSpeed;

@@ -27,7 +27,7 @@ public:
         m_proxyExtent = 0.5f;
 
         // The only scene that seeds the generator, so that its boxes are the same on every run.
-        srand(888);
+        RandomSeed(888);
 
         for (int32 i = 0; i < k_actorCount; ++i)
         {
@@ -202,7 +202,7 @@ public:
     {
         for (int32 i = 0; i < k_actorCount; ++i)
         {
-            int32 j = rand() % k_actorCount;
+            int32 j = RandomNext() % k_actorCount;
             DynamicTreeActor* actor = m_actors + j;
             if (actor->proxyId == qx_nullNode)
             {
@@ -218,7 +218,7 @@ public:
     {
         for (int32 i = 0; i < k_actorCount; ++i)
         {
-            int32 j = rand() % k_actorCount;
+            int32 j = RandomNext() % k_actorCount;
             DynamicTreeActor* actor = m_actors + j;
             if (actor->proxyId != qx_nullNode)
             {
@@ -234,7 +234,7 @@ public:
     {
         for (int32 i = 0; i < k_actorCount; ++i)
         {
-            int32 j = rand() % k_actorCount;
+            int32 j = RandomNext() % k_actorCount;
             DynamicTreeActor* actor = m_actors + j;
             if (actor->proxyId == qx_nullNode)
             {
@@ -252,7 +252,7 @@ public:
     // One random change of the tree: mostly moves, now and then a creation or a destruction.
     void Action()
     {
-        int32 choice = rand() % 20;
+        int32 choice = RandomNext() % 20;
 
         switch (choice)
         {

@@ -37,11 +37,11 @@ public:
             qxBody* ground = CreateGroundBody(m_world);
 
             float x1 = -20.0f;
-            float y1 = 2.0f * cosf(x1 / 10.0f * qx_pi);
+            float y1 = 2.0f * qxCos(x1 / 10.0f * qx_pi);
             for (int32 i = 0; i < 80; ++i)
             {
                 float x2 = x1 + 0.5f;
-                float y2 = 2.0f * cosf(x2 / 10.0f * qx_pi);
+                float y2 = 2.0f * qxCos(x2 / 10.0f * qx_pi);
                 AddGroundEdge(ground, qxVec2(x1, y1), qxVec2(x2, y2));
                 x1 = x2;
                 y1 = y2;
@@ -77,7 +77,7 @@ public:
 
         const float length = 25.0f;
         qxVec2 point1(0.0f, 10.0f);
-        qxVec2 d(length * cosf(m_angle), -length * qxAbs(sinf(m_angle)));
+        qxVec2 d(length * qxCos(m_angle), -length * qxAbs(qxSin(m_angle)));
         qxVec2 point2 = point1 + d;
 
         EdgeShapesCallback callback;

@@ -44,7 +44,7 @@ public:
 
         const qxVec2 side = vertices[3] - vertices[1];
         const qxVec2 middle = 0.5f * (vertices[1] + vertices[3]);
-        const float degrees = atan2f(side.y, side.x) * 57.29578f + 90.0f;
+        const float degrees = qxAtan2(side.y, side.x) * 57.29578f + 90.0f;
 
         glPushMatrix();
         glTranslatef(middle.x, middle.y, 0.0f);
@@ -256,7 +256,7 @@ public:
         // Up and down; the velocity closes the gap to the wished position in one second.
         {
             const float t = static_cast<float>(m_stepIndex);
-            const qxVec2 wished(40.0f, 50.0f + 25.0f * sinf(0.01f * t));
+            const qxVec2 wished(40.0f, 50.0f + 25.0f * qxSin(0.01f * t));
             m_movingTarget->SetLinearVelocity(wished - m_movingTarget->GetPosition());
         }
 

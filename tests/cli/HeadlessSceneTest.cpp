@@ -19,7 +19,7 @@ constexpr int k_frames = 90;
 // sequence as a new process has.
 std::string HarnessHash(int index)
 {
-    srand(1);
+    RandomSeed(1);
     std::unique_ptr<Test> scene(g_testEntries[index].factory());
     Settings settings;
     for (int i = 0; i < k_frames; ++i)

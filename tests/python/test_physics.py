@@ -92,4 +92,4 @@ def test_the_standard_world_hashes_as_in_the_cpp_determinism_test(world):
     build_standard_world(world)
     step(world, 600)
     # The value the engine's own determinism test expects after 600 steps.
-    assert world.hash() == 0x3BDC7E1274AD27B8
+    assert world.hash() == 0xCA2998FEB06AB6DC

@@ -27,14 +27,14 @@ template <typename Scene>
 qxBody* ExpectDroppedFromThreeDraws(Scene* scene, const DropCase& c, unsigned seed, int slot, float lowY, float highY,
                                     qxBodyType type, float density)
 {
-    srand(seed);
+    RandomSeed(seed);
     float x = RandomRange(-10.0f, 10.0f);
     float y = RandomRange(lowY, highY);
     float angle = RandomRange(-qx_pi, qx_pi);
-    const int next = rand();
-    srand(seed);
+    const int next = RandomNext();
+    RandomSeed(seed);
     scene->Keyboard(c.key);
-    EXPECT_EQ(rand(), next) << "three draws, no more";
+    EXPECT_EQ(RandomNext(), next) << "three draws, no more";
 
     qxBody* body = scene->m_bodies[slot];
     EXPECT_NE(body, nullptr) << c.key;

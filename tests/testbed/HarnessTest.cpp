@@ -236,10 +236,10 @@ TEST(Harness, SpaceBombsReplaceEachOther)
     BoxScene scene;
     const int bodies = scene.m_world->GetBodyCount();
 
-    srand(5);
-    float r = static_cast<float>(rand() & 0x7FFF) / 32767.0f;
+    RandomSeed(5);
+    float r = static_cast<float>(RandomNext() & 0x7FFF) / 32767.0f;
     float x = 30.0f * r + -15.0f;
-    srand(5);
+    RandomSeed(5);
     scene.LaunchBomb();
     qxBody* first = scene.m_bombBody;
     ASSERT_NE(first, nullptr);
@@ -432,9 +432,9 @@ TEST(Harness, RestingBoxesComeToRestAndSleep)
 
 TEST(Random, FunctionsStayInRangeAndFollowRand)
 {
-    srand(11);
-    int raw = rand();
-    srand(11);
+    RandomSeed(11);
+    int raw = RandomNext();
+    RandomSeed(11);
     float r = static_cast<float>(raw & 0x7FFF) / 32767.0f;
     EXPECT_EQ(RandomSigned(), 2.0f * r - 1.0f);
 

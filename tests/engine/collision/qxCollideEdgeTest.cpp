@@ -494,8 +494,8 @@ TEST(CollideEdgeAndPolygon, FeatureIdsPersistAsTheBoxMoves)
     {
         SCOPED_TRACE(step);
         float s = static_cast<float>(step);
-        float angle = 0.02f * sinf(0.7f * s);
-        qxTransform xfB = MakeTransform(1.0f + 0.03f * s, 0.295f + 0.002f * cosf(s), angle);
+        float angle = 0.02f * qxSin(0.7f * s);
+        qxTransform xfB = MakeTransform(1.0f + 0.03f * s, 0.295f + 0.002f * qxCos(s), angle);
         qxManifold manifold;
         qxCollideEdgeAndPolygon(&manifold, &child, xfA, &box, xfB);
         ASSERT_EQ(manifold.pointCount, 2);

@@ -226,8 +226,8 @@ TEST(TimeOfImpact, TouchingResultsSitOnTheTarget)
         SCOPED_TRACE(i);
         float phase = 0.2617994f * static_cast<float>(i);
         qxSweep sweepA = MakeSweep(qxVec2(0.0f, 0.0f), phase, qxVec2(0.3f, -0.2f), phase + 0.7f);
-        qxSweep sweepB = MakeSweep(qxVec2(3.0f * cosf(phase), 3.0f * sinf(phase)), -phase,
-                                   qxVec2(-0.5f * cosf(phase), 0.2f), -phase + 2.5f);
+        qxSweep sweepB = MakeSweep(qxVec2(3.0f * qxCos(phase), 3.0f * qxSin(phase)), -phase,
+                                   qxVec2(-0.5f * qxCos(phase), 0.2f), -phase + 2.5f);
         qxTOIOutput out = RunTOI(a, sweepA, b, sweepB);
         ASSERT_NE(out.state, qxTOIOutput::toiNone);
         EXPECT_GE(out.t, 0.0f);

@@ -13,6 +13,7 @@
 #include "engine/joints/qxRevoluteJoint.h"
 #include "tests/support/RecordingListener.h"
 #include "tests/support/WorldFixture.h"
+#include "tests/support/WebAssemblyLimits.h"
 
 namespace
 {
@@ -81,8 +82,8 @@ TEST_F(BodyTest, ConstructionCopiesTheDefinition)
     EXPECT_EQ(body->GetPosition().x, 1.0f);
     EXPECT_EQ(body->GetPosition().y, 2.0f);
     EXPECT_EQ(body->GetAngle(), 0.5f);
-    EXPECT_EQ(body->GetTransform().rotation.sine, sinf(0.5f));
-    EXPECT_EQ(body->GetTransform().rotation.cosine, cosf(0.5f));
+    EXPECT_EQ(body->GetTransform().rotation.sine, qxSin(0.5f));
+    EXPECT_EQ(body->GetTransform().rotation.cosine, qxCos(0.5f));
     EXPECT_EQ(body->GetWorldCenter().x, 1.0f);
     EXPECT_EQ(body->GetSweep().center0.y, 2.0f);
     EXPECT_EQ(body->GetSweep().angle0, 0.5f);
@@ -668,7 +669,7 @@ TEST_F(BodyTest, AdvanceMovesToAFractionOfTheStep)
     EXPECT_NEAR(body->GetAngle(), 0.05f, 1e-6f);
     EXPECT_EQ(body->GetSweep().alpha0, 0.5f);
     EXPECT_EQ(body->GetSweep().center.x, body->GetSweep().center0.x);
-    EXPECT_EQ(body->GetTransform().rotation.sine, sinf(body->GetSweep().angle));
+    EXPECT_EQ(body->GetTransform().rotation.sine, qxSin(body->GetSweep().angle));
 }
 
 TEST_F(BodyTest, DestroyFixtureFromTheMiddleOfTheList)
@@ -814,6 +815,7 @@ TEST_F(BodyTest, BoxDroppedOnGroundComesToRestOnTheSurface)
 
 TEST_F(BodyTest, DumpWritesTheBodyAndItsFixtures)
 {
+    QX_SKIP_WITHOUT_STDOUT_CAPTURE();
     qxBodyDef bd;
     bd.type = dynamicBody;
     bd.position.Set(1.0f, 2.0f);

@@ -86,7 +86,7 @@ TEST(Determinism, StandardWorldHashAfter600Steps)
     qxtest::StepWorld(&world, 600);
 
     // Recorded once; every build type (debug, release, sanitizers) must reproduce it bit for bit.
-    const uint64_t kExpected = 0x3bdc7e1274ad27b8ull;
+    const uint64_t kExpected = 0xca2998feb06ab6dcull;
     EXPECT_EQ(kExpected, qxtest::HashWorld(&world)) << std::hex << qxtest::HashWorld(&world);
 
     // The scene still makes physical sense after 10 s: everything has come to rest above the ground.

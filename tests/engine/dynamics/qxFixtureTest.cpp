@@ -12,6 +12,7 @@
 #include "engine/dynamics/contacts/qxContact.h"
 #include "tests/support/RecordingListener.h"
 #include "tests/support/WorldFixture.h"
+#include "tests/support/WebAssemblyLimits.h"
 
 namespace
 {
@@ -262,6 +263,7 @@ TEST_F(FixtureTest, RefilterWithoutContactsOrProxiesIsHarmless)
 
 TEST_F(FixtureTest, DumpWritesEachShapeKind)
 {
+    QX_SKIP_WITHOUT_STDOUT_CAPTURE();
     qxBody* body = MakeBody(staticBody, qxVec2(0.0f, 0.0f));
     const std::string header = "    qxFixtureDef fd;\n"
                                "    fd.friction = 2.000000029802322e-01f;\n"
@@ -329,6 +331,7 @@ TEST_F(FixtureTest, DumpWritesEachShapeKind)
 
 TEST_F(FixtureTest, DumpWritesMaterialAndFilterValues)
 {
+    QX_SKIP_WITHOUT_STDOUT_CAPTURE();
     qxBody* body = MakeBody(dynamicBody, qxVec2(0.0f, 0.0f));
     qxCircleShape circle;
     circle.m_radius = 1.0f;

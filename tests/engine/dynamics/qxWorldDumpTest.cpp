@@ -12,6 +12,7 @@
 #include "tests/support/DumpCompiler.h"
 #include "tests/support/RecordingListener.h"
 #include "tests/support/WorldFixture.h"
+#include "tests/support/WebAssemblyLimits.h"
 
 namespace
 {
@@ -174,12 +175,14 @@ const char* const kSmallWorldDump = "qxVec2 g(0.000000000000000e+00f, -1.0000000
 
 TEST_F(WorldDumpTest, SmallWorldDumpsExactly)
 {
+    QX_SKIP_WITHOUT_STDOUT_CAPTURE();
     BuildSmallWorld();
     EXPECT_EQ(std::string(kSmallWorldDump), qxtest::CaptureDump(World()));
 }
 
 TEST_F(WorldDumpTest, EmptyWorldDumpsOnlyTheFrame)
 {
+    QX_SKIP_WITHOUT_STDOUT_CAPTURE();
     EXPECT_EQ(std::string("qxVec2 g(0.000000000000000e+00f, -1.000000000000000e+01f);\n"
                           "m_world->SetGravity(g);\n"
                           "qxBody** bodies = (qxBody**)qxAlloc(0 * sizeof(qxBody*));\n"
@@ -219,6 +222,7 @@ TEST_F(WorldDumpTest, DumpWhileLockedWritesNothing)
 
 TEST_F(WorldDumpTest, JointsAreFramedAndGearJointsComeLast)
 {
+    QX_SKIP_WITHOUT_STDOUT_CAPTURE();
     qxBody* ground = AddGround();
     qxBody* wheel1 = AddCircle(qxVec2(-2.0f, 3.0f), 0.5f);
     qxBody* wheel2 = AddCircle(qxVec2(2.0f, 3.0f), 0.5f);
@@ -271,6 +275,7 @@ TEST_F(WorldDumpTest, JointsAreFramedAndGearJointsComeLast)
 
 TEST_F(WorldDumpTest, DumpedWorldCompilesAndRebuildsTheSameWorld)
 {
+    QX_SKIP_WITHOUT_PROCESSES();
     // One body per shape kind, several fixtures on one body, and a joint.
     qxBody* ground = AddGround(20.0f, -1.0f);
     {

@@ -337,8 +337,8 @@ TEST(qxRot, AxesAndComposition)
 {
     qxRot q;
     q.SetAngle(0.3f);
-    EXPECT_EQ(q.sine, sinf(0.3f));
-    EXPECT_EQ(q.cosine, cosf(0.3f));
+    EXPECT_EQ(q.sine, qxSin(0.3f));
+    EXPECT_EQ(q.cosine, qxCos(0.3f));
     EXPECT_EQ(q.GetXAxis().x, q.cosine);
     EXPECT_EQ(q.GetXAxis().y, q.sine);
     EXPECT_EQ(q.GetYAxis().x, -q.sine);
@@ -347,8 +347,8 @@ TEST(qxRot, AxesAndComposition)
 
     qxRot r(1.1f);
     qxRot qr = qxMul(q, r);
-    EXPECT_NEAR(qr.sine, sinf(1.4f), 1e-6f);
-    EXPECT_NEAR(qr.cosine, cosf(1.4f), 1e-6f);
+    EXPECT_NEAR(qr.sine, qxSin(1.4f), 1e-6f);
+    EXPECT_NEAR(qr.cosine, qxCos(1.4f), 1e-6f);
     qxRot back = qxMulT(q, qr);
     EXPECT_NEAR(back.sine, r.sine, 1e-6f);
     EXPECT_NEAR(back.cosine, r.cosine, 1e-6f);
@@ -376,10 +376,10 @@ TEST(qxRot, AxesAndComposition)
     EXPECT_EQ(turned.y, 1.0f);
 }
 
-// The C library's single-precision sine and cosine as computed when the program runs; the volatile pointers keep
-// the compiler from evaluating them while it builds.
-float (*volatile g_librarySin)(float) = sinf;
-float (*volatile g_libraryCos)(float) = cosf;
+// The engine's sine and cosine as computed when the program runs; the volatile pointers keep the compiler from
+// evaluating them while it builds.
+float (*volatile g_engineSin)(float) = qxSin;
+float (*volatile g_engineCos)(float) = qxCos;
 
 qxRot SetAngleOf(float angle)
 {
@@ -395,10 +395,10 @@ qxTransform TransformAt(float angle)
     return xf;
 }
 
-// A rotation holds the C library's values even for an angle known while the program is built, where the compiler
-// could otherwise substitute its own correctly rounded sine. Those differ from the library in the last bit for
-// some angles (such as these), and the engine would then step differently in optimised and unoptimised builds.
-TEST(qxRot, AngleKnownAtBuildTimeGivesTheLibrarysSineAndCosine)
+// A rotation holds the engine's own values even for an angle known while the program is built, where a compiler
+// could otherwise substitute its own sine; the C library's differ from the engine's in the last bit for some
+// angles (such as these), and builds would then step differently.
+TEST(qxRot, AngleKnownAtBuildTimeGivesTheEnginesSineAndCosine)
 {
     struct Case
     {
@@ -419,8 +419,8 @@ TEST(qxRot, AngleKnownAtBuildTimeGivesTheLibrarysSineAndCosine)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.angle);
-        float sine = g_librarySin(c.angle);
-        float cosine = g_libraryCos(c.angle);
+        float sine = g_engineSin(c.angle);
+        float cosine = g_engineCos(c.angle);
         EXPECT_EQ(c.viaSetAngle.sine, sine);
         EXPECT_EQ(c.viaSetAngle.cosine, cosine);
         EXPECT_EQ(c.viaConstructor.sine, sine);
@@ -487,8 +487,8 @@ TEST(qxSweep, TransformPlacesTheCentreOfMassAtTheEnds)
         EXPECT_NEAR(com.x, expected.x, 1e-6f) << beta;
         EXPECT_NEAR(com.y, expected.y, 1e-6f) << beta;
         float angle = (1.0f - beta) * s.angle0 + beta * s.angle;
-        EXPECT_EQ(xf.rotation.sine, sinf(angle));
-        EXPECT_EQ(xf.rotation.cosine, cosf(angle));
+        EXPECT_EQ(xf.rotation.sine, qxSin(angle));
+        EXPECT_EQ(xf.rotation.cosine, qxCos(angle));
     }
 }
 
@@ -545,7 +545,7 @@ TEST(qxSweep, NormalizeAnglesShiftsIntoOneTurnKeepingTheDifference)
         EXPECT_GE(t.angle0, 0.0f) << c.angle0;
         EXPECT_LT(t.angle0, 6.2831855f) << c.angle0;
         EXPECT_NEAR(t.angle - t.angle0, c.angle - c.angle0, 1e-5f) << c.angle0;
-        EXPECT_NEAR(sinf(t.angle0), sinf(c.angle0), 1e-5f) << c.angle0;
+        EXPECT_NEAR(qxSin(t.angle0), qxSin(c.angle0), 1e-5f) << c.angle0;
     }
 
     // Angles already in the first turn are left as they are.

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include "tests/support/WebAssemblyLimits.h"
 
 namespace
 {
@@ -119,6 +120,7 @@ TEST(qxSettings, AllocHookServesUsableMemory)
 
 TEST(qxSettings, LogFormatsToStandardOutput)
 {
+    QX_SKIP_WITHOUT_STDOUT_CAPTURE();
     testing::internal::CaptureStdout();
     int written = qxLog("b%d.SetAngle(%.9g);\n", 7, 0.5f);
     fflush(stdout);

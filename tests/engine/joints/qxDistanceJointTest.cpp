@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include "tests/support/WebAssemblyLimits.h"
 
 namespace
 {
@@ -225,6 +226,7 @@ TEST_F(DistanceJointTest, AccessorsStoreAndRead)
 
 TEST_F(DistanceJointTest, DumpWritesTheDefinitionLines)
 {
+    QX_SKIP_WITHOUT_STDOUT_CAPTURE();
     qxBody* b = AddBody(qxVec2(0.0f, 0.0f), 1.0f, 0.1f);
     qxDistanceJointDef jd;
     jd.bodyA = m_ground;
@@ -252,6 +254,7 @@ TEST_F(DistanceJointTest, DumpWritesTheDefinitionLines)
 
 TEST_F(DistanceJointTest, DumpCompilesBackIntoTheSameJoints)
 {
+    QX_SKIP_WITHOUT_PROCESSES();
     qxBody* a = AddBody(qxVec2(-1.0f, 0.5f), 1.5f, 0.2f);
     qxBody* b = AddBody(qxVec2(1.25f, 2.0f), 0.5f, 0.05f);
     qxDistanceJointDef jd;

@@ -188,7 +188,7 @@ TEST(JointDeterminism, JointWorldHashAfter240Steps)
         }
     }
 
-    const uint64_t kExpected = 0xc96f1c1b204c56acull;
+    const uint64_t kExpected = 0x6423d62aabf66dd4ull;
     EXPECT_EQ(kExpected, qxtest::HashWorld(&world)) << std::hex << qxtest::HashWorld(&world);
 }
 

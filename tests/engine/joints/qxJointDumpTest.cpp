@@ -17,6 +17,7 @@
 #include "engine/joints/qxWheelJoint.h"
 #include "tests/support/DumpCompiler.h"
 #include "tests/support/JointTestWorld.h"
+#include "tests/support/WebAssemblyLimits.h"
 
 namespace
 {
@@ -205,6 +206,7 @@ protected:
 // the gear included, with every parameter bit for bit.
 TEST_F(JointDumpTest, DumpOfEveryKindCompilesAndRebuildsTheSameJoints)
 {
+    QX_SKIP_WITHOUT_PROCESSES();
     qxBody* ground = AddGround();
     qxBody* wheel1 = Body(qxVec2(-6.0f, 4.0f), 0.25f);
     qxBody* slider = Body(qxVec2(-3.0f, 4.0f));
@@ -309,6 +311,7 @@ TEST_F(JointDumpTest, DumpOfEveryKindCompilesAndRebuildsTheSameJoints)
 // list order; its bodies are the coupled joints' bodies B.
 TEST_F(JointDumpTest, GearIsDumpedAfterTheJointsItNames)
 {
+    QX_SKIP_WITHOUT_STDOUT_CAPTURE();
     qxBody* ground = qxtest::AddBareGround(World());
     qxBody* wheel1 = Body(qxVec2(-2.0f, 3.0f));
     qxBody* wheel2 = Body(qxVec2(2.0f, 3.0f));
@@ -486,6 +489,7 @@ const BlockCase kBlockCases[] = {
 // Each kind's block, line for line, between the bodies and the closing frees.
 TEST_F(JointDumpTest, EachKindWritesItsLines)
 {
+    QX_SKIP_WITHOUT_STDOUT_CAPTURE();
     for (const BlockCase& c : kBlockCases)
     {
         SCOPED_TRACE(c.name);

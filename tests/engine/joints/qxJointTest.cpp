@@ -15,6 +15,7 @@
 #include "engine/joints/qxWeldJoint.h"
 #include "engine/joints/qxWheelJoint.h"
 #include "tests/support/WorldFixture.h"
+#include "tests/support/WebAssemblyLimits.h"
 
 namespace
 {
@@ -48,6 +49,7 @@ class JointTest : public WorldFixture
 
 TEST_F(JointTest, BaseIsBuiltFromTheDefinition)
 {
+    QX_SKIP_WITHOUT_STDOUT_CAPTURE();
     qxBody* a = AddCircle(qxVec2(0.0f, 0.0f), 0.5f);
     qxBody* b = AddCircle(qxVec2(2.0f, 0.0f), 0.5f);
     int tag = 7;

@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <string>
+#include "tests/support/WebAssemblyLimits.h"
 
 namespace
 {
@@ -158,6 +159,7 @@ TEST_F(MouseJointTest, OnlySetTargetWakesTheBody)
 
 TEST_F(MouseJointTest, DumpIsASingleUnsupportedLine)
 {
+    QX_SKIP_WITHOUT_STDOUT_CAPTURE();
     qxMouseJoint* joint = Drag(qxVec2(1.0f, 2.0f), qxVec2(3.0f, 2.0f), 10.0f);
 
     testing::internal::CaptureStdout();

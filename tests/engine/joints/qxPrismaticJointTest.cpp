@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include "tests/support/WebAssemblyLimits.h"
 
 namespace
 {
@@ -414,6 +415,7 @@ TEST_F(PrismaticJointTest, SettersWakeTheBodiesOnlyWhenTheyChangeSomething)
 
 TEST_F(PrismaticJointTest, DumpWritesTheNormalizedAxisAndMotorSpeedBeforeForce)
 {
+    QX_SKIP_WITHOUT_STDOUT_CAPTURE();
     qxBody* b = AddBody(qxVec2(0.0f, 0.0f), 1.0f, 0.1f);
     qxPrismaticJointDef jd;
     jd.bodyA = b;
@@ -451,6 +453,7 @@ TEST_F(PrismaticJointTest, DumpWritesTheNormalizedAxisAndMotorSpeedBeforeForce)
 
 TEST_F(PrismaticJointTest, DumpCompilesBackIntoTheSameJoints)
 {
+    QX_SKIP_WITHOUT_PROCESSES();
     qxBody* a = AddBody(qxVec2(-1.0f, 0.5f), 1.5f, 0.2f);
     qxBody* b = AddBody(qxVec2(1.25f, 2.0f), 0.5f, 0.05f);
     b->SetTransform(b->GetPosition(), 0.4f);

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include "tests/support/WebAssemblyLimits.h"
 
 namespace
 {
@@ -82,7 +83,7 @@ TEST_F(RevoluteJointTest, SmallSwingPendulumHasTheClosedFormPeriod)
     const float L = 1.0f;
     const float theta0 = 0.1f;
     const float inertia = 0.01f;
-    qxBody* bob = AddBody(qxVec2(L * sinf(theta0), -L * cosf(theta0)), 0.0f, 1.0f, inertia);
+    qxBody* bob = AddBody(qxVec2(L * qxSin(theta0), -L * qxCos(theta0)), 0.0f, 1.0f, inertia);
     Hinge(m_ground, bob, qxVec2(0.0f, 0.0f));
 
     // Time the crossings of the vertical (x changes sign), interpolated within the step.
@@ -198,7 +199,7 @@ TEST_F(RevoluteJointTest, LimitsHoldAHorizontalArmUnderGravity)
         EXPECT_NEAR(joint->GetJointAngle(), c.expectedAngle, 2.0f * qx_angularTolerance);
 
         // At rest the limit carries the whole gravity torque m g L cos(angle).
-        float gravityTorque = 10.0f * cosf(0.5f);
+        float gravityTorque = 10.0f * qxCos(0.5f);
         EXPECT_NEAR(joint->GetReactionTorque(1.0f / kDt), c.torqueSign * gravityTorque, 0.05f * gravityTorque);
     }
 }
@@ -366,6 +367,7 @@ TEST_F(RevoluteJointTest, SettersStoreTheirValues)
 
 TEST_F(RevoluteJointTest, DumpWritesTheDefinitionLines)
 {
+    QX_SKIP_WITHOUT_STDOUT_CAPTURE();
     qxBody* b = AddBody(qxVec2(1.0f, 2.0f), 0.0f, 1.0f, 0.1f);
     qxRevoluteJointDef jd;
     jd.bodyA = m_ground;
@@ -402,6 +404,7 @@ TEST_F(RevoluteJointTest, DumpWritesTheDefinitionLines)
 
 TEST_F(RevoluteJointTest, DumpCompilesBackIntoTheSameJoints)
 {
+    QX_SKIP_WITHOUT_PROCESSES();
     qxBody* a = AddBody(qxVec2(-1.0f, 0.5f), 0.3f, 1.5f, 0.2f);
     qxBody* b = AddBody(qxVec2(1.25f, 2.0f), -0.7f, 0.5f, 0.05f);
     qxRevoluteJointDef jd;

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include "tests/support/WebAssemblyLimits.h"
 
 namespace
 {
@@ -168,6 +169,7 @@ TEST_F(RopeJointTest, CoincidentAnchorsAreSkipped)
 
 TEST_F(RopeJointTest, DumpWritesTheDefinitionLines)
 {
+    QX_SKIP_WITHOUT_STDOUT_CAPTURE();
     qxBody* b = AddBody(qxVec2(0.0f, 0.0f), 1.0f, 0.1f);
     qxRopeJointDef jd;
     jd.bodyA = m_ground;
@@ -190,6 +192,7 @@ TEST_F(RopeJointTest, DumpWritesTheDefinitionLines)
 
 TEST_F(RopeJointTest, DumpCompilesBackIntoTheSameJoints)
 {
+    QX_SKIP_WITHOUT_PROCESSES();
     qxBody* a = AddBody(qxVec2(-1.0f, 0.5f), 1.5f, 0.2f);
     qxBody* b = AddBody(qxVec2(1.25f, 2.0f), 0.5f, 0.05f);
     qxRopeJointDef jd;

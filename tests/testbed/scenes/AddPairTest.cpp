@@ -57,10 +57,10 @@ TEST_F(AddPairFixture, CloudOfTinyCirclesAndAFastBox)
 // The height comes first, then x; each circle takes the next two draws of the shared sequence.
 TEST(AddPair, DrawsTheHeightBeforeX)
 {
-    srand(11);
+    RandomSeed(11);
     const float y = RandomRange(4.0f, 6.0f);
     const float x = RandomRange(-6.0f, 0.0f);
-    srand(11);
+    RandomSeed(11);
     std::unique_ptr<::Test> scene(AddPair::Create());
     // Bodies are listed newest first: the first circle is just before the box, at the end of the list.
     qxBody* first = nullptr;

@@ -20,13 +20,13 @@ protected:
     // The relaunch draws the next x from the shared generator; this predicts the draws from a seed.
     static std::vector<float> LaunchXs(unsigned seed, int count)
     {
-        srand(seed);
+        RandomSeed(seed);
         std::vector<float> xs;
         for (int i = 0; i < count; ++i)
         {
             xs.push_back(RandomRange(-1.0f, 1.0f));
         }
-        srand(seed);
+        RandomSeed(seed);
         return xs;
     }
 
@@ -179,7 +179,7 @@ struct TunnelWatch
 
 TEST_F(BulletFixture, BulletNeverTunnelsThroughTheBarOrTheGroundOverManyLaunches)
 {
-    srand(5);
+    RandomSeed(5);
     Rebuild();
     const int flights = 60;
     int flightsMeetingTheBar = 0;

@@ -151,7 +151,7 @@ TEST_F(CharacterFixture, BuildsTheCharacters)
     float angle = 0.0f;
     for (int i = 0; i < 6; ++i)
     {
-        const qxVec2 v(0.5f * cosf(angle), 0.5f * sinf(angle));
+        const qxVec2 v(0.5f * qxCos(angle), 0.5f * qxSin(angle));
         bool found = false;
         for (int k = 0; k < hexagon->m_count; ++k)
         {

@@ -102,7 +102,7 @@ protected:
 
 TEST_F(CollisionProcessingFixture, SixBodiesAtRandomPlacesDrawingYBeforeX)
 {
-    srand(12345);
+    RandomSeed(12345);
     std::vector<qxVec2> expected;
     for (int i = 0; i < 6; ++i)
     {
@@ -110,7 +110,7 @@ TEST_F(CollisionProcessingFixture, SixBodiesAtRandomPlacesDrawingYBeforeX)
         const float x = RandomRange(-5.0f, 5.0f);
         expected.push_back(qxVec2(x, y));
     }
-    srand(12345);
+    RandomSeed(12345);
     Rebuild();
 
     // The world lists bodies newest first; the shapes come in the order triangle, big triangle, box, big box,
@@ -252,7 +252,7 @@ TEST_F(CollisionProcessingFixture, NeverTheBombButWhatItHitsWhenLighter)
 TEST_F(CollisionProcessingFixture, FallingPileEndsWithFewBodiesAndNoLines)
 {
     // A fixed draw of the positions, so the pile is the same every run.
-    srand(1);
+    RandomSeed(1);
     Rebuild();
     Step(600);
     int dynamic = 0;

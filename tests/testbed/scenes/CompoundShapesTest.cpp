@@ -45,13 +45,13 @@ TEST_F(CompoundShapesFixture, TenOfEachKindAndAnOpenBox)
 // Circle pairs and box pairs take two draws each (x, then the angle), the triangle pairs one (x).
 TEST(CompoundShapes, RandomDrawsInTheirOrder)
 {
-    srand(5);
+    RandomSeed(5);
     float expected[50];
     for (float& value : expected)
     {
-        value = static_cast<float>(rand() & 0x7FFF) / 32767.0f;
+        value = static_cast<float>(RandomNext() & 0x7FFF) / 32767.0f;
     }
-    srand(5);
+    RandomSeed(5);
     std::unique_ptr<::Test> scene(CompoundShapes::Create());
     const std::vector<qxBody*> bodies = DynamicBodiesInCreationOrder(scene->m_world);
     auto range = [](float r, float lo, float hi) { return (hi - lo) * r + lo; };

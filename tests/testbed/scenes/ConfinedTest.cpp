@@ -45,10 +45,10 @@ TEST_F(ConfinedFixture, CircleStartsWithinOneOfTheBoxsLowerMiddle)
     EXPECT_EQ(CountBodiesOfType(scene->m_world, dynamicBody), 20);
 
     // The same two draws, replayed from the same point of the sequence.
-    srand(7);
+    RandomSeed(7);
     const float y = 3.0f + RandomSigned();
     const float x = RandomSigned();
-    srand(7);
+    RandomSeed(7);
     scene->Keyboard('c');
     qxBody* circle = scene->m_world->GetBodyList();
     EXPECT_EQ(circle->GetPosition(), qxVec2(x, y));

@@ -75,9 +75,9 @@ TEST_F(ContinuousFixture, BuildsEdgePostAndAFastSpinningBar)
 
 TEST(ContinuousTestSpin, IsOneDrawFromTheSharedGenerator)
 {
-    srand(4242);
-    const float r = static_cast<float>(rand() & 0x7FFF) / 32767.0f;
-    srand(4242);
+    RandomSeed(4242);
+    const float r = static_cast<float>(RandomNext() & 0x7FFF) / 32767.0f;
+    RandomSeed(4242);
     ContinuousTest scene;
     EXPECT_EQ(scene.m_angularVelocity, 100.0f * r + -50.0f);
     EXPECT_GE(scene.m_angularVelocity, -50.0f);
@@ -114,7 +114,7 @@ TEST_F(ContinuousFixture, BarThrownAtAHundredNeverPassesThroughTheEdge)
     int resting = 0;
     for (unsigned seed : {1u, 7u, 99u, 1234u, 31337u, 424242u, 5u, 6u, 8u, 9u, 10u, 11u})
     {
-        srand(seed);
+        RandomSeed(seed);
         Rebuild();
         for (int i = 0; i < 600; ++i)
         {
@@ -146,7 +146,7 @@ TEST_F(ContinuousFixture, WithoutTimeOfImpactTheSameThrowGoesThrough)
     bool through = false;
     for (unsigned seed : {7u, 99u})
     {
-        srand(seed);
+        RandomSeed(seed);
         Rebuild();
         for (int i = 0; i < 60; ++i)
         {

@@ -38,7 +38,7 @@ TEST_F(ConvexHullFixture, WritesItsLineAndNumbersEveryPoint)
 // x first, then y, each ten times a signed draw, clamped to the square of side 16.
 TEST_F(ConvexHullFixture, GenerateDrawsXThenYAndClampsToTheSquare)
 {
-    srand(3);
+    RandomSeed(3);
     qxVec2 expected[8];
     for (qxVec2& p : expected)
     {
@@ -46,7 +46,7 @@ TEST_F(ConvexHullFixture, GenerateDrawsXThenYAndClampsToTheSquare)
         const float y = 10.0f * RandomSigned();
         p.Set(qxClamp(x, -8.0f, 8.0f), qxClamp(y, -8.0f, 8.0f));
     }
-    srand(3);
+    RandomSeed(3);
     scene->Keyboard('g');
     for (int i = 0; i < 8; ++i)
     {

@@ -94,7 +94,7 @@ TEST_F(ConveyorsFixture, BuildsRoomBeltsBodiesAndBoxes)
             const float x0 = upper ? -19.0f : -9.0f;
             EXPECT_EQ(chain->m_vertices[0].x, x0);
             EXPECT_EQ(chain->m_vertices[29].x, x0 + 29.0f);
-            EXPECT_NEAR(chain->m_vertices[0].y, (upper ? 30.0f : 20.0f) + 0.5f * sinf(-19.0f), 1e-5f);
+            EXPECT_NEAR(chain->m_vertices[0].y, (upper ? 30.0f : 20.0f) + 0.5f * qxSin(-19.0f), 1e-5f);
         }
         else
         {
@@ -175,7 +175,7 @@ TEST_F(ConveyorsFixture, CircleOnABeltGetsBothSpeedsSummed)
 {
     qxBody* circle = scene->m_circleBody;
     const float x = -10.0f;
-    circle->SetTransform(qxVec2(x, 30.0f + 0.5f * sinf(x) + 1.99f), 0.0f);
+    circle->SetTransform(qxVec2(x, 30.0f + 0.5f * qxSin(x) + 1.99f), 0.0f);
 
     struct Case
     {

@@ -77,8 +77,8 @@ TEST_F(DominosTest, BuildsShelfRampPostBucketLidPusherAndBalls)
     const qxBody* ramp = BodyAt(scene->m_world, qxVec2(1.0f, 6.0f));
     ASSERT_NE(ramp, nullptr);
     const qxPolygonShape* rampShape = static_cast<const qxPolygonShape*>(ramp->GetFixtureList()->GetShape());
-    EXPECT_NEAR(rampShape->m_normals[2].x, -sinf(0.3f), 1e-6f);
-    EXPECT_NEAR(rampShape->m_normals[2].y, cosf(0.3f), 1e-6f);
+    EXPECT_NEAR(rampShape->m_normals[2].x, -qxSin(0.3f), 1e-6f);
+    EXPECT_NEAR(rampShape->m_normals[2].y, qxCos(0.3f), 1e-6f);
 
     EXPECT_EQ(bucket->GetFixtureCount(), 3);
     for (const qxFixture* f = bucket->GetFixtureList(); f != nullptr; f = f->GetNext())

@@ -80,7 +80,7 @@ protected:
 // The lower corners the scene draws for its 128 boxes right after seeding the generator with 888.
 std::vector<qxVec2> SeededCorners()
 {
-    srand(888);
+    RandomSeed(888);
     std::vector<qxVec2> corners;
     for (int i = 0; i < DynamicTreeTest::k_actorCount; ++i)
     {
@@ -99,7 +99,7 @@ TEST_F(DynamicTreeFixture, SeedsTheGeneratorSoEveryStartIsTheSame)
     // Whatever was drawn before, the scene starts from the same boxes.
     for (int i = 0; i < 1000; ++i)
     {
-        rand();
+        RandomNext();
     }
     Rebuild();
     for (int i = 0; i < DynamicTreeTest::k_actorCount; ++i)

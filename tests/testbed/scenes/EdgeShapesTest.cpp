@@ -29,7 +29,7 @@ protected:
 // Height of the wavy ground at x.
 float GroundHeight(float x)
 {
-    return 2.0f * cosf(x / 10.0f * qx_pi);
+    return 2.0f * qxCos(x / 10.0f * qx_pi);
 }
 
 } // namespace
@@ -98,7 +98,7 @@ TEST_F(EdgeShapesFixture, EachKeyDropsItsShapeAsAHeavyDynamicBody)
 
 TEST_F(EdgeShapesFixture, DroppedShapesFallOntoTheWavyGroundAndSettle)
 {
-    srand(99);
+    RandomSeed(99);
     for (int i = 0; i < 4; ++i)
     {
         Drop("12345");
@@ -137,7 +137,7 @@ TEST_F(EdgeShapesFixture, TheRayPointsDownAndStopsAtTheGround)
     for (float angle : {0.5f * qx_pi, -0.5f * qx_pi, 1.5f * qx_pi})
     {
         EdgeShapesCallback callback;
-        const qxVec2 end = start + qxVec2(25.0f * cosf(angle), -25.0f * qxAbs(sinf(angle)));
+        const qxVec2 end = start + qxVec2(25.0f * qxCos(angle), -25.0f * qxAbs(qxSin(angle)));
         scene->m_world->RayCast(&callback, start, end);
         ASSERT_NE(callback.m_fixture, nullptr);
         // Straight down onto the crest at x = 0, y = 2.
@@ -153,7 +153,7 @@ TEST_F(EdgeShapesFixture, TheRayPointsDownAndStopsAtTheGround)
     for (int i = 0; i < 720; ++i)
     {
         const float angle = 2.0f * qx_pi * static_cast<float>(i) / 720.0f;
-        const qxVec2 end = start + qxVec2(25.0f * cosf(angle), -25.0f * qxAbs(sinf(angle)));
+        const qxVec2 end = start + qxVec2(25.0f * qxCos(angle), -25.0f * qxAbs(qxSin(angle)));
         EXPECT_LE(end.y, start.y);
         EdgeShapesCallback callback;
         scene->m_world->RayCast(&callback, start, end);

@@ -246,13 +246,13 @@ TEST_F(HovercarFixture, HoversNearTheTargetHeight)
 TEST(HovercarTerrain, HeightsAreDrawnInVertexOrderFromTheSharedGenerator)
 {
     const unsigned seed = 888;
-    srand(seed);
+    RandomSeed(seed);
     float heights[122];
     for (float& h : heights)
     {
         h = 2.0f * rnd_1();
     }
-    srand(seed);
+    RandomSeed(seed);
     kestro_HovercarSuspension scene;
 
     // Fixtures are listed newest first, so edge k (in creation order) is 120 - k down the list.

@@ -110,10 +110,10 @@ TEST_F(PolyShapesFixture, EachKeyDropsItsShapeWithTwoDrawsXFirst)
 {
     for (int k = 0; k < 5; ++k)
     {
-        srand(100 + k);
+        RandomSeed(100 + k);
         const float x = RandomRange(-2.0f, 2.0f);
         const float angle = RandomRange(-qx_pi, qx_pi);
-        srand(100 + k);
+        RandomSeed(100 + k);
         scene->Keyboard(static_cast<unsigned char>('1' + k));
         qxBody* body = scene->m_dropped[k];
         ASSERT_NE(body, nullptr) << k;

@@ -31,7 +31,7 @@ protected:
     // Drops `count` bodies of each key of the string, interleaved, from a fixed seed.
     void DropMany(const char* keys, int count)
     {
-        srand(12345);
+        RandomSeed(12345);
         for (int i = 0; i < count; ++i)
         {
             Drop(keys);
@@ -39,7 +39,7 @@ protected:
     }
 
     // The scene's ray end for an angle.
-    static qxVec2 RayEnd(float angle) { return k_rayStart + 11.0f * qxVec2(cosf(angle), sinf(angle)); }
+    static qxVec2 RayEnd(float angle) { return k_rayStart + 11.0f * qxVec2(qxCos(angle), qxSin(angle)); }
 
     // Whether a fixture belongs to a body dropped with key '1'.
     static bool DroppedWithOne(const qxFixture* fixture)
@@ -144,7 +144,7 @@ TEST_F(RayCastFixture, EachKeyDropsItsShapeAsAStaticBodyFromThreeDraws)
 
 TEST_F(RayCastFixture, DeleteRemovesTheLowestSlotAndTheRingReplacesTheOldest)
 {
-    srand(1);
+    RandomSeed(1);
     Drop("1234");
     scene->Keyboard('d');
     EXPECT_EQ(scene->m_bodies[0], nullptr);
@@ -160,7 +160,7 @@ TEST_F(RayCastFixture, DeleteRemovesTheLowestSlotAndTheRingReplacesTheOldest)
     EXPECT_EQ(scene->m_world->GetBodyCount(), 2);
 
     Rebuild();
-    srand(2);
+    RandomSeed(2);
     for (int i = 0; i < RayCast::k_maxBodies; ++i)
     {
         Drop("4");
@@ -342,7 +342,7 @@ TEST_F(RayCastFixture, DroppedBodiesStayWherePlaced)
 
 TEST_F(RayCastFixture, CallbacksAnswerAsTheWorldExpects)
 {
-    srand(3);
+    RandomSeed(3);
     Drop("12");
     qxFixture* ignored = scene->m_bodies[0]->GetFixtureList();
     qxFixture* thin = scene->m_bodies[1]->GetFixtureList();

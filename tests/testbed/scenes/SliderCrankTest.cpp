@@ -114,8 +114,8 @@ TEST_F(SliderCrankTest, CrankTurnsAndThePistonFollowsTheCrankGeometry)
     {
         Step();
         const float a = scene->m_crankHinge->GetJointAngle();
-        const float s = sinf(a);
-        const float expected = 5.0f + 4.0f * cosf(a) + sqrtf(64.0f - 16.0f * s * s);
+        const float s = qxSin(a);
+        const float expected = 5.0f + 4.0f * qxCos(a) + sqrtf(64.0f - 16.0f * s * s);
         const qxVec2 p = Piston()->GetPosition();
         EXPECT_NEAR(p.y, expected, 0.05f) << frame;
         EXPECT_NEAR(p.x, 0.0f, 0.01f) << frame;

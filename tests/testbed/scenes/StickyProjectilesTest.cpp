@@ -419,7 +419,7 @@ TEST_F(StickyProjectilesFixture, DragIsZeroPointFirstAndAtTheTailSideways)
     const qxVec2 before = arrow->GetForce();
     kestro_StickyProjectiles::ApplyDrag(arrow);
     const qxVec2 force = arrow->GetForce() - before;
-    const float pointing = cosf(0.5f * qx_pi);
+    const float pointing = qxCos(0.5f * qx_pi);
     const float drag = (1.0f - pointing) * 900.0f * 0.1f * arrow->GetMass();
     EXPECT_FLOAT_EQ(force.x, -drag);
     EXPECT_EQ(force.y, 0.0f);
@@ -489,7 +489,7 @@ TEST_F(StickyProjectilesFixture, MovingTargetClosesTheGapInOneSecond)
         const qxVec2 before = scene->m_movingTarget->GetPosition();
         const float t = static_cast<float>(scene->m_stepIndex);
         Step();
-        const qxVec2 wished(40.0f, 50.0f + 25.0f * sinf(0.01f * t));
+        const qxVec2 wished(40.0f, 50.0f + 25.0f * qxSin(0.01f * t));
         EXPECT_EQ(scene->m_movingTarget->GetLinearVelocity().x, wished.x - before.x);
         EXPECT_EQ(scene->m_movingTarget->GetLinearVelocity().y, wished.y - before.y);
     }

@@ -220,7 +220,14 @@ TEST(qxChainShape, SecondCreateDoesNotLeakTheFirstArray)
 {
     qxChainShape chain;
     chain.CreateChain(k_square, 4);
+#if GTEST_HAS_DEATH_TEST
     EXPECT_DEBUG_DEATH(chain.CreateLoop(k_square, 3), "m_vertices == nullptr");
+#elif defined(NDEBUG)
+    // Without death tests (WebAssembly has no fork) a release build runs the call, as EXPECT_DEBUG_DEATH would.
+    chain.CreateLoop(k_square, 3);
+#else
+    GTEST_SKIP() << "the debug build's failed assertion needs a death test";
+#endif
 #ifdef NDEBUG
     ASSERT_EQ(chain.m_count, 4);
     EXPECT_EQ(chain.GetChildCount(), 3);

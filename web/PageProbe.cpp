@@ -1,0 +1,74 @@
+// What the page's browser test reads of the running testbed, through Module.ccall.
+#include "testbed/framework/BitmapText.h"
+#include "testbed/framework/Shell.h"
+#include "testbed/framework/TestEntries.h"
+
+#include "cli/WorldHash.h"
+
+#include <emscripten.h>
+
+#include <cinttypes>
+#include <cstdio>
+
+extern "C"
+{
+
+    /// The catalog index of the running scene.
+    EMSCRIPTEN_KEEPALIVE int qxWebSceneIndex()
+    {
+        return Shell().testIndex;
+    }
+
+    /// The running scene's title.
+    EMSCRIPTEN_KEEPALIVE const char* qxWebSceneTitle()
+    {
+        return Shell().entry != nullptr ? Shell().entry->title : "";
+    }
+
+    /// How many pixels the overlay's text lights for `text`.
+    EMSCRIPTEN_KEEPALIVE int qxWebTextPixels(const char* text)
+    {
+        return BitmapTextLitPixels(text);
+    }
+
+    /// The live world's hash in hexadecimal: it changes from frame to frame while the scene moves.
+    EMSCRIPTEN_KEEPALIVE const char* qxWebLiveWorldHash()
+    {
+        static char text[32];
+        const Test* test = Shell().test;
+        std::snprintf(text, sizeof text, "%016" PRIx64, test != nullptr ? WorldHash(test->m_world) : 0u);
+        return text;
+    }
+
+    /// Whether the mouse is dragging a body.
+    EMSCRIPTEN_KEEPALIVE int qxWebDragging()
+    {
+        return Shell().test != nullptr && Shell().test->m_dragJoint != nullptr ? 1 : 0;
+    }
+
+    /// "x y" of the world point under canvas pixel (x, y).
+    EMSCRIPTEN_KEEPALIVE const char* qxWebScreenToWorld(int x, int y)
+    {
+        static char text[64];
+        const qxVec2 p = ConvertScreenToWorld(x, y);
+        std::snprintf(text, sizeof text, "%.9g %.9g", p.x, p.y);
+        return text;
+    }
+
+    /// "x y" of the first dynamic body's centre of mass in the world, or an empty text when there is none.
+    EMSCRIPTEN_KEEPALIVE const char* qxWebFirstDynamicBody()
+    {
+        static char text[64];
+        text[0] = '\0';
+        const Test* test = Shell().test;
+        for (const qxBody* b = test != nullptr ? test->m_world->GetBodyList() : nullptr; b != nullptr; b = b->GetNext())
+        {
+            if (b->GetType() == dynamicBody)
+            {
+                std::snprintf(text, sizeof text, "%.9g %.9g", b->GetWorldCenter().x, b->GetWorldCenter().y);
+                break;
+            }
+        }
+        return text;
+    }
+}

@@ -1,0 +1,66 @@
+// Serves a built page folder on 127.0.0.1 and opens it in headless Chromium, for the browser test and benchmark.
+import { execFileSync } from 'node:child_process';
+import { createReadStream, existsSync } from 'node:fs';
+import { createServer } from 'node:http';
+import { extname, join, resolve } from 'node:path';
+import puppeteer from 'puppeteer-core';
+
+const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm' };
+
+// Starts the server and the browser and loads the page; errors the page logs are collected in `errors`.
+export async function openPage(pageDir) {
+    const root = resolve(pageDir);
+    const server = createServer((request, response) => {
+        const path = join(root, decodeURIComponent(new URL(request.url, 'http://x').pathname));
+        const file = path.endsWith('/') ? join(path, 'index.html') : path;
+        if (!file.startsWith(root) || !existsSync(file)) {
+            response.writeHead(404).end();
+            return;
+        }
+        response.writeHead(200, { 'Content-Type': types[extname(file)] || 'application/octet-stream' });
+        createReadStream(file).pipe(response);
+    });
+    await new Promise((done) => server.listen(0, '127.0.0.1', done));
+    const browser = await puppeteer.launch({
+        executablePath: process.env.QX_CHROMIUM || '/usr/bin/chromium',
+        headless: true,
+        args: ['--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--window-size=800,600'],
+    });
+    const page = await browser.newPage();
+    await page.setViewport({ width: 800, height: 600 });
+    const errors = [];
+    page.on('console', (message) => {
+        if (message.type() === 'error') errors.push(message.text());
+    });
+    page.on('pageerror', (error) => errors.push(String(error)));
+    // Keep the drawing buffer after each frame so that the canvas can be read back.
+    await page.evaluateOnNewDocument(() => {
+        const getContext = HTMLCanvasElement.prototype.getContext;
+        HTMLCanvasElement.prototype.getContext = function (type, attributes) {
+            return getContext.call(this, type, Object.assign({}, attributes, { preserveDrawingBuffer: true }));
+        };
+    });
+    await page.goto(`http://127.0.0.1:${server.address().port}/`);
+    await page.waitForFunction(() => typeof Module !== 'undefined' && Module.calledRun === true, { timeout: 60000 });
+    const close = async () => {
+        await browser.close();
+        server.close();
+    };
+    return { page, errors, close };
+}
+
+// Calls an exported C function of the page with number arguments.
+export const call = (page, name, returns, args = []) =>
+    page.evaluate((n, r, a) => Module.ccall(n, r, a.map(() => 'number'), a), name, returns, args);
+
+// Waits for `count` of the browser's animation frames.
+export async function frames(page, count) {
+    for (let i = 0; i < count; i += 1) {
+        await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => done())));
+    }
+}
+
+// What `qorvath run SCENE --steps N` prints natively: its world hash and average times.
+export function nativeRun(qorvath, scene, steps) {
+    return execFileSync(qorvath, ['run', String(scene), '--steps', String(steps)]).toString();
+}
