@@ -1,6 +1,5 @@
 // What the engine's tests cannot do when built as WebAssembly and run by node, and the skips that say so.
-#ifndef QX_TESTS_WEBASSEMBLY_LIMITS_H
-#define QX_TESTS_WEBASSEMBLY_LIMITS_H
+#pragma once
 
 #include <gtest/gtest.h>
 
@@ -12,6 +11,4 @@
 #else
 #define QX_SKIP_WITHOUT_STDOUT_CAPTURE() static_cast<void>(0)
 #define QX_SKIP_WITHOUT_PROCESSES() static_cast<void>(0)
-#endif
-
 #endif
