@@ -1,5 +1,3 @@
-// bench: own-main
-//
 // Step cost of Qorvath side by side with Chipmunk2D 7 on the same worlds, plus a scaling series of
 // Qorvath alone (time and peak memory per body).
 //

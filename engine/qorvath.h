@@ -1,6 +1,5 @@
 // The whole public engine: a program needs only this header and the qorvath library.
-#ifndef QORVATH_H
-#define QORVATH_H
+#pragma once
 
 #include "engine/foundation/qxBlockAllocator.h"
 #include "engine/foundation/qxGrowableStack.h"
@@ -29,6 +28,7 @@
 #include "engine/dynamics/qxDraw.h"
 #include "engine/dynamics/qxFixture.h"
 #include "engine/dynamics/qxIsland.h"
+#include "engine/dynamics/qxSolverImpulse.h"
 #include "engine/dynamics/qxTimeStep.h"
 #include "engine/dynamics/qxWorld.h"
 #include "engine/dynamics/qxWorldCallbacks.h"
@@ -55,5 +55,3 @@
 #include "engine/joints/qxRopeJoint.h"
 #include "engine/joints/qxWeldJoint.h"
 #include "engine/joints/qxWheelJoint.h"
-
-#endif

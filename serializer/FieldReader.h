@@ -1,5 +1,4 @@
-#ifndef SERIVO_FIELD_READER_H
-#define SERIVO_FIELD_READER_H
+#pragma once
 
 #include <cfloat>
 #include <cstdint>
@@ -79,5 +78,3 @@ template <typename Visit> void ForEachElement(const Json::Value* array, Visit vi
     }
 }
 } // namespace serivo
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef SERIVO_HEX_FLOAT_H
-#define SERIVO_HEX_FLOAT_H
+#pragma once
 
 #include <string>
 
@@ -12,5 +11,3 @@ std::string FloatToHex(float value);
 // for any other string.
 bool HexToFloat(const std::string& text, float* value);
 } // namespace serivo
-
-#endif

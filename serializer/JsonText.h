@@ -1,5 +1,4 @@
-#ifndef SERIVO_JSON_TEXT_H
-#define SERIVO_JSON_TEXT_H
+#pragma once
 
 #include <string>
 
@@ -16,5 +15,3 @@ std::string WriteJson(const Json::Value& value);
 // text that is not JSON, including text nested deeper than the parser allows.
 bool ParseJson(const std::string& text, Json::Value* root, std::string* errors);
 } // namespace serivo
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef SERIVO_REPLACE_FILE_H
-#define SERIVO_REPLACE_FILE_H
+#pragma once
 
 #include <string>
 
@@ -20,5 +19,3 @@ enum class FileWrite
 // a pipe) cannot be replaced and is written in place.
 FileWrite ReplaceFile(const std::string& path, const std::string& text);
 } // namespace serivo
-
-#endif

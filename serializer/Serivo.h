@@ -1,5 +1,4 @@
-#ifndef SERIVO_H
-#define SERIVO_H
+#pragma once
 
 #include <map>
 #include <string>
@@ -104,5 +103,3 @@ private:
     std::map<qxFixture*, std::string> m_fixtureNames;
     std::map<qxJoint*, std::string> m_jointNames;
 };
-
-#endif

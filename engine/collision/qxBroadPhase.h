@@ -1,5 +1,4 @@
-#ifndef QX_BROAD_PHASE_H
-#define QX_BROAD_PHASE_H
+#pragma once
 
 #include "engine/collision/qxCollision.h"
 #include "engine/collision/qxDynamicTree.h"
@@ -159,5 +158,3 @@ template <typename T> inline void qxBroadPhase::UpdatePairs(T* callback)
         }
     }
 }
-
-#endif

@@ -178,6 +178,80 @@ void qxEPCollider::Collide(qxManifold* manifold, const qxEdgeShape* edgeA, const
         offset2 = qxDot(m_normal2, m_centroidB - m_v2);
     }
 
+    ChooseNormalRange(hasVertex0, hasVertex3, convex1, convex2, offset0, offset1, offset2);
+    TransformPolygon(polygonB);
+
+    m_radius = 2.0f * qx_polygonSkin;
+
+    manifold->pointCount = 0;
+
+    qxEdgePolygonAxis edgeAxis = ComputeEdgeSeparation();
+    if (edgeAxis.separation > m_radius)
+    {
+        return;
+    }
+
+    qxEdgePolygonAxis polygonAxis = ComputePolygonSeparation();
+    if (polygonAxis.type != qxEdgePolygonAxis::noAxis && polygonAxis.separation > m_radius)
+    {
+        return;
+    }
+
+    // Prefer the edge's face unless the polygon's is clearly better, so the manifold does not flicker.
+    const float relativeTolerance = 0.98f;
+    const float absoluteTolerance = 0.001f;
+
+    qxEdgePolygonAxis primaryAxis;
+    if (polygonAxis.type == qxEdgePolygonAxis::noAxis)
+    {
+        primaryAxis = edgeAxis;
+    }
+    else if (polygonAxis.separation > relativeTolerance * edgeAxis.separation + absoluteTolerance)
+    {
+        primaryAxis = polygonAxis;
+    }
+    else
+    {
+        primaryAxis = edgeAxis;
+    }
+
+    manifold->type = primaryAxis.type == qxEdgePolygonAxis::edgeAxis ? qxManifold::faceA : qxManifold::faceB;
+
+    qxClipVertex ie[2];
+    qxClipReferenceFace rf;
+    FindIncidentEdge(primaryAxis, ie, &rf);
+
+    rf.sideNormal1.Set(rf.normal.y, -rf.normal.x);
+    rf.sideNormal2 = -rf.sideNormal1;
+    rf.sideOffset1 = qxDot(rf.sideNormal1, rf.point1);
+    rf.sideOffset2 = qxDot(rf.sideNormal2, rf.point2);
+
+    // Clip the incident edge against the side planes of the reference face; both ends must survive.
+    qxClipVertex clipPoints1[2];
+    qxClipVertex clipPoints2[2];
+    int32 np;
+
+    np = qxClipSegmentToLine(clipPoints1, ie, rf.sideNormal1, rf.sideOffset1, rf.index1);
+    if (np < qx_manifoldPointCapacity)
+    {
+        return;
+    }
+
+    np = qxClipSegmentToLine(clipPoints2, clipPoints1, rf.sideNormal2, rf.sideOffset2, rf.index2);
+    if (np < qx_manifoldPointCapacity)
+    {
+        return;
+    }
+
+    WriteManifold(manifold, polygonB, primaryAxis, rf, clipPoints2);
+}
+
+// The neighbours' convexity and the polygon centroid's offsets from the three edge lines decide the side the polygon
+// is on and the range of normals the contact may take. The cases are one table of the possible neighbour
+// configurations, kept together so they read against each other.
+void qxEPCollider::ChooseNormalRange(bool hasVertex0, bool hasVertex3, bool convex1, bool convex2, float offset0,
+                                     float offset1, float offset2)
+{
     // Which side the polygon is on, and the range of normals the neighbours leave to this edge.
     if (hasVertex0 && hasVertex3)
     {
@@ -332,7 +406,10 @@ void qxEPCollider::Collide(qxManifold* manifold, const qxEdgeShape* edgeA, const
             m_upperLimit = m_normal1;
         }
     }
+}
 
+void qxEPCollider::TransformPolygon(const qxPolygonShape* polygonB)
+{
     // The polygon in the edge's frame.
     m_polygonB.count = polygonB->m_count;
     for (int32 i = 0; i < polygonB->m_count; ++i)
@@ -340,47 +417,15 @@ void qxEPCollider::Collide(qxManifold* manifold, const qxEdgeShape* edgeA, const
         m_polygonB.vertices[i] = qxMul(m_xf, polygonB->m_vertices[i]);
         m_polygonB.normals[i] = qxMul(m_xf.rotation, polygonB->m_normals[i]);
     }
+}
 
-    m_radius = 2.0f * qx_polygonSkin;
-
-    manifold->pointCount = 0;
-
-    qxEdgePolygonAxis edgeAxis = ComputeEdgeSeparation();
-    if (edgeAxis.separation > m_radius)
-    {
-        return;
-    }
-
-    qxEdgePolygonAxis polygonAxis = ComputePolygonSeparation();
-    if (polygonAxis.type != qxEdgePolygonAxis::noAxis && polygonAxis.separation > m_radius)
-    {
-        return;
-    }
-
-    // Prefer the edge's face unless the polygon's is clearly better, so the manifold does not flicker.
-    const float relativeTolerance = 0.98f;
-    const float absoluteTolerance = 0.001f;
-
-    qxEdgePolygonAxis primaryAxis;
-    if (polygonAxis.type == qxEdgePolygonAxis::noAxis)
-    {
-        primaryAxis = edgeAxis;
-    }
-    else if (polygonAxis.separation > relativeTolerance * edgeAxis.separation + absoluteTolerance)
-    {
-        primaryAxis = polygonAxis;
-    }
-    else
-    {
-        primaryAxis = edgeAxis;
-    }
-
-    qxClipVertex ie[2];
-    qxClipReferenceFace rf;
+// The incident edge (two clip vertices) and the reference face of the primary axis.
+void qxEPCollider::FindIncidentEdge(const qxEdgePolygonAxis& primaryAxis, qxClipVertex ie[2],
+                                    qxClipReferenceFace* rfOut) const
+{
+    qxClipReferenceFace& rf = *rfOut;
     if (primaryAxis.type == qxEdgePolygonAxis::edgeAxis)
     {
-        manifold->type = qxManifold::faceA;
-
         // The incident edge is the polygon edge most anti-parallel to the edge normal.
         int32 bestIndex = 0;
         float bestValue = qxDot(m_normal, m_polygonB.normals[0]);
@@ -422,8 +467,6 @@ void qxEPCollider::Collide(qxManifold* manifold, const qxEdgeShape* edgeA, const
     }
     else
     {
-        manifold->type = qxManifold::faceB;
-
         uint8 face = static_cast<uint8>(primaryAxis.index);
         ie[0].v = m_v1;
         ie[0].id = qxMakeContactID(0, face, qxContactFeature::vertex, qxContactFeature::face);
@@ -437,29 +480,13 @@ void qxEPCollider::Collide(qxManifold* manifold, const qxEdgeShape* edgeA, const
         rf.point2 = m_polygonB.vertices[rf.index2];
         rf.normal = m_polygonB.normals[rf.index1];
     }
+}
 
-    rf.sideNormal1.Set(rf.normal.y, -rf.normal.x);
-    rf.sideNormal2 = -rf.sideNormal1;
-    rf.sideOffset1 = qxDot(rf.sideNormal1, rf.point1);
-    rf.sideOffset2 = qxDot(rf.sideNormal2, rf.point2);
-
-    // Clip the incident edge against the side planes of the reference face; both ends must survive.
-    qxClipVertex clipPoints1[2];
-    qxClipVertex clipPoints2[2];
-    int32 np;
-
-    np = qxClipSegmentToLine(clipPoints1, ie, rf.sideNormal1, rf.sideOffset1, rf.index1);
-    if (np < qx_manifoldPointCapacity)
-    {
-        return;
-    }
-
-    np = qxClipSegmentToLine(clipPoints2, clipPoints1, rf.sideNormal2, rf.sideOffset2, rf.index2);
-    if (np < qx_manifoldPointCapacity)
-    {
-        return;
-    }
-
+// The clipped points within reach become the manifold's, in the frame of the face they were found against.
+void qxEPCollider::WriteManifold(qxManifold* manifold, const qxPolygonShape* polygonB,
+                                 const qxEdgePolygonAxis& primaryAxis, const qxClipReferenceFace& rf,
+                                 const qxClipVertex clipPoints2[2]) const
+{
     if (primaryAxis.type == qxEdgePolygonAxis::edgeAxis)
     {
         manifold->localNormal = rf.normal;

@@ -1,5 +1,4 @@
-#ifndef QX_COLLISION_H
-#define QX_COLLISION_H
+#pragma once
 
 #include "engine/foundation/qxMath.h"
 
@@ -193,5 +192,3 @@ void qxCollideEdgeAndCircle(qxManifold* manifold, const qxEdgeShape* edgeA, cons
 
 void qxCollideEdgeAndPolygon(qxManifold* manifold, const qxEdgeShape* edgeA, const qxTransform& xfA,
                              const qxPolygonShape* polygonB, const qxTransform& xfB);
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef QX_DISTANCE_H
-#define QX_DISTANCE_H
+#pragma once
 
 #include "engine/foundation/qxMath.h"
 
@@ -146,5 +145,3 @@ void qxDistance(qxDistanceOutput* output, qxSimplexCache* cache, const qxDistanc
 // True when child indexA of A and child indexB of B, radii included, overlap.
 bool qxTestOverlap(const qxShape* shapeA, int32 indexA, const qxShape* shapeB, int32 indexB, const qxTransform& xfA,
                    const qxTransform& xfB);
-
-#endif

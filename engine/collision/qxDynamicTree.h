@@ -1,5 +1,4 @@
-#ifndef QX_DYNAMIC_TREE_H
-#define QX_DYNAMIC_TREE_H
+#pragma once
 
 #include "engine/collision/qxCollision.h"
 #include "engine/foundation/qxGrowableStack.h"
@@ -241,5 +240,3 @@ template <typename T> inline void qxDynamicTree::RayCast(T* callback, const qxRa
         }
     }
 }
-
-#endif

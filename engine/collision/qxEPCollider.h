@@ -1,5 +1,4 @@
-#ifndef QX_EP_COLLIDER_H
-#define QX_EP_COLLIDER_H
+#pragma once
 
 #include "engine/collision/qxCollision.h"
 #include "engine/foundation/qxMath.h"
@@ -48,6 +47,20 @@ public:
     void Collide(qxManifold* manifold, const qxEdgeShape* edgeA, const qxTransform& xfA, const qxPolygonShape* polygonB,
                  const qxTransform& xfB);
 
+    // The side the polygon is on and the range of normals the edge's neighbours leave to the contact.
+    void ChooseNormalRange(bool hasVertex0, bool hasVertex3, bool convex1, bool convex2, float offset0, float offset1,
+                           float offset2);
+
+    // The polygon in the edge's frame.
+    void TransformPolygon(const qxPolygonShape* polygonB);
+
+    // The incident edge and the reference face it is clipped against, for the chosen axis.
+    void FindIncidentEdge(const qxEdgePolygonAxis& primaryAxis, qxClipVertex ie[2], qxClipReferenceFace* rf) const;
+
+    // The clipped points within reach, written as the manifold's points.
+    void WriteManifold(qxManifold* manifold, const qxPolygonShape* polygonB, const qxEdgePolygonAxis& primaryAxis,
+                       const qxClipReferenceFace& rf, const qxClipVertex clipPoints2[2]) const;
+
     // Smallest separation of the polygon's vertices along the edge normal facing it.
     qxEdgePolygonAxis ComputeEdgeSeparation() const;
 
@@ -64,5 +77,3 @@ public:
     float m_radius;
     bool m_front;
 };
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef QX_TIME_OF_IMPACT_H
-#define QX_TIME_OF_IMPACT_H
+#pragma once
 
 #include "engine/collision/qxDistance.h"
 #include "engine/foundation/qxMath.h"
@@ -67,5 +66,3 @@ extern int32 qx_toiMaxRootIters;
 // Earliest fraction in [0, tMax] at which the two swept proxies come within a small target separation. The
 // sweeps' angles may be any size; they are normalized on a copy.
 void qxTimeOfImpact(qxTOIOutput* output, const qxTOIInput* input);
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef QX_BODY_H
-#define QX_BODY_H
+#pragma once
 
 #include "engine/foundation/qxInputCheck.h"
 #include "engine/foundation/qxMath.h"
@@ -14,7 +13,7 @@ struct qxFixtureDef;
 struct qxJointLink;
 struct qxContactLink;
 
-// Stored as a 32-bit integer; the world dump writes the number.
+/// Stored as a 32-bit integer; the world dump writes the number.
 enum qxBodyType
 {
     staticBody = 0,
@@ -22,6 +21,7 @@ enum qxBodyType
     dynamicBody = 2
 };
 
+/// Everything needed to create a body; the world copies it.
 struct qxBodyDef
 {
     qxBodyDef()
@@ -42,28 +42,43 @@ struct qxBodyDef
         gravityScale = 1.0f;
     }
 
+    /// Static (never moves), kinematic (moves by its velocity only) or dynamic (moved by forces and contacts).
     qxBodyType type;
+    /// World position of the body origin, in metres.
     qxVec2 position;
+    /// World angle in radians.
     float angle;
+    /// Velocity of the body origin, in m/s.
     qxVec2 linearVelocity;
+    /// Angular velocity in rad/s.
     float angularVelocity;
+    /// Damping of the linear velocity, in 1/s (0 for none).
     float linearDamping;
+    /// Damping of the angular velocity, in 1/s (0 for none).
     float angularDamping;
+    /// Whether the body may fall asleep when it comes to rest.
     bool allowSleep;
+    /// Whether the body starts awake.
     bool awake;
+    /// Whether the body never rotates (infinite rotational inertia).
     bool fixedRotation;
+    /// Whether the time-of-impact pass also protects the body against other dynamic bodies (for fast, small bodies).
     bool bullet;
+    /// Whether the body starts in the simulation; an inactive one has no contacts.
     bool active;
+    /// Application data; the engine never reads it.
     void* userData;
+    /// Multiplies the world's gravity for this body.
     float gravityScale;
 };
 
-// True when every number of the definition is finite and its type is a body type.
+/// True when every number of the definition is finite and its type is a body type.
 bool qxIsValid(const qxBodyDef& def);
 
-// True for mass data SetMassData takes: finite numbers and a mass that is not subnormal (its inverse is a float).
+/// True for mass data SetMassData takes: finite numbers and a mass that is not subnormal (its inverse is a float).
 bool qxIsValid(const qxMassData& data);
 
+/// A rigid body: a pose, velocities, mass and the fixtures that give it shape.
 class qxBody
 {
 public:
@@ -79,72 +94,111 @@ public:
         destroyPendingFlag = 0x0040
     };
 
-    // Null while the world is locked.
+    /// Attaches a fixture made from the definition; its density updates the body's mass.
+    /// Null while the world is locked.
     qxFixture* CreateFixture(const qxFixtureDef* def);
+    /// Attaches a fixture of the shape with a density in kg/m² and default friction.
     qxFixture* CreateFixture(const qxShape* shape, float density);
 
-    // The fixture must belong to this body. Ignored while the world is locked.
+    /// Detaches and destroys a fixture, with its contacts; the mass is recomputed.
+    /// The fixture must belong to this body. Ignored while the world is locked.
     void DestroyFixture(qxFixture* fixture);
 
-    // Moves the body origin and finds the contacts at the new place before returning. The setters and the apply
-    // operations ignore numbers that are not finite (and assert on them in builds with assertions).
+    /// Places the body origin at a position (m) and angle (rad) at once.
+    /// Moves the body origin and finds the contacts at the new place before returning. The setters and the apply
+    /// operations ignore numbers that are not finite (and assert on them in builds with assertions).
     void SetTransform(const qxVec2& position, float angle);
 
+    /// The body origin's pose.
     const qxTransform& GetTransform() const { return m_transform; }
+    /// World position of the body origin, in metres.
     const qxVec2& GetPosition() const { return m_transform.position; }
+    /// World angle in radians.
     float GetAngle() const { return m_sweep.angle; }
+    /// World position of the centre of mass, in metres.
     const qxVec2& GetWorldCenter() const { return m_sweep.center; }
+    /// Centre of mass relative to the body origin, in metres.
     const qxVec2& GetLocalCenter() const { return m_sweep.localCenter; }
+    /// The motion over the current step, used by the time-of-impact pass.
     const qxSweep& GetSweep() const { return m_sweep; }
 
+    /// Velocity of the centre of mass in m/s; wakes the body unless it is zero.
     void SetLinearVelocity(const qxVec2& v);
+    /// Velocity of the centre of mass, in m/s.
     const qxVec2& GetLinearVelocity() const { return m_linearVelocity; }
+    /// Angular velocity in rad/s; wakes the body unless it is zero.
     void SetAngularVelocity(float omega);
+    /// Angular velocity in rad/s.
     float GetAngularVelocity() const { return m_angularVelocity; }
 
+    /// Adds a force (N) at a world point (m) until forces are cleared; wakes the body.
     void ApplyForce(const qxVec2& force, const qxVec2& point);
+    /// Adds a torque (N·m) until forces are cleared; wakes the body.
     void ApplyTorque(float torque);
+    /// Changes the velocity at once by an impulse (N·s) at a world point (m); wakes the body.
     void ApplyLinearImpulse(const qxVec2& impulse, const qxVec2& point);
+    /// Changes the angular velocity at once by an angular impulse (kg·m²/s); wakes the body.
     void ApplyAngularImpulse(float impulse);
 
+    /// The force accumulated for the next step, in newtons.
     const qxVec2& GetForce() const { return m_force; }
+    /// The torque accumulated for the next step, in N·m.
     float GetTorque() const { return m_torque; }
 
+    /// Mass in kilograms.
     float GetMass() const { return m_mass; }
-    // Rotational inertia about the body origin.
+    /// Rotational inertia about the body origin, in kg·m².
     float GetInertia() const { return m_inertia + m_mass * qxDot(m_sweep.localCenter, m_sweep.localCenter); }
+    /// Mass (kg), centre (m, local) and inertia about the origin (kg·m²).
     void GetMassData(qxMassData* data) const;
-    // The inertia is taken about the body origin and should exceed mass * |center|^2; otherwise the body gets no
-    // rotational inertia. Ignored while locked, for bodies that are not dynamic, and for data that is not finite or
-    // whose mass is too small for its inverse to be a float.
+    /// Overrides the mass the fixtures give.
+    /// The inertia is taken about the body origin and should exceed mass * |center|^2; otherwise the body gets no
+    /// rotational inertia. Ignored while locked, for bodies that are not dynamic, and for data that is not finite or
+    /// whose mass is too small for its inverse to be a float.
     void SetMassData(const qxMassData* data);
+    /// Recomputes the mass from the fixtures' densities.
     void ResetMassData();
 
+    /// A point given relative to the body origin, in world coordinates.
     qxVec2 GetWorldPoint(const qxVec2& localPoint) const { return qxMul(m_transform, localPoint); }
+    /// A direction given in the body's frame, rotated into the world's.
     qxVec2 GetWorldVector(const qxVec2& localVector) const { return qxMul(m_transform.rotation, localVector); }
+    /// A world point relative to the body origin.
     qxVec2 GetLocalPoint(const qxVec2& worldPoint) const { return qxMulT(m_transform, worldPoint); }
+    /// A world direction in the body's frame.
     qxVec2 GetLocalVector(const qxVec2& worldVector) const { return qxMulT(m_transform.rotation, worldVector); }
+    /// Velocity (m/s) of the body's material at a world point.
     qxVec2 GetLinearVelocityFromWorldPoint(const qxVec2& worldPoint) const
     {
         return m_linearVelocity + qxCross(m_angularVelocity, worldPoint - m_sweep.center);
     }
+    /// Velocity (m/s) of the body's material at a point given in the body's frame.
     qxVec2 GetLinearVelocityFromLocalPoint(const qxVec2& localPoint) const
     {
         return GetLinearVelocityFromWorldPoint(GetWorldPoint(localPoint));
     }
 
+    /// Linear damping in 1/s.
     float GetLinearDamping() const { return m_linearDamping; }
+    /// Linear damping in 1/s; ignored when not finite.
     void SetLinearDamping(float damping) { qxAssignValid(m_linearDamping, damping); }
+    /// Angular damping in 1/s.
     float GetAngularDamping() const { return m_angularDamping; }
+    /// Angular damping in 1/s; ignored when not finite.
     void SetAngularDamping(float damping) { qxAssignValid(m_angularDamping, damping); }
+    /// Multiplier on the world's gravity.
     float GetGravityScale() const { return m_gravityScale; }
+    /// Multiplier on the world's gravity; ignored when not finite.
     void SetGravityScale(float scale) { qxAssignValid(m_gravityScale, scale); }
 
-    // Ignored while the world is locked or when the type does not change. The world stays locked while the
-    // contacts it destroys are reported.
+    /// Changes the body to static, kinematic or dynamic; its mass and contacts follow.
+    /// Ignored while the world is locked or when the type does not change. The world stays locked while the
+    /// contacts it destroys are reported.
     void SetType(qxBodyType type);
+    /// Static, kinematic or dynamic.
     qxBodyType GetType() const { return m_type; }
 
+    /// Whether the time-of-impact pass also guards the body against other dynamic bodies.
     void SetBullet(bool flag)
     {
         if (flag)
@@ -156,8 +210,10 @@ public:
             m_flags &= ~bulletFlag;
         }
     }
+    /// Whether the body is treated as a bullet.
     bool IsBullet() const { return (m_flags & bulletFlag) == bulletFlag; }
 
+    /// Whether the body may sleep; forbidding it wakes the body.
     void SetSleepingAllowed(bool flag)
     {
         if (flag)
@@ -170,8 +226,10 @@ public:
             SetAwake(true);
         }
     }
+    /// Whether the body may sleep.
     bool IsSleepingAllowed() const { return (m_flags & allowSleepFlag) == allowSleepFlag; }
 
+    /// Wakes the body, or puts it to sleep with its velocities and forces cleared.
     void SetAwake(bool flag)
     {
         if (flag)
@@ -192,35 +250,52 @@ public:
             m_torque = 0.0f;
         }
     }
+    /// Whether the body is simulated this step.
     bool IsAwake() const { return (m_flags & awakeFlag) == awakeFlag; }
 
-    // Ignored while the world is locked. An inactive body has no proxies and no contacts; its joints stay.
+    /// Takes the body in or out of the simulation.
+    /// Ignored while the world is locked. An inactive body has no proxies and no contacts; its joints stay.
     void SetActive(bool flag);
+    /// Whether the body takes part in the simulation.
     bool IsActive() const { return (m_flags & activeFlag) == activeFlag; }
 
+    /// Whether the body never rotates.
     bool IsFixedRotation() const { return (m_flags & fixedRotationFlag) == fixedRotationFlag; }
 
+    /// The first fixture; follow qxFixture::GetNext.
     qxFixture* GetFixtureList() { return m_fixtureList; }
+    /// The first fixture; follow qxFixture::GetNext.
     const qxFixture* GetFixtureList() const { return m_fixtureList; }
+    /// Fixtures on the body.
     int32 GetFixtureCount() const { return m_fixtureCount; }
+    /// The first link to a joint of this body.
     qxJointLink* GetJointList() { return m_jointList; }
+    /// The first link to a joint of this body.
     const qxJointLink* GetJointList() const { return m_jointList; }
+    /// The first link to a contact of this body.
     qxContactLink* GetContactList() { return m_contactList; }
+    /// The first link to a contact of this body.
     const qxContactLink* GetContactList() const { return m_contactList; }
 
+    /// The next body in the world's list.
     qxBody* GetNext() { return m_next; }
+    /// The next body in the world's list.
     const qxBody* GetNext() const { return m_next; }
 
+    /// Application data.
     void* GetUserData() const { return m_userData; }
+    /// Application data; the engine never reads it.
     void SetUserData(void* data) { m_userData = data; }
 
+    /// The world that owns the body.
     qxWorld* GetWorld() { return m_world; }
+    /// The world that owns the body.
     const qxWorld* GetWorld() const { return m_world; }
 
-    // False when neither body is dynamic or a joint between them forbids collision.
+    /// False when neither body is dynamic or a joint between them forbids collision.
     bool ShouldCollide(const qxBody* other) const;
 
-    // Updates the broad-phase with the box swept from the start to the end of the step.
+    /// Updates the broad-phase with the box swept from the start to the end of the step.
     void SynchronizeFixtures();
 
     void SynchronizeTransform()
@@ -229,7 +304,7 @@ public:
         m_transform.position = m_sweep.center - qxMul(m_transform.rotation, m_sweep.localCenter);
     }
 
-    // Moves the body back to the fraction alpha of the step (time of impact).
+    /// Moves the body back to the fraction alpha of the step (time of impact).
     void Advance(float alpha)
     {
         m_sweep.Advance(alpha);
@@ -238,7 +313,7 @@ public:
         SynchronizeTransform();
     }
 
-    // Writes this body and its fixtures as source text; the index is m_islandIndex.
+    /// Writes this body and its fixtures as source text; the index is m_islandIndex.
     void Dump();
 
 private:
@@ -298,4 +373,9 @@ private:
     void* m_userData;
 };
 
-#endif
+/// Wakes the two bodies a joint or a contact connects.
+inline void qxWakeBodies(qxBody* bodyA, qxBody* bodyB)
+{
+    bodyA->SetAwake(true);
+    bodyB->SetAwake(true);
+}

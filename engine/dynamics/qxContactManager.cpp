@@ -245,8 +245,7 @@ void qxContactManager::AddPair(void* proxyUserDataA, void* proxyUserDataB)
     }
     bodyB->m_contactList = &c->m_linkB;
 
-    bodyA->SetAwake(true);
-    bodyB->SetAwake(true);
+    qxWakeBodies(bodyA, bodyB);
 
     ++m_contactCount;
 }

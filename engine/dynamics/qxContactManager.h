@@ -1,5 +1,4 @@
-#ifndef QX_CONTACT_MANAGER_H
-#define QX_CONTACT_MANAGER_H
+#pragma once
 
 #include "engine/collision/qxBroadPhase.h"
 #include "engine/dynamics/qxWorldCallbacks.h"
@@ -35,5 +34,3 @@ public:
     qxContactListener* m_contactListener;
     qxBlockAllocator* m_allocator;
 };
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef QX_FIXTURE_H
-#define QX_FIXTURE_H
+#pragma once
 
 #include <cassert>
 
@@ -12,7 +11,8 @@ class qxBlockAllocator;
 class qxBroadPhase;
 class qxFixture;
 
-// Collision filtering data. Equal non-zero groups decide alone: positive always collide, negative never.
+/// Which fixtures collide: A and B collide when A's category is in B's mask and B's in A's.
+/// Collision filtering data. Equal non-zero groups decide alone: positive always collide, negative never.
 struct qxFilter
 {
     qxFilter()
@@ -22,11 +22,15 @@ struct qxFilter
         groupIndex = 0;
     }
 
+    /// The categories this fixture belongs to, one bit each.
     uint16 categoryBits;
+    /// The categories this fixture collides with.
     uint16 maskBits;
+    /// Non-zero: fixtures of the same group always (positive) or never (negative) collide.
     int16 groupIndex;
 };
 
+/// Everything needed to create a fixture; the body copies it.
 struct qxFixtureDef
 {
     qxFixtureDef()
@@ -39,21 +43,29 @@ struct qxFixtureDef
         isSensor = false;
     }
 
-    // Cloned by the fixture; the caller keeps ownership of this one.
+    /// The shape, in the body's frame.
+    /// Cloned by the fixture; the caller keeps ownership of this one.
     const qxShape* shape;
+    /// Application data; the engine never reads it.
     void* userData;
+    /// Coulomb friction coefficient, usually in [0, 1]; a pair mixes theirs as sqrt(a * b).
     float friction;
+    /// Bounciness in [0, 1]; a pair takes the larger one.
     float restitution;
+    /// Mass per area in kg/m²; zero leaves the fixture massless.
     float density;
+    /// A sensor reports contacts but never pushes back.
     bool isSensor;
+    /// Collision filtering data.
     qxFilter filter;
 };
 
-// True when the definition has a valid shape (qxIsValid on shapes), finite material numbers with a friction not
-// below zero, and, with a density, finite mass properties.
+/// True when the definition has a valid shape (qxIsValid on shapes), finite material numbers with a friction not
+/// below zero, and, with a density, finite mass properties.
 bool qxIsValid(const qxFixtureDef& def);
 
-// One broad-phase proxy per shape child; its address is the proxy's user data.
+/// A shape child's place in the broad-phase.
+/// One broad-phase proxy per shape child; its address is the proxy's user data.
 struct qxFixtureProxy
 {
     qxAABB aabb;
@@ -62,43 +74,65 @@ struct qxFixtureProxy
     int32 proxyId;
 };
 
+/// A shape attached to a body, with its material and filter.
 class qxFixture
 {
 public:
+    /// The kind of the shape.
     qxShape::Type GetType() const { return m_shape->GetType(); }
+    /// The fixture's own copy of the shape, in the body's frame.
     qxShape* GetShape() { return m_shape; }
+    /// The fixture's own copy of the shape, in the body's frame.
     const qxShape* GetShape() const { return m_shape; }
 
-    // Wakes the body when the switch changes; existing contacts read it anew at their next update.
+    /// Turns the fixture into a sensor or back.
+    /// Wakes the body when the switch changes; existing contacts read it anew at their next update.
     void SetSensor(bool sensor);
+    /// Whether the fixture only detects contacts.
     bool IsSensor() const { return m_isSensor; }
 
-    // Existing contacts of this fixture are filtered again at the next collision pass.
+    /// Replaces the collision filter.
+    /// Existing contacts of this fixture are filtered again at the next collision pass.
     void SetFilterData(const qxFilter& filter);
+    /// The collision filter.
     const qxFilter& GetFilterData() const { return m_filter; }
+    /// Makes existing contacts ask the filter again, after the filtering rule itself changed.
     void Refilter();
 
+    /// The body the fixture is attached to.
     qxBody* GetBody() { return m_body; }
+    /// The body the fixture is attached to.
     const qxBody* GetBody() const { return m_body; }
+    /// The body's next fixture.
     qxFixture* GetNext() { return m_next; }
+    /// The body's next fixture.
     const qxFixture* GetNext() const { return m_next; }
 
+    /// Application data.
     void* GetUserData() const { return m_userData; }
+    /// Application data; the engine never reads it.
     void SetUserData(void* data) { m_userData = data; }
 
+    /// Whether a world point (m) lies inside the shape.
     bool TestPoint(const qxVec2& p) const { return m_shape->TestPoint(m_body->GetTransform(), p); }
+    /// Casts a ray against one child of the shape, in world coordinates.
     bool RayCast(qxRayCastOutput* output, const qxRayCastInput& input, int32 childIndex) const
     {
         return m_shape->RayCast(output, input, m_body->GetTransform(), childIndex);
     }
+    /// Mass, centre and inertia this fixture alone contributes.
     void GetMassData(qxMassData* massData) const { m_shape->ComputeMass(massData, m_density); }
 
-    // Changing the density does not recompute the body's mass: call ResetMassData for that. The three material
-    // setters ignore a number that is not finite.
+    /// Density in kg/m².
+    /// Changing the density does not recompute the body's mass: call ResetMassData for that. The three material
+    /// setters ignore a number that is not finite.
     void SetDensity(float density) { qxAssignValid(m_density, density); }
+    /// Density in kg/m².
     float GetDensity() const { return m_density; }
+    /// Friction coefficient.
     float GetFriction() const { return m_friction; }
-    // Ignored below zero too: friction is mixed by a square root.
+    /// Friction coefficient; existing contacts keep their mixed value.
+    /// Ignored below zero too: friction is mixed by a square root.
     void SetFriction(float friction)
     {
         if (qxAcceptInput(qxIsValid(friction) && friction >= 0.0f))
@@ -106,19 +140,23 @@ public:
             m_friction = friction;
         }
     }
+    /// Restitution in [0, 1].
     float GetRestitution() const { return m_restitution; }
+    /// Restitution in [0, 1]; existing contacts keep their mixed value.
     void SetRestitution(float restitution) { qxAssignValid(m_restitution, restitution); }
 
-    // The fat box the broad-phase holds for a child, as last synchronised.
+    /// The fat box the broad-phase holds for a child, as last synchronised.
     const qxAABB& GetAABB(int32 childIndex) const
     {
         assert(0 <= childIndex && childIndex < m_proxyCount);
         return m_proxies[childIndex].aabb;
     }
+    /// Broad-phase proxies: one per shape child while the body is active, none otherwise.
     int32 GetProxyCount() const { return m_proxyCount; }
+    /// The broad-phase proxies.
     const qxFixtureProxy* GetProxies() const { return m_proxies; }
 
-    // Writes the fixture block of the world dump.
+    /// Writes the fixture block of the world dump.
     void Dump(int32 bodyIndex);
 
 private:
@@ -156,5 +194,3 @@ private:
 
     void* m_userData;
 };
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef QX_ISLAND_H
-#define QX_ISLAND_H
+#pragma once
 
 #include "engine/foundation/qxMath.h"
 #include "engine/dynamics/qxTimeStep.h"
@@ -75,5 +74,3 @@ public:
     int32 m_contactCapacity;
     int32 m_jointCapacity;
 };
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef QX_TIME_STEP_H
-#define QX_TIME_STEP_H
+#pragma once
 
 #include "engine/foundation/qxMath.h"
 
@@ -64,5 +63,3 @@ struct qxContactSolverDef
     qxSolverVelocity* velocities;
     qxStackAllocator* allocator;
 };
-
-#endif

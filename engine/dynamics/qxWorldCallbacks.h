@@ -1,5 +1,4 @@
-#ifndef QX_WORLD_CALLBACKS_H
-#define QX_WORLD_CALLBACKS_H
+#pragma once
 
 #include "engine/foundation/qxSettings.h"
 #include "engine/foundation/qxMath.h"
@@ -73,5 +72,3 @@ public:
 
     virtual float ReportFixture(qxFixture* fixture, const qxVec2& point, const qxVec2& normal, float fraction) = 0;
 };
-
-#endif

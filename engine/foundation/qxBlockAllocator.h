@@ -1,5 +1,4 @@
-#ifndef QX_BLOCK_ALLOCATOR_H
-#define QX_BLOCK_ALLOCATOR_H
+#pragma once
 
 #include "engine/foundation/qxSettings.h"
 
@@ -58,5 +57,3 @@ private:
     // Pass-through mode: the blocks handed out and not yet freed, newest first.
     qxHeapBlock* m_heapBlocks;
 };
-
-#endif

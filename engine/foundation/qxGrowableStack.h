@@ -1,5 +1,4 @@
-#ifndef QX_GROWABLE_STACK_H
-#define QX_GROWABLE_STACK_H
+#pragma once
 
 #include "engine/foundation/qxSettings.h"
 
@@ -62,5 +61,3 @@ private:
     int32 m_count;
     int32 m_capacity;
 };
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef QX_INPUT_CHECK_H
-#define QX_INPUT_CHECK_H
+#pragma once
 
 #include <cassert>
 #include <cfloat>
@@ -45,5 +44,3 @@ inline void qxAssignNormal(float& target, float value)
         target = value;
     }
 }
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef QX_MATH_H
-#define QX_MATH_H
+#pragma once
 
 #include "engine/foundation/qxSettings.h"
 #include "engine/foundation/qxTrig.h"
@@ -468,5 +467,3 @@ template <typename T> inline void qxSwap(T& a, T& b)
     a = b;
     b = tmp;
 }
-
-#endif

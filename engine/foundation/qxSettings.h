@@ -1,5 +1,4 @@
-#ifndef QX_SETTINGS_H
-#define QX_SETTINGS_H
+#pragma once
 
 #include <cassert>
 #include <cstddef>
@@ -65,5 +64,3 @@ struct qxVersion
 };
 
 extern qxVersion qx_version;
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef QX_STACK_ALLOCATOR_H
-#define QX_STACK_ALLOCATOR_H
+#pragma once
 
 #include "engine/foundation/qxSettings.h"
 
@@ -52,5 +51,3 @@ private:
     qxStackEntry m_entries[qx_maxStackEntries];
     int32 m_entryCount;
 };
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef QX_TIMER_H
-#define QX_TIMER_H
+#pragma once
 
 #include "engine/foundation/qxSettings.h"
 
@@ -18,5 +17,3 @@ private:
     double m_start;
     static double s_invFrequency;
 };
-
-#endif

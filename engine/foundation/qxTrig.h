@@ -1,6 +1,5 @@
 // Sine, cosine and arctangent that give the same bits on every IEEE-754 platform.
-#ifndef QX_TRIG_H
-#define QX_TRIG_H
+#pragma once
 
 // The C libraries' sinf, cosf and atan2f differ from each other in the last bit on a small share of inputs, so a
 // world stepped with them hashes differently on different platforms. These are evaluated in double precision with
@@ -18,5 +17,3 @@ void qxSinCos(float angle, float* sine, float* cosine);
 
 /// The angle of the point (x, y) from the positive x axis, in [-pi, pi], with atan2f's signs and special cases.
 float qxAtan2(float y, float x);
-
-#endif

@@ -4,8 +4,14 @@
 
 #include "engine/joints/qxJointSolverBodies.h"
 
-// One row along the unit vector u between the anchors: C = |pB - pA| - length, Cdot = dot(u, vpB - vpA).
-// A soft joint replaces the rigid row with a spring-damper through gamma and bias.
+// Distance joint.
+// Constraint: C = |pB - pA| - length, with pA = cA + rA and pB = cB + rB the world anchors.
+// With u = (pB - pA) / |pB - pA|, Cdot = dot(u, vB + cross(wB, rB) - vA - cross(wA, rA)), so
+// J = [-u, -cross(rA, u), u, cross(rB, u)] and the effective mass is 1 / K with
+// K = mA + mB + iA * cross(rA, u)^2 + iB * cross(rB, u)^2 (m and i the inverse masses and inertias).
+// A soft joint (frequencyHz > 0) replaces the rigid row with a spring-damper: with k = mass * omega^2 and
+// c = 2 * mass * zeta * omega, gamma = 1 / (h * (c + h * k)) softens the mass to 1 / (K + gamma) and
+// bias = C * h * k * gamma pulls toward the rest length; the position pass then leaves the spring alone.
 
 void qxDistanceJointDef::Initialize(qxBody* bA, qxBody* bB, const qxVec2& anchorA, const qxVec2& anchorB)
 {
@@ -102,10 +108,8 @@ void qxDistanceJoint::InitVelocityConstraints(const qxSolverData& data)
         m_impulse *= data.step.dtRatio;
 
         qxVec2 P = m_impulse * m_u;
-        vA -= invMassA * P;
-        wA -= invIA * qxCross(m_rA, P);
-        vB += invMassB * P;
-        wB += invIB * qxCross(m_rB, P);
+        qxApplyImpulseA(vA, wA, invMassA, invIA, P, qxCross(m_rA, P));
+        qxApplyImpulseB(vB, wB, invMassB, invIB, P, qxCross(m_rB, P));
     }
     else
     {
@@ -129,10 +133,8 @@ void qxDistanceJoint::SolveVelocityConstraints(const qxSolverData& data)
     m_impulse += impulse;
 
     qxVec2 P = impulse * m_u;
-    vA -= invMassA * P;
-    wA -= invIA * qxCross(m_rA, P);
-    vB += invMassB * P;
-    wB += invIB * qxCross(m_rB, P);
+    qxApplyImpulseA(vA, wA, invMassA, invIA, P, qxCross(m_rA, P));
+    qxApplyImpulseB(vB, wB, invMassB, invIB, P, qxCross(m_rB, P));
 
     data.velocities[indexA] = {vA, wA};
     data.velocities[indexB] = {vB, wB};
@@ -162,10 +164,8 @@ bool qxDistanceJoint::SolvePositionConstraints(const qxSolverData& data)
     float impulse = -m_mass * C;
     qxVec2 P = impulse * u;
 
-    cA -= invMassA * P;
-    aA -= invIA * qxCross(rA, P);
-    cB += invMassB * P;
-    aB += invIB * qxCross(rB, P);
+    qxApplyImpulseA(cA, aA, invMassA, invIA, P, qxCross(rA, P));
+    qxApplyImpulseB(cB, aB, invMassB, invIB, P, qxCross(rB, P));
 
     data.positions[indexA] = {cA, aA};
     data.positions[indexB] = {cB, aB};

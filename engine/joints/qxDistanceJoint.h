@@ -1,9 +1,8 @@
-#ifndef QX_DISTANCE_JOINT_H
-#define QX_DISTANCE_JOINT_H
+#pragma once
 
 #include "engine/joints/qxJoint.h"
 
-// Holds an anchor on body A and one on body B at a fixed distance, rigidly or as a spring-damper.
+/// Holds an anchor on body A and one on body B at a fixed distance, rigidly or as a spring-damper.
 struct qxDistanceJointDef : public qxJointDef
 {
     qxDistanceJointDef()
@@ -16,41 +15,57 @@ struct qxDistanceJointDef : public qxJointDef
         dampingRatio = 0.0f;
     }
 
-    // Bodies, local anchors from two world anchors, and their current distance as the length.
+    /// Bodies, local anchors from two world anchors, and their current distance as the length.
     void Initialize(qxBody* bodyA, qxBody* bodyB, const qxVec2& anchorA, const qxVec2& anchorB);
 
+    /// Anchor on body A, relative to its origin, in metres.
     qxVec2 localAnchorA;
+    /// Anchor on body B, relative to its origin, in metres.
     qxVec2 localAnchorB;
-    // Metres.
+    /// Rest length in metres.
     float length;
-    // 0 makes the joint rigid.
+    /// Spring frequency in hertz; 0 makes the constraint rigid.
     float frequencyHz;
+    /// Damping ratio of the spring: 0 none, 1 critical.
     float dampingRatio;
 };
 
-// True when every number of the definition is finite (the bodies are checked by the world).
+/// True when every number of the definition is finite (the bodies are checked by the world).
 bool qxIsValid(const qxDistanceJointDef& def);
 
 class qxDistanceJoint : public qxJoint
 {
 public:
+    /// World position of the anchor on body A, in metres.
     qxVec2 GetAnchorA() const override;
+    /// World position of the anchor on body B, in metres.
     qxVec2 GetAnchorB() const override;
+    /// Force (N) the joint applied to body B over the last step; invDt is 1/step.
     qxVec2 GetReactionForce(float invDt) const override;
+    /// Torque (N·m) the joint applied to body B over the last step; invDt is 1/step.
     float GetReactionTorque(float invDt) const override;
 
+    /// Anchor on body A, relative to its origin.
     const qxVec2& GetLocalAnchorA() const { return m_localAnchorA; }
+    /// Anchor on body B, relative to its origin.
     const qxVec2& GetLocalAnchorB() const { return m_localAnchorB; }
 
+    /// Rest length in metres.
     void SetLength(float length) { qxAssignValid(m_length, length); }
+    /// Rest length in metres.
     float GetLength() const { return m_length; }
 
+    /// Spring frequency in hertz; 0 is rigid.
     void SetFrequency(float hz) { qxAssignNormal(m_frequencyHz, hz); }
+    /// Spring frequency in hertz.
     float GetFrequency() const { return m_frequencyHz; }
 
+    /// Damping ratio: 0 none, 1 critical.
     void SetDampingRatio(float ratio) { qxAssignNormal(m_dampingRatio, ratio); }
+    /// Damping ratio.
     float GetDampingRatio() const { return m_dampingRatio; }
 
+    /// Writes the joint's block of the world dump.
     void Dump() override;
 
 protected:
@@ -72,7 +87,7 @@ protected:
     float m_impulse;
     float m_length;
 
-    // Solver cache.
+    /// Solver cache.
     int32 indexA;
     int32 indexB;
     qxVec2 m_u;
@@ -86,5 +101,3 @@ protected:
     float invIB;
     float m_mass;
 };
-
-#endif

@@ -4,6 +4,13 @@
 
 #include "engine/joints/qxJointSolverBodies.h"
 
+// Friction joint: top-down friction between two bodies, driven toward zero relative motion.
+// Point row: Cdot = vB + cross(wB, rB) - vA - cross(wA, rA), J = [-I, -skew(rA), I, skew(rB)], and the 2 x 2
+// effective mass K = (mA + mB) I + iA * skew(rA)^T skew(rA) + iB * skew(rB)^T skew(rB).
+// Angular row: Cdot = wB - wA, J = [0, -1, 0, 1], effective mass 1 / (iA + iB).
+// There is no position error: the accumulated impulses are clamped to maxForce * h and maxTorque * h, so
+// the joint acts as a force-limited brake and never as a spring.
+
 void qxFrictionJointDef::Initialize(qxBody* bA, qxBody* bB, const qxVec2& anchor)
 {
     bodyA = bA;
@@ -75,10 +82,8 @@ void qxFrictionJoint::InitVelocityConstraints(const qxSolverData& data)
         m_angularImpulse *= data.step.dtRatio;
 
         qxVec2 P(m_linearImpulse.x, m_linearImpulse.y);
-        vA -= mA * P;
-        wA -= iA * (qxCross(m_rA, P) + m_angularImpulse);
-        vB += mB * P;
-        wB += iB * (qxCross(m_rB, P) + m_angularImpulse);
+        qxApplyImpulseA(vA, wA, mA, iA, P, qxCross(m_rA, P) + m_angularImpulse);
+        qxApplyImpulseB(vB, wB, mB, iB, P, qxCross(m_rB, P) + m_angularImpulse);
     }
     else
     {
@@ -110,8 +115,7 @@ void qxFrictionJoint::SolveVelocityConstraints(const qxSolverData& data)
         m_angularImpulse = qxClamp(m_angularImpulse + impulse, -maxImpulse, maxImpulse);
         impulse = m_angularImpulse - oldImpulse;
 
-        wA -= iA * impulse;
-        wB += iB * impulse;
+        qxApplyAngularImpulse(wA, iA, wB, iB, impulse);
     }
 
     // Linear friction: the accumulated impulse is held inside a disc of radius h * maxForce.
@@ -132,11 +136,8 @@ void qxFrictionJoint::SolveVelocityConstraints(const qxSolverData& data)
 
         impulse = m_linearImpulse - oldImpulse;
 
-        vA -= mA * impulse;
-        wA -= iA * qxCross(m_rA, impulse);
-
-        vB += mB * impulse;
-        wB += iB * qxCross(m_rB, impulse);
+        qxApplyImpulseA(vA, wA, mA, iA, impulse, qxCross(m_rA, impulse));
+        qxApplyImpulseB(vB, wB, mB, iB, impulse, qxCross(m_rB, impulse));
     }
 
     data.velocities[indexA] = {vA, wA};

@@ -1,9 +1,8 @@
-#ifndef QX_FRICTION_JOINT_H
-#define QX_FRICTION_JOINT_H
+#pragma once
 
 #include "engine/joints/qxJoint.h"
 
-// Resists relative motion of the two anchors with a limited force and a limited torque (top-down friction).
+/// Resists relative motion of the two anchors with a limited force and a limited torque (top-down friction).
 struct qxFrictionJointDef : public qxJointDef
 {
     qxFrictionJointDef()
@@ -15,37 +14,50 @@ struct qxFrictionJointDef : public qxJointDef
         maxTorque = 0.0f;
     }
 
-    // Bodies and local anchors from one world anchor.
+    /// Bodies and local anchors from one world anchor.
     void Initialize(qxBody* bodyA, qxBody* bodyB, const qxVec2& anchor);
 
+    /// Anchor on body A, relative to its origin, in metres.
     qxVec2 localAnchorA;
+    /// Anchor on body B, relative to its origin, in metres.
     qxVec2 localAnchorB;
-    // Newtons.
+    /// Largest force, in newtons.
     float maxForce;
-    // Newton metres.
+    /// Largest torque, in N·m.
     float maxTorque;
 };
 
-// True when every number of the definition is finite (the bodies are checked by the world).
+/// True when every number of the definition is finite (the bodies are checked by the world).
 bool qxIsValid(const qxFrictionJointDef& def);
 
 class qxFrictionJoint : public qxJoint
 {
 public:
+    /// World position of the anchor on body A, in metres.
     qxVec2 GetAnchorA() const override;
+    /// World position of the anchor on body B, in metres.
     qxVec2 GetAnchorB() const override;
+    /// Force (N) the joint applied to body B over the last step; invDt is 1/step.
     qxVec2 GetReactionForce(float invDt) const override;
+    /// Torque (N·m) the joint applied to body B over the last step; invDt is 1/step.
     float GetReactionTorque(float invDt) const override;
 
+    /// Anchor on body A, relative to its origin.
     const qxVec2& GetLocalAnchorA() const { return m_localAnchorA; }
+    /// Anchor on body B, relative to its origin.
     const qxVec2& GetLocalAnchorB() const { return m_localAnchorB; }
 
-    // Take effect from the next velocity iteration; they do not wake the bodies.
+    /// Largest force in newtons.
+    /// Take effect from the next velocity iteration; they do not wake the bodies.
     void SetMaxForce(float force);
+    /// Largest force in newtons.
     float GetMaxForce() const { return m_maxForce; }
+    /// Largest torque in N·m.
     void SetMaxTorque(float torque);
+    /// Largest torque in N·m.
     float GetMaxTorque() const { return m_maxTorque; }
 
+    /// Writes the joint's block of the world dump.
     void Dump() override;
 
 protected:
@@ -60,13 +72,13 @@ protected:
     qxVec2 m_localAnchorA;
     qxVec2 m_localAnchorB;
 
-    // Accumulated and warm-started.
+    /// Accumulated and warm-started.
     qxVec2 m_linearImpulse;
     float m_angularImpulse;
     float m_maxForce;
     float m_maxTorque;
 
-    // Solver cache.
+    /// Solver cache.
     int32 indexA;
     int32 indexB;
     qxVec2 m_rA;
@@ -80,5 +92,3 @@ protected:
     qxMat22 m_linearMass;
     float m_angularMass;
 };
-
-#endif

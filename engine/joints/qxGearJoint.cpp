@@ -9,6 +9,14 @@
 
 #include <cassert>
 
+// Gear joint: couples the coordinates of two revolute or prismatic joints.
+// Constraint: C = coordinate1 + ratio * coordinate2 - constant, where a revolute coordinate is the angle
+// B - A (minus the reference) and a prismatic one the translation dot(axis, pB - pA) along its axis.
+// Each coordinate's Jacobian is [0, -1, 0, 1] in the angles (revolute), or for a prismatic joint with axis u
+// [-u, -cross(rA, u), u, cross(rB, u)] with rA measured from its ground body's centre to its anchor. The gear's
+// J is J1 + ratio * J2, acting on four bodies (each coupled joint's ground and moving body), and its effective
+// mass is 1 / (J M^-1 J^T), summed term by term over the four bodies.
+
 bool qxIsValid(const qxGearJointDef& def)
 {
     const qxJoint* joint1 = def.joint1;

@@ -1,9 +1,8 @@
-#ifndef QX_GEAR_JOINT_H
-#define QX_GEAR_JOINT_H
+#pragma once
 
 #include "engine/joints/qxJoint.h"
 
-// Couples two revolute or prismatic joints: coordinate1 + ratio * coordinate2 stays constant.
+/// Couples two revolute or prismatic joints: coordinate1 + ratio * coordinate2 stays constant.
 struct qxGearJointDef : public qxJointDef
 {
     qxGearJointDef()
@@ -14,35 +13,47 @@ struct qxGearJointDef : public qxJointDef
         ratio = 1.0f;
     }
 
-    // A revolute or prismatic joint; must outlive the gear.
+    /// A revolute or prismatic joint; must outlive the gear.
     qxJoint* joint1;
-    // A revolute or prismatic joint; must outlive the gear.
+    /// A revolute or prismatic joint; must outlive the gear.
     qxJoint* joint2;
+    /// coordinate1 + ratio * coordinate2 stays constant.
     float ratio;
 };
 
-// True when both joints are given, each a revolute or prismatic joint, they move two different bodies and the
-// ratio is finite.
+/// True when both joints are given, each a revolute or prismatic joint, they move two different bodies and the
+/// ratio is finite.
 bool qxIsValid(const qxGearJointDef& def);
 
-// Its body A is joint1's body B and its body B is joint2's body B, whatever the definition says.
+/// Its body A is joint1's body B and its body B is joint2's body B, whatever the definition says.
 class qxGearJoint : public qxJoint
 {
 public:
+    /// World position of the anchor on body A, in metres.
     qxVec2 GetAnchorA() const override;
+    /// World position of the anchor on body B, in metres.
     qxVec2 GetAnchorB() const override;
+    /// Force (N) the joint applied to body B over the last step; invDt is 1/step.
     qxVec2 GetReactionForce(float invDt) const override;
+    /// Torque (N·m) the joint applied to body B over the last step; invDt is 1/step.
     float GetReactionTorque(float invDt) const override;
 
+    /// The first coupled joint.
     qxJoint* GetJoint1() { return m_joint1; }
+    /// The first coupled joint.
     const qxJoint* GetJoint1() const { return m_joint1; }
+    /// The second coupled joint.
     qxJoint* GetJoint2() { return m_joint2; }
+    /// The second coupled joint.
     const qxJoint* GetJoint2() const { return m_joint2; }
 
-    // Keeps the constant, so the bodies are pulled toward the new relation from where they stand.
+    /// The gear ratio.
+    /// Keeps the constant, so the bodies are pulled toward the new relation from where they stand.
     void SetRatio(float ratio);
+    /// The ratio.
     float GetRatio() const { return m_ratio; }
 
+    /// Writes the joint's block of the world dump.
     void Dump() override;
 
 protected:
@@ -54,8 +65,8 @@ protected:
     void SolveVelocityConstraints(const qxSolverData& data) override;
     bool SolvePositionConstraints(const qxSolverData& data) override;
 
-    // Takes from one coupled joint the anchors on its fixed and its moving body, its reference angle and its axis
-    // (zero for a revolute joint); returns its coordinate now: the joint angle, or the translation along the axis.
+    /// Takes from one coupled joint the anchors on its fixed and its moving body, its reference angle and its axis
+    /// (zero for a revolute joint); returns its coordinate now: the joint angle, or the translation along the axis.
     static float CoupleJoint(const qxJoint* joint, const qxBody* fixed, const qxBody* moving, qxVec2* localAnchorFixed,
                              qxVec2* localAnchorMoving, float* referenceAngle, qxVec2* localAxis);
 
@@ -65,7 +76,7 @@ protected:
     qxJointType m_typeA;
     qxJointType m_typeB;
 
-    // Body A connects to body C through joint1; body B connects to body D through joint2.
+    /// Body A connects to body C through joint1; body B connects to body D through joint2.
     qxBody* m_bodyC;
     qxBody* m_bodyD;
 
@@ -85,7 +96,7 @@ protected:
 
     float m_impulse;
 
-    // Solver cache.
+    /// Solver cache.
     int32 indexA, indexB, indexC, indexD;
     qxVec2 lcA, lcB, lcC, lcD;
     float mA, mB, mC, mD;
@@ -94,5 +105,3 @@ protected:
     float m_JwA, m_JwB, m_JwC, m_JwD;
     float m_mass;
 };
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef QX_JOINT_H
-#define QX_JOINT_H
+#pragma once
 
 #include "engine/foundation/qxInputCheck.h"
 #include "engine/foundation/qxMath.h"
@@ -9,8 +8,8 @@ class qxJoint;
 class qxBlockAllocator;
 struct qxSolverData;
 
-// Stored as a 32-bit integer; the values are part of the dump and the JSON format. The fixed underlying type keeps
-// any stored number a valid value, so the factory can refuse unknown ones.
+/// Stored as a 32-bit integer; the values are part of the dump and the JSON format. The fixed underlying type keeps
+/// any stored number a valid value, so the factory can refuse unknown ones.
 enum qxJointType : int32
 {
     unknownJoint = 0,
@@ -26,6 +25,7 @@ enum qxJointType : int32
     ropeJoint = 10
 };
 
+/// Where a limited joint stands against its limits.
 enum qxLimitState
 {
     inactiveLimit = 0,
@@ -34,7 +34,7 @@ enum qxLimitState
     equalLimits = 3
 };
 
-// One entry of a body's joint list: the joint and the body at its other end.
+/// One entry of a body's joint list: the joint and the body at its other end.
 struct qxJointLink
 {
     qxBody* other;
@@ -43,7 +43,7 @@ struct qxJointLink
     qxJointLink* next;
 };
 
-// Base of every joint definition.
+/// Base of every joint definition.
 struct qxJointDef
 {
     qxJointDef()
@@ -55,49 +55,64 @@ struct qxJointDef
         collideConnected = false;
     }
 
+    /// The joint kind; set by each kind's definition.
     qxJointType type;
+    /// Application data; the engine never reads it.
     void* userData;
+    /// The first body.
     qxBody* bodyA;
+    /// The second body; must differ from the first.
     qxBody* bodyB;
-    // Whether the two bodies may still collide with each other.
+    /// Whether the two bodies may still collide with each other.
     bool collideConnected;
 };
 
-// The check the world makes before it creates a joint: two different bodies (a gear takes its bodies from its
-// joints instead) and the kind's own check of its numbers. A type that is no joint kind passes: creation refuses it.
+/// The check the world makes before it creates a joint: two different bodies (a gear takes its bodies from its
+/// joints instead) and the kind's own check of its numbers. A type that is no joint kind passes: creation refuses it.
 bool qxIsValid(const qxJointDef* def);
 
 class qxJoint
 {
 public:
+    /// The joint kind.
     qxJointType GetType() const { return m_type; }
+    /// The first body.
     qxBody* GetBodyA() { return m_bodyA; }
+    /// The second body.
     qxBody* GetBodyB() { return m_bodyB; }
+    /// The first body.
     const qxBody* GetBodyA() const { return m_bodyA; }
+    /// The second body.
     const qxBody* GetBodyB() const { return m_bodyB; }
+    /// The next joint in the world's list.
     qxJoint* GetNext() { return m_next; }
+    /// The next joint in the world's list.
     const qxJoint* GetNext() const { return m_next; }
+    /// Application data.
     void* GetUserData() const { return m_userData; }
+    /// Application data; the engine never reads it.
     void SetUserData(void* data) { m_userData = data; }
+    /// Whether the two bodies may collide with each other.
     bool GetCollideConnected() const { return m_collideConnected; }
 
-    // Both bodies are active.
+    /// Whether both bodies are active.
     bool IsActive() const;
 
-    // World anchor on body A.
+    /// World anchor on body A.
     virtual qxVec2 GetAnchorA() const = 0;
-    // World anchor on body B.
+    /// World anchor on body B.
     virtual qxVec2 GetAnchorB() const = 0;
-    // Force on body B from the accumulated impulse.
+    /// Force on body B from the accumulated impulse.
     virtual qxVec2 GetReactionForce(float invDt) const = 0;
-    // Torque on body B from the accumulated impulse.
+    /// Torque on body B from the accumulated impulse.
     virtual float GetReactionTorque(float invDt) const = 0;
 
-    // Writes the joint as source text; the world frames it with braces.
+    /// Writes the joint as source text; the world frames it with braces.
     virtual void Dump();
 
-    // The world's factory. Null for a type outside the known kinds.
+    /// The world's factory. Null for a type outside the known kinds.
     static qxJoint* Create(const qxJointDef* def, qxBlockAllocator* allocator);
+    /// Destroys a joint the factory made, returning its memory to the allocator.
     static void Destroy(qxJoint* joint, qxBlockAllocator* allocator);
 
 protected:
@@ -111,14 +126,14 @@ protected:
 
     virtual void InitVelocityConstraints(const qxSolverData& data) = 0;
     virtual void SolveVelocityConstraints(const qxSolverData& data) = 0;
-    // True when the remaining error is within tolerance.
+    /// True when the remaining error is within tolerance.
     virtual bool SolvePositionConstraints(const qxSolverData& data) = 0;
 
-    // Copy from both bodies, or clear, a kind's solver cache; defined in qxJointSolverBodies.h.
+    /// Copy from both bodies, or clear, a kind's solver cache; defined in qxJointSolverBodies.h.
     template <typename Joint> static void CacheSolverBodies(Joint& joint);
     template <typename Joint> static void ClearSolverBodies(Joint& joint);
 
-    // Effective mass of a point constraint (upper 2x2) coupled with an angle row, for the anchor arms rA and rB.
+    /// Effective mass of a point constraint (upper 2x2) coupled with an angle row, for the anchor arms rA and rB.
     static qxMat33 PointAngleMass(const qxVec2& rA, const qxVec2& rB, float mA, float mB, float iA, float iB)
     {
         qxMat33 K;
@@ -134,8 +149,8 @@ protected:
         return K;
     }
 
-    // The lines every kind's dump opens with (its definition, both bodies' dump indices, collideConnected) and
-    // the one it closes with.
+    /// The lines every kind's dump opens with (its definition, both bodies' dump indices, collideConnected) and
+    /// the one it closes with.
     void DumpHead(const char* defName, int32 bodyIndexA, int32 bodyIndexB) const
     {
         qxLog("  %s jd;\n", defName);
@@ -153,7 +168,7 @@ protected:
     qxBody* m_bodyA;
     qxBody* m_bodyB;
 
-    // Set by the world dump.
+    /// Set by the world dump.
     int32 m_index;
 
     bool m_islandFlag;
@@ -161,5 +176,3 @@ protected:
 
     void* m_userData;
 };
-
-#endif

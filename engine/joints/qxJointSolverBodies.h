@@ -1,8 +1,8 @@
-#ifndef QX_JOINT_SOLVER_BODIES_H
-#define QX_JOINT_SOLVER_BODIES_H
+#pragma once
 
 #include "engine/dynamics/qxBody.h"
 #include "engine/dynamics/qxTimeStep.h"
+#include "engine/dynamics/qxSolverImpulse.h"
 #include "engine/joints/qxJoint.h"
 
 // Every two-body kind keeps the same solver cache under the same names, each at its own place among its members:
@@ -31,5 +31,3 @@ template <typename Joint> void qxJoint::ClearSolverBodies(Joint& joint)
     joint.invIA = 0.0f;
     joint.invIB = 0.0f;
 }
-
-#endif

@@ -3,7 +3,14 @@
 #include "engine/foundation/qxInputCheck.h"
 
 #include "engine/dynamics/qxBody.h"
+#include "engine/dynamics/qxSolverImpulse.h"
 #include "engine/dynamics/qxTimeStep.h"
+
+// Mouse joint: a soft point constraint pulling body B's anchor toward a world target.
+// Constraint: C = cB + rB - target, Cdot = vB + cross(wB, rB), J = [I, skew(rB)] on body B alone.
+// Effective mass: K = mB I + iB * skew(rB)^T skew(rB) + gamma I, where with k = mass * omega^2 and
+// c = 2 * mass * zeta * omega, gamma = 1 / (h * (c + h * k)); the velocity bias is beta * C with beta = h * k * gamma.
+// The accumulated impulse is clamped to maxForce * h. There is no position pass: the spring does all the work.
 
 bool qxIsValid(const qxMouseJointDef& def)
 {
@@ -96,8 +103,7 @@ void qxMouseJoint::InitVelocityConstraints(const qxSolverData& data)
     if (data.step.warmStarting)
     {
         m_impulse *= data.step.dtRatio;
-        vB += invMassB * m_impulse;
-        wB += invIB * qxCross(m_rB, m_impulse);
+        qxApplyImpulseB(vB, wB, invMassB, invIB, m_impulse, qxCross(m_rB, m_impulse));
     }
     else
     {
@@ -123,8 +129,7 @@ void qxMouseJoint::SolveVelocityConstraints(const qxSolverData& data)
     }
     impulse = m_impulse - oldImpulse;
 
-    vB += invMassB * impulse;
-    wB += invIB * qxCross(m_rB, impulse);
+    qxApplyImpulseB(vB, wB, invMassB, invIB, impulse, qxCross(m_rB, impulse));
 
     data.velocities[indexB] = {vB, wB};
 }

@@ -1,9 +1,8 @@
-#ifndef QX_MOUSE_JOINT_H
-#define QX_MOUSE_JOINT_H
+#pragma once
 
 #include "engine/joints/qxJoint.h"
 
-// Pulls a point of body B toward a world target with a force-limited spring-damper. Body A takes no part.
+/// Pulls a point of body B toward a world target with a force-limited spring-damper. Body A takes no part.
 struct qxMouseJointDef : public qxJointDef
 {
     qxMouseJointDef()
@@ -15,38 +14,52 @@ struct qxMouseJointDef : public qxJointDef
         dampingRatio = 0.7f;
     }
 
-    // Initial world target; body B is grabbed at this point.
+    /// Initial world target; body B is grabbed at this point.
     qxVec2 target;
-    // Largest force the joint may apply, in newtons.
+    /// Largest force the joint may apply, in newtons.
     float maxForce;
+    /// Spring frequency in hertz; 0 makes the constraint rigid.
     float frequencyHz;
+    /// Damping ratio of the spring: 0 none, 1 critical.
     float dampingRatio;
 };
 
-// True when every number of the definition is finite (the bodies are checked by the world).
+/// True when every number of the definition is finite (the bodies are checked by the world).
 bool qxIsValid(const qxMouseJointDef& def);
 
 class qxMouseJoint : public qxJoint
 {
 public:
-    // The target itself.
+    /// The target itself.
     qxVec2 GetAnchorA() const override;
+    /// World position of the anchor on body B, in metres.
     qxVec2 GetAnchorB() const override;
+    /// Force (N) the joint applied to body B over the last step; invDt is 1/step.
     qxVec2 GetReactionForce(float invDt) const override;
+    /// Torque (N·m) the joint applied to body B over the last step; invDt is 1/step.
     float GetReactionTorque(float invDt) const override;
 
+    /// Moves the world target (m); wakes body B.
     void SetTarget(const qxVec2& target);
+    /// The world target, in metres.
     const qxVec2& GetTarget() const { return m_target; }
 
+    /// Largest force in newtons.
     void SetMaxForce(float force) { qxAssignValid(m_maxForce, force); }
+    /// Largest force in newtons.
     float GetMaxForce() const { return m_maxForce; }
 
+    /// Spring frequency in hertz; 0 is rigid.
     void SetFrequency(float hz) { qxAssignNormal(m_frequencyHz, hz); }
+    /// Spring frequency in hertz.
     float GetFrequency() const { return m_frequencyHz; }
 
+    /// Damping ratio: 0 none, 1 critical.
     void SetDampingRatio(float ratio) { qxAssignNormal(m_dampingRatio, ratio); }
+    /// Damping ratio.
     float GetDampingRatio() const { return m_dampingRatio; }
 
+    /// Writes the joint's block of the world dump.
     void Dump() override;
 
 protected:
@@ -64,12 +77,12 @@ protected:
     float m_dampingRatio;
     float m_beta;
 
-    // Accumulated over the step's iterations and warm-started into the next step.
+    /// Accumulated over the step's iterations and warm-started into the next step.
     qxVec2 m_impulse;
     float m_maxForce;
     float m_gamma;
 
-    // Solver cache.
+    /// Solver cache.
     int32 indexA;
     int32 indexB;
     qxVec2 m_rB;
@@ -79,5 +92,3 @@ protected:
     qxMat22 m_mass;
     qxVec2 m_C;
 };
-
-#endif

@@ -4,9 +4,15 @@
 
 #include "engine/joints/qxJointSolverBodies.h"
 
-// Rows: perpendicular point-to-line (s1, s2), relative angle, and along the axis the limit and motor (a1, a2).
-// With d = cB + rB - cA - rA, the perpendicular row is dot(perp, d) and the axial row dot(axis, d); their
-// Jacobians carry cross(d + rA, .) on body A because the axis turns with body A.
+// Prismatic joint: body B slides along an axis fixed in body A, without relative rotation.
+// With d = cB + rB - cA - rA, the axis u (rotated with body A) and its perpendicular p:
+//   perpendicular row: C1 = dot(p, d), J1 = [-p, -cross(d + rA, p), p, cross(rB, p)];
+//   angular row:       C2 = aB - aA - referenceAngle, J2 = [0, -1, 0, 1];
+//   axial row (limit and motor): C3 = dot(u, d), J3 = [-u, -cross(d + rA, u), u, cross(rB, u)].
+// The Jacobians carry cross(d + rA, .) on body A because the axis turns with body A. The perpendicular and
+// angular rows form a 2 x 2 block (a 3 x 3 one with the axial row while a limit is active); the effective mass
+// of a row with J = [-v, -s1, v, s2] is mA + mB + iA * s1^2 + iB * s2^2, and the off-diagonal terms are the
+// mixed products. The motor row has the axial effective mass and a force clamp of maxMotorForce * h.
 
 void qxPrismaticJointDef::Initialize(qxBody* bA, qxBody* bB, const qxVec2& anchor, const qxVec2& axis)
 {
@@ -166,11 +172,8 @@ void qxPrismaticJoint::InitVelocityConstraints(const qxSolverData& data)
         float LA = m_impulse.x * m_s1 + m_impulse.y + axial * m_a1;
         float LB = m_impulse.x * m_s2 + m_impulse.y + axial * m_a2;
 
-        vA -= mA * P;
-        wA -= iA * LA;
-
-        vB += mB * P;
-        wB += iB * LB;
+        qxApplyImpulseA(vA, wA, mA, iA, P, LA);
+        qxApplyImpulseB(vB, wB, mB, iB, P, LB);
     }
     else
     {
@@ -203,11 +206,8 @@ void qxPrismaticJoint::SolveVelocityConstraints(const qxSolverData& data)
         float LA = impulse * m_a1;
         float LB = impulse * m_a2;
 
-        vA -= mA * P;
-        wA -= iA * LA;
-
-        vB += mB * P;
-        wB += iB * LB;
+        qxApplyImpulseA(vA, wA, mA, iA, P, LA);
+        qxApplyImpulseB(vB, wB, mB, iB, P, LB);
     }
 
     qxVec2 Cdot1;
@@ -244,11 +244,8 @@ void qxPrismaticJoint::SolveVelocityConstraints(const qxSolverData& data)
         float LA = df.x * m_s1 + df.y + df.z * m_a1;
         float LB = df.x * m_s2 + df.y + df.z * m_a2;
 
-        vA -= mA * P;
-        wA -= iA * LA;
-
-        vB += mB * P;
-        wB += iB * LB;
+        qxApplyImpulseA(vA, wA, mA, iA, P, LA);
+        qxApplyImpulseB(vB, wB, mB, iB, P, LB);
     }
     else
     {
@@ -260,11 +257,8 @@ void qxPrismaticJoint::SolveVelocityConstraints(const qxSolverData& data)
         float LA = df.x * m_s1 + df.y;
         float LB = df.x * m_s2 + df.y;
 
-        vA -= mA * P;
-        wA -= iA * LA;
-
-        vB += mB * P;
-        wB += iB * LB;
+        qxApplyImpulseA(vA, wA, mA, iA, P, LA);
+        qxApplyImpulseB(vB, wB, mB, iB, P, LB);
     }
 
     data.velocities[indexA] = {vA, wA};
@@ -372,10 +366,8 @@ bool qxPrismaticJoint::SolvePositionConstraints(const qxSolverData& data)
     float LA = impulse.x * s1 + impulse.y + impulse.z * a1;
     float LB = impulse.x * s2 + impulse.y + impulse.z * a2;
 
-    cA -= mA * P;
-    aA -= iA * LA;
-    cB += mB * P;
-    aB += iB * LB;
+    qxApplyImpulseA(cA, aA, mA, iA, P, LA);
+    qxApplyImpulseB(cB, aB, mB, iB, P, LB);
 
     data.positions[indexA] = {cA, aA};
     data.positions[indexB] = {cB, aB};
@@ -437,8 +429,7 @@ void qxPrismaticJoint::EnableLimit(bool flag)
 {
     if (flag != m_enableLimit)
     {
-        m_bodyA->SetAwake(true);
-        m_bodyB->SetAwake(true);
+        qxWakeBodies(m_bodyA, m_bodyB);
         m_enableLimit = flag;
         m_impulse.z = 0.0f;
     }
@@ -453,8 +444,7 @@ void qxPrismaticJoint::SetLimits(float lower, float upper)
 
     if (lower != m_lowerTranslation || upper != m_upperTranslation)
     {
-        m_bodyA->SetAwake(true);
-        m_bodyB->SetAwake(true);
+        qxWakeBodies(m_bodyA, m_bodyB);
         m_lowerTranslation = lower;
         m_upperTranslation = upper;
         m_impulse.z = 0.0f;
@@ -463,8 +453,7 @@ void qxPrismaticJoint::SetLimits(float lower, float upper)
 
 void qxPrismaticJoint::EnableMotor(bool flag)
 {
-    m_bodyA->SetAwake(true);
-    m_bodyB->SetAwake(true);
+    qxWakeBodies(m_bodyA, m_bodyB);
     m_enableMotor = flag;
 }
 
@@ -475,8 +464,7 @@ void qxPrismaticJoint::SetMotorSpeed(float speed)
         return;
     }
 
-    m_bodyA->SetAwake(true);
-    m_bodyB->SetAwake(true);
+    qxWakeBodies(m_bodyA, m_bodyB);
     m_motorSpeed = speed;
 }
 
@@ -487,8 +475,7 @@ void qxPrismaticJoint::SetMaxMotorForce(float force)
         return;
     }
 
-    m_bodyA->SetAwake(true);
-    m_bodyB->SetAwake(true);
+    qxWakeBodies(m_bodyA, m_bodyB);
     m_maxMotorForce = force;
 }
 

@@ -1,9 +1,8 @@
-#ifndef QX_PRISMATIC_JOINT_H
-#define QX_PRISMATIC_JOINT_H
+#pragma once
 
 #include "engine/joints/qxJoint.h"
 
-// Lets body B slide relative to body A along an axis fixed in body A, without relative rotation.
+/// Lets body B slide relative to body A along an axis fixed in body A, without relative rotation.
 struct qxPrismaticJointDef : public qxJointDef
 {
     qxPrismaticJointDef()
@@ -21,57 +20,88 @@ struct qxPrismaticJointDef : public qxJointDef
         motorSpeed = 0.0f;
     }
 
-    // Bodies, local anchors from one world anchor, the world axis in body A's frame, and the reference angle.
+    /// Bodies, local anchors from one world anchor, the world axis in body A's frame, and the reference angle.
     void Initialize(qxBody* bodyA, qxBody* bodyB, const qxVec2& anchor, const qxVec2& axis);
 
+    /// Anchor on body A, relative to its origin, in metres.
     qxVec2 localAnchorA;
+    /// Anchor on body B, relative to its origin, in metres.
     qxVec2 localAnchorB;
-    // Slide axis in body A coordinates; the joint keeps it normalized.
+    /// The axis in body A's frame.
+    /// Slide axis in body A coordinates; the joint keeps it normalized.
     qxVec2 localAxisA;
+    /// Body B angle minus body A angle, in radians, at which the joint angle is 0.
     float referenceAngle;
+    /// Whether the joint coordinate is kept between the lower and upper limits.
     bool enableLimit;
+    /// Lower translation limit in metres.
     float lowerTranslation;
+    /// Upper translation limit in metres.
     float upperTranslation;
+    /// Whether the motor drives the joint toward its speed.
     bool enableMotor;
-    // Newtons.
+    /// Largest force the motor may apply, in newtons.
     float maxMotorForce;
-    // Metres per second.
+    /// Target speed of the motor, in m/s.
     float motorSpeed;
 };
 
-// True when every number of the definition is finite (the bodies are checked by the world).
+/// True when every number of the definition is finite (the bodies are checked by the world).
 bool qxIsValid(const qxPrismaticJointDef& def);
 
 class qxPrismaticJoint : public qxJoint
 {
 public:
+    /// World position of the anchor on body A, in metres.
     qxVec2 GetAnchorA() const override;
+    /// World position of the anchor on body B, in metres.
     qxVec2 GetAnchorB() const override;
+    /// Force (N) the joint applied to body B over the last step; invDt is 1/step.
     qxVec2 GetReactionForce(float invDt) const override;
+    /// Torque (N·m) the joint applied to body B over the last step; invDt is 1/step.
     float GetReactionTorque(float invDt) const override;
 
+    /// Anchor on body A, relative to its origin.
     const qxVec2& GetLocalAnchorA() const { return m_localAnchorA; }
+    /// Anchor on body B, relative to its origin.
     const qxVec2& GetLocalAnchorB() const { return m_localAnchorB; }
+    /// The axis in body A's frame.
     const qxVec2& GetLocalAxisA() const { return m_localXAxisA; }
+    /// The relative angle at which the joint angle is 0, in radians.
     float GetReferenceAngle() const { return m_referenceAngle; }
 
+    /// Translation of body B's anchor along the axis, in metres.
     float GetJointTranslation() const;
+    /// Speed along the axis, in m/s.
     float GetJointSpeed() const;
 
+    /// Whether the limits are enforced.
     bool IsLimitEnabled() const { return m_enableLimit; }
+    /// Turns the limits on or off; wakes both bodies.
     void EnableLimit(bool flag);
+    /// Lower translation limit in metres.
     float GetLowerLimit() const { return m_lowerTranslation; }
+    /// Upper translation limit in metres.
     float GetUpperLimit() const { return m_upperTranslation; }
+    /// Sets both limits (lower ≤ upper); wakes both bodies.
     void SetLimits(float lower, float upper);
 
+    /// Whether the motor runs.
     bool IsMotorEnabled() const { return m_enableMotor; }
+    /// Turns the motor on or off; wakes both bodies.
     void EnableMotor(bool flag);
+    /// Target speed of the motor in m/s; wakes both bodies.
     void SetMotorSpeed(float speed);
+    /// Target speed of the motor, in m/s.
     float GetMotorSpeed() const { return m_motorSpeed; }
+    /// Largest motor force in newtons; wakes both bodies.
     void SetMaxMotorForce(float force);
+    /// Largest motor force in newtons.
     float GetMaxMotorForce() const { return m_maxMotorForce; }
+    /// Force the motor applied over the last step, in newtons; invDt is 1/step.
     float GetMotorForce(float invDt) const { return invDt * m_motorImpulse; }
 
+    /// Writes the joint's block of the world dump.
     void Dump() override;
 
 protected:
@@ -89,7 +119,7 @@ protected:
     qxVec2 m_localXAxisA;
     qxVec2 m_localYAxisA;
     float m_referenceAngle;
-    // (perpendicular, angular, axial limit), accumulated and warm-started.
+    /// (perpendicular, angular, axial limit), accumulated and warm-started.
     qxVec3 m_impulse;
     float m_motorImpulse;
     float m_lowerTranslation;
@@ -100,7 +130,7 @@ protected:
     bool m_enableMotor;
     qxLimitState m_limitState;
 
-    // Solver cache.
+    /// Solver cache.
     int32 indexA;
     int32 indexB;
     qxVec2 localCenterA;
@@ -115,5 +145,3 @@ protected:
     qxMat33 m_K;
     float m_motorMass;
 };
-
-#endif

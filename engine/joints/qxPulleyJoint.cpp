@@ -4,6 +4,12 @@
 
 #include "engine/joints/qxJointSolverBodies.h"
 
+// Pulley joint: an ideal rope over two fixed pulleys.
+// Constraint: C = lengthA + ratio * lengthB - (|pA - gA| + ratio * |pB - gB|) with gA, gB the ground anchors.
+// With uA = (pA - gA) / |pA - gA| and uB likewise, Cdot = -dot(uA, vpA) - ratio * dot(uB, vpB), so
+// J = [-uA, -cross(rA, uA), -ratio * uB, -ratio * cross(rB, uB)] and the effective mass is
+// 1 / (mA + iA * cross(rA, uA)^2 + ratio^2 * (mB + iB * cross(rB, uB)^2)).
+
 void qxPulleyJointDef::Initialize(qxBody* bA, qxBody* bB, const qxVec2& groundA, const qxVec2& groundB,
                                   const qxVec2& anchorA, const qxVec2& anchorB, float r)
 {
@@ -139,10 +145,8 @@ void qxPulleyJoint::InitVelocityConstraints(const qxSolverData& data)
         qxVec2 PA = -(m_impulse)*m_uA;
         qxVec2 PB = (-m_ratio * m_impulse) * m_uB;
 
-        vA += invMassA * PA;
-        wA += invIA * qxCross(m_rA, PA);
-        vB += invMassB * PB;
-        wB += invIB * qxCross(m_rB, PB);
+        qxApplyImpulseB(vA, wA, invMassA, invIA, PA, qxCross(m_rA, PA));
+        qxApplyImpulseB(vB, wB, invMassB, invIB, PB, qxCross(m_rB, PB));
     }
     else
     {
@@ -168,10 +172,8 @@ void qxPulleyJoint::SolveVelocityConstraints(const qxSolverData& data)
 
     qxVec2 PA = -impulse * m_uA;
     qxVec2 PB = -m_ratio * impulse * m_uB;
-    vA += invMassA * PA;
-    wA += invIA * qxCross(m_rA, PA);
-    vB += invMassB * PB;
-    wB += invIB * qxCross(m_rB, PB);
+    qxApplyImpulseB(vA, wA, invMassA, invIA, PA, qxCross(m_rA, PA));
+    qxApplyImpulseB(vB, wB, invMassB, invIB, PB, qxCross(m_rB, PB));
 
     data.velocities[indexA] = {vA, wA};
     data.velocities[indexB] = {vB, wB};
@@ -194,10 +196,8 @@ bool qxPulleyJoint::SolvePositionConstraints(const qxSolverData& data)
     qxVec2 PA = -impulse * g.uA;
     qxVec2 PB = -m_ratio * impulse * g.uB;
 
-    cA += invMassA * PA;
-    aA += invIA * qxCross(g.rA, PA);
-    cB += invMassB * PB;
-    aB += invIB * qxCross(g.rB, PB);
+    qxApplyImpulseB(cA, aA, invMassA, invIA, PA, qxCross(g.rA, PA));
+    qxApplyImpulseB(cB, aB, invMassB, invIB, PB, qxCross(g.rB, PB));
 
     data.positions[indexA] = {cA, aA};
     data.positions[indexB] = {cB, aB};

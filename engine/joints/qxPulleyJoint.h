@@ -1,9 +1,8 @@
-#ifndef QX_PULLEY_JOINT_H
-#define QX_PULLEY_JOINT_H
+#pragma once
 
 #include "engine/joints/qxJoint.h"
 
-// An ideal rope from body A over a fixed pulley at groundAnchorA, then over groundAnchorB down to body B.
+/// An ideal rope from body A over a fixed pulley at groundAnchorA, then over groundAnchorB down to body B.
 struct qxPulleyJointDef : public qxJointDef
 {
     qxPulleyJointDef()
@@ -20,43 +19,58 @@ struct qxPulleyJointDef : public qxJointDef
         collideConnected = true;
     }
 
-    // Bodies, ground anchors and world anchors; the reference lengths are the current rope lengths.
+    /// Bodies, ground anchors and world anchors; the reference lengths are the current rope lengths.
     void Initialize(qxBody* bodyA, qxBody* bodyB, const qxVec2& groundAnchorA, const qxVec2& groundAnchorB,
                     const qxVec2& anchorA, const qxVec2& anchorB, float ratio);
 
-    // World points of the two pulleys.
+    /// World point of the pulley on side A, in metres.
     qxVec2 groundAnchorA;
+    /// World point of the pulley on side B, in metres.
     qxVec2 groundAnchorB;
+    /// Anchor on body A, relative to its origin, in metres.
     qxVec2 localAnchorA;
+    /// Anchor on body B, relative to its origin, in metres.
     qxVec2 localAnchorB;
-    // Reference rope lengths of the two sides.
+    /// Reference rope length on side A, in metres.
     float lengthA;
+    /// Reference rope length on side B, in metres.
     float lengthB;
-    // lengthA + ratio * lengthB stays constant.
+    /// lengthA + ratio * lengthB stays constant.
     float ratio;
 };
 
-// True when every number of the definition is finite (the bodies are checked by the world).
+/// True when every number of the definition is finite (the bodies are checked by the world).
 bool qxIsValid(const qxPulleyJointDef& def);
 
 class qxPulleyJoint : public qxJoint
 {
 public:
+    /// World position of the anchor on body A, in metres.
     qxVec2 GetAnchorA() const override;
+    /// World position of the anchor on body B, in metres.
     qxVec2 GetAnchorB() const override;
+    /// Force (N) the joint applied to body B over the last step; invDt is 1/step.
     qxVec2 GetReactionForce(float invDt) const override;
+    /// Torque (N·m) the joint applied to body B over the last step; invDt is 1/step.
     float GetReactionTorque(float invDt) const override;
 
+    /// World point of the pulley on side A, in metres.
     qxVec2 GetGroundAnchorA() const { return m_groundAnchorA; }
+    /// World point of the pulley on side B, in metres.
     qxVec2 GetGroundAnchorB() const { return m_groundAnchorB; }
+    /// Reference rope length on side A, in metres.
     float GetLengthA() const { return m_lengthA; }
+    /// Reference rope length on side B, in metres.
     float GetLengthB() const { return m_lengthB; }
+    /// lengthA + ratio * lengthB stays constant.
     float GetRatio() const { return m_ratio; }
 
-    // Present rope lengths, from the bodies' transforms.
+    /// Present rope length on side A, from the bodies' transforms, in metres.
     float GetCurrentLengthA() const;
+    /// Present rope length on side B, in metres.
     float GetCurrentLengthB() const;
 
+    /// Writes the joint's block of the world dump.
     void Dump() override;
 
 protected:
@@ -78,7 +92,7 @@ protected:
     float m_ratio;
     float m_impulse;
 
-    // Solver cache.
+    /// Solver cache.
     int32 indexA;
     int32 indexB;
     qxVec2 m_uA;
@@ -93,5 +107,3 @@ protected:
     float invIB;
     float m_mass;
 };
-
-#endif

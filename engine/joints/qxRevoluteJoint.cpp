@@ -4,6 +4,16 @@
 
 #include "engine/joints/qxJointSolverBodies.h"
 
+// Revolute joint: pins an anchor of body A to an anchor of body B.
+// Point rows: C = cB + rB - cA - rA, Cdot = vB + cross(wB, rB) - vA - cross(wA, rA), J = [-I, -skew(rA), I, skew(rB)]
+// (m and i are the inverse masses and inertias).
+// Angular row (limit and motor): C = aB - aA - referenceAngle, J = [0, -1, 0, 1], effective mass 1 / (iA + iB).
+// The point block's effective mass is K^-1 with K = (mA + mB) I + iA * skew(rA)^T skew(rA) + iB * skew(rB)^T skew(rB),
+// that is
+//   K11 = mA + mB + rA.y^2 iA + rB.y^2 iB,  K12 = -rA.y rA.x iA - rB.y rB.x iB,  K22 = mA + mB + rA.x^2 iA + rB.x^2 iB,
+// bordered by the angular row (K13 = -rA.y iA - rB.y iB, K23 = rA.x iA + rB.x iB, K33 = iA + iB) while a limit is
+// active. The motor impulse is clamped to maxMotorTorque * h.
+
 void qxRevoluteJointDef::Initialize(qxBody* bA, qxBody* bB, const qxVec2& anchor)
 {
     bodyA = bA;
@@ -121,11 +131,8 @@ void qxRevoluteJoint::InitVelocityConstraints(const qxSolverData& data)
 
         qxVec2 P(m_impulse.x, m_impulse.y);
 
-        vA -= mA * P;
-        wA -= iA * (qxCross(m_rA, P) + m_motorImpulse + m_impulse.z);
-
-        vB += mB * P;
-        wB += iB * (qxCross(m_rB, P) + m_motorImpulse + m_impulse.z);
+        qxApplyImpulseA(vA, wA, mA, iA, P, qxCross(m_rA, P) + m_motorImpulse + m_impulse.z);
+        qxApplyImpulseB(vB, wB, mB, iB, P, qxCross(m_rB, P) + m_motorImpulse + m_impulse.z);
     }
     else
     {
@@ -157,8 +164,7 @@ void qxRevoluteJoint::SolveVelocityConstraints(const qxSolverData& data)
         m_motorImpulse = qxClamp(m_motorImpulse + impulse, -maxImpulse, maxImpulse);
         impulse = m_motorImpulse - oldImpulse;
 
-        wA -= iA * impulse;
-        wB += iB * impulse;
+        qxApplyAngularImpulse(wA, iA, wB, iB, impulse);
     }
 
     if (m_enableLimit && m_limitState != inactiveLimit && fixedRotation == false)
@@ -198,11 +204,8 @@ void qxRevoluteJoint::SolveVelocityConstraints(const qxSolverData& data)
 
         qxVec2 P(impulse.x, impulse.y);
 
-        vA -= mA * P;
-        wA -= iA * (qxCross(m_rA, P) + impulse.z);
-
-        vB += mB * P;
-        wB += iB * (qxCross(m_rB, P) + impulse.z);
+        qxApplyImpulseA(vA, wA, mA, iA, P, qxCross(m_rA, P) + impulse.z);
+        qxApplyImpulseB(vB, wB, mB, iB, P, qxCross(m_rB, P) + impulse.z);
     }
     else
     {
@@ -212,11 +215,8 @@ void qxRevoluteJoint::SolveVelocityConstraints(const qxSolverData& data)
         m_impulse.x += impulse.x;
         m_impulse.y += impulse.y;
 
-        vA -= mA * impulse;
-        wA -= iA * qxCross(m_rA, impulse);
-
-        vB += mB * impulse;
-        wB += iB * qxCross(m_rB, impulse);
+        qxApplyImpulseA(vA, wA, mA, iA, impulse, qxCross(m_rA, impulse));
+        qxApplyImpulseB(vB, wB, mB, iB, impulse, qxCross(m_rB, impulse));
     }
 
     data.velocities[indexA] = {vA, wA};
@@ -263,8 +263,7 @@ bool qxRevoluteJoint::SolvePositionConstraints(const qxSolverData& data)
             limitImpulse = -m_motorMass * C;
         }
 
-        aA -= invIA * limitImpulse;
-        aB += invIB * limitImpulse;
+        qxApplyAngularImpulse(aA, invIA, aB, invIB, limitImpulse);
     }
 
     {
@@ -286,11 +285,8 @@ bool qxRevoluteJoint::SolvePositionConstraints(const qxSolverData& data)
 
         qxVec2 impulse = -K.Solve(C);
 
-        cA -= mA * impulse;
-        aA -= iA * qxCross(rA, impulse);
-
-        cB += mB * impulse;
-        aB += iB * qxCross(rB, impulse);
+        qxApplyImpulseA(cA, aA, mA, iA, impulse, qxCross(rA, impulse));
+        qxApplyImpulseB(cB, aB, mB, iB, impulse, qxCross(rB, impulse));
     }
 
     data.positions[indexA] = {cA, aA};
@@ -332,8 +328,7 @@ float qxRevoluteJoint::GetJointSpeed() const
 
 void qxRevoluteJoint::EnableMotor(bool flag)
 {
-    m_bodyA->SetAwake(true);
-    m_bodyB->SetAwake(true);
+    qxWakeBodies(m_bodyA, m_bodyB);
     m_enableMotor = flag;
 }
 
@@ -344,8 +339,7 @@ void qxRevoluteJoint::SetMotorSpeed(float speed)
         return;
     }
 
-    m_bodyA->SetAwake(true);
-    m_bodyB->SetAwake(true);
+    qxWakeBodies(m_bodyA, m_bodyB);
     m_motorSpeed = speed;
 }
 
@@ -356,8 +350,7 @@ void qxRevoluteJoint::SetMaxMotorTorque(float torque)
         return;
     }
 
-    m_bodyA->SetAwake(true);
-    m_bodyB->SetAwake(true);
+    qxWakeBodies(m_bodyA, m_bodyB);
     m_maxMotorTorque = torque;
 }
 
@@ -365,8 +358,7 @@ void qxRevoluteJoint::EnableLimit(bool flag)
 {
     if (flag != m_enableLimit)
     {
-        m_bodyA->SetAwake(true);
-        m_bodyB->SetAwake(true);
+        qxWakeBodies(m_bodyA, m_bodyB);
         m_enableLimit = flag;
         m_impulse.z = 0.0f;
     }
@@ -381,8 +373,7 @@ void qxRevoluteJoint::SetLimits(float lower, float upper)
 
     if (lower != m_lowerAngle || upper != m_upperAngle)
     {
-        m_bodyA->SetAwake(true);
-        m_bodyB->SetAwake(true);
+        qxWakeBodies(m_bodyA, m_bodyB);
         m_impulse.z = 0.0f;
         m_lowerAngle = lower;
         m_upperAngle = upper;

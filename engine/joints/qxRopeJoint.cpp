@@ -4,7 +4,11 @@
 
 #include "engine/joints/qxJointSolverBodies.h"
 
-// One-sided row along u: C = |pB - pA| - maxLength <= 0. The accumulated impulse may only pull (stay <= 0).
+// Rope joint: a one-sided distance limit.
+// Constraint: C = |pB - pA| - maxLength <= 0, with the unit vector u from pA to pB,
+// J = [-u, -cross(rA, u), u, cross(rB, u)] and effective mass 1 / (mA + mB + iA * cross(rA, u)^2 + iB * cross(rB,
+// u)^2). The accumulated impulse may only pull (stay <= 0); while slack, the speed bias C / h lets the anchors approach
+// the limit without being stopped early.
 
 bool qxIsValid(const qxRopeJointDef& def)
 {
@@ -82,10 +86,8 @@ void qxRopeJoint::InitVelocityConstraints(const qxSolverData& data)
         m_impulse *= data.step.dtRatio;
 
         qxVec2 P = m_impulse * m_u;
-        vA -= invMassA * P;
-        wA -= invIA * qxCross(m_rA, P);
-        vB += invMassB * P;
-        wB += invIB * qxCross(m_rB, P);
+        qxApplyImpulseA(vA, wA, invMassA, invIA, P, qxCross(m_rA, P));
+        qxApplyImpulseB(vB, wB, invMassB, invIB, P, qxCross(m_rB, P));
     }
     else
     {
@@ -118,10 +120,8 @@ void qxRopeJoint::SolveVelocityConstraints(const qxSolverData& data)
     impulse = m_impulse - oldImpulse;
 
     qxVec2 P = impulse * m_u;
-    vA -= invMassA * P;
-    wA -= invIA * qxCross(m_rA, P);
-    vB += invMassB * P;
-    wB += invIB * qxCross(m_rB, P);
+    qxApplyImpulseA(vA, wA, invMassA, invIA, P, qxCross(m_rA, P));
+    qxApplyImpulseB(vB, wB, invMassB, invIB, P, qxCross(m_rB, P));
 
     data.velocities[indexA] = {vA, wA};
     data.velocities[indexB] = {vB, wB};
@@ -147,10 +147,8 @@ bool qxRopeJoint::SolvePositionConstraints(const qxSolverData& data)
     float impulse = -m_mass * C;
     qxVec2 P = impulse * u;
 
-    cA -= invMassA * P;
-    aA -= invIA * qxCross(rA, P);
-    cB += invMassB * P;
-    aB += invIB * qxCross(rB, P);
+    qxApplyImpulseA(cA, aA, invMassA, invIA, P, qxCross(rA, P));
+    qxApplyImpulseB(cB, aB, invMassB, invIB, P, qxCross(rB, P));
 
     data.positions[indexA] = {cA, aA};
     data.positions[indexB] = {cB, aB};

@@ -1,9 +1,8 @@
-#ifndef QX_ROPE_JOINT_H
-#define QX_ROPE_JOINT_H
+#pragma once
 
 #include "engine/joints/qxJoint.h"
 
-// Keeps the distance between an anchor on body A and one on body B from exceeding a maximum; it can go slack.
+/// Keeps the distance between an anchor on body A and one on body B from exceeding a maximum; it can go slack.
 struct qxRopeJointDef : public qxJointDef
 {
     qxRopeJointDef()
@@ -14,29 +13,40 @@ struct qxRopeJointDef : public qxJointDef
         maxLength = 0.0f;
     }
 
+    /// Anchor on body A, relative to its origin, in metres.
     qxVec2 localAnchorA;
+    /// Anchor on body B, relative to its origin, in metres.
     qxVec2 localAnchorB;
-    // Metres.
+    /// Largest distance between the anchors, in metres.
     float maxLength;
 };
 
-// True when every number of the definition is finite (the bodies are checked by the world).
+/// True when every number of the definition is finite (the bodies are checked by the world).
 bool qxIsValid(const qxRopeJointDef& def);
 
 class qxRopeJoint : public qxJoint
 {
 public:
+    /// World position of the anchor on body A, in metres.
     qxVec2 GetAnchorA() const override;
+    /// World position of the anchor on body B, in metres.
     qxVec2 GetAnchorB() const override;
+    /// Force (N) the joint applied to body B over the last step; invDt is 1/step.
     qxVec2 GetReactionForce(float invDt) const override;
+    /// Torque (N·m) the joint applied to body B over the last step; invDt is 1/step.
     float GetReactionTorque(float invDt) const override;
 
+    /// Anchor on body A, relative to its origin.
     const qxVec2& GetLocalAnchorA() const { return m_localAnchorA; }
+    /// Anchor on body B, relative to its origin.
     const qxVec2& GetLocalAnchorB() const { return m_localAnchorB; }
 
+    /// Largest distance between the anchors, in metres.
     float GetMaxLength() const { return m_maxLength; }
+    /// Whether the rope is slack or taut.
     qxLimitState GetLimitState() const { return m_state; }
 
+    /// Writes the joint's block of the world dump.
     void Dump() override;
 
 protected:
@@ -54,7 +64,7 @@ protected:
     float m_length;
     float m_impulse;
 
-    // Solver cache.
+    /// Solver cache.
     int32 indexA;
     int32 indexB;
     qxVec2 m_u;
@@ -69,5 +79,3 @@ protected:
     float m_mass;
     qxLimitState m_state;
 };
-
-#endif

@@ -4,6 +4,12 @@
 
 #include "engine/joints/qxJointSolverBodies.h"
 
+// Weld joint: holds two bodies at a fixed relative pose.
+// Point rows: C = cB + rB - cA - rA, J = [-I, -skew(rA), I, skew(rB)]; angular row: C = aB - aA - referenceAngle,
+// J = [0, -1, 0, 1]. Together a 3 x 3 effective mass K (the point block of the revolute joint bordered by the
+// angular row). With frequencyHz > 0 the angular row becomes a spring-damper: with k = mass * omega^2 and
+// c = 2 * mass * zeta * omega, gamma = 1 / (h * (c + h * k)) softens its mass and bias = C * h * k * gamma.
+
 void qxWeldJointDef::Initialize(qxBody* bA, qxBody* bB, const qxVec2& anchor)
 {
     bodyA = bA;
@@ -93,11 +99,8 @@ void qxWeldJoint::InitVelocityConstraints(const qxSolverData& data)
 
         qxVec2 P(m_impulse.x, m_impulse.y);
 
-        vA -= mA * P;
-        wA -= iA * (qxCross(m_rA, P) + m_impulse.z);
-
-        vB += mB * P;
-        wB += iB * (qxCross(m_rB, P) + m_impulse.z);
+        qxApplyImpulseA(vA, wA, mA, iA, P, qxCross(m_rA, P) + m_impulse.z);
+        qxApplyImpulseB(vB, wB, mB, iB, P, qxCross(m_rB, P) + m_impulse.z);
     }
     else
     {
@@ -123,8 +126,7 @@ void qxWeldJoint::SolveVelocityConstraints(const qxSolverData& data)
         float impulse2 = -m_mass.colZ.z * (Cdot2 + m_bias + m_gamma * m_impulse.z);
         m_impulse.z += impulse2;
 
-        wA -= iA * impulse2;
-        wB += iB * impulse2;
+        qxApplyAngularImpulse(wA, iA, wB, iB, impulse2);
 
         qxVec2 Cdot1 = vB + qxCross(wB, m_rB) - vA - qxCross(wA, m_rA);
 
@@ -134,11 +136,8 @@ void qxWeldJoint::SolveVelocityConstraints(const qxSolverData& data)
 
         qxVec2 P = impulse1;
 
-        vA -= mA * P;
-        wA -= iA * qxCross(m_rA, P);
-
-        vB += mB * P;
-        wB += iB * qxCross(m_rB, P);
+        qxApplyImpulseA(vA, wA, mA, iA, P, qxCross(m_rA, P));
+        qxApplyImpulseB(vB, wB, mB, iB, P, qxCross(m_rB, P));
     }
     else
     {
@@ -151,11 +150,8 @@ void qxWeldJoint::SolveVelocityConstraints(const qxSolverData& data)
 
         qxVec2 P(impulse.x, impulse.y);
 
-        vA -= mA * P;
-        wA -= iA * (qxCross(m_rA, P) + impulse.z);
-
-        vB += mB * P;
-        wB += iB * (qxCross(m_rB, P) + impulse.z);
+        qxApplyImpulseA(vA, wA, mA, iA, P, qxCross(m_rA, P) + impulse.z);
+        qxApplyImpulseB(vB, wB, mB, iB, P, qxCross(m_rB, P) + impulse.z);
     }
 
     data.velocities[indexA] = {vA, wA};
@@ -189,11 +185,8 @@ bool qxWeldJoint::SolvePositionConstraints(const qxSolverData& data)
 
         qxVec2 P = -K.Solve22(C1);
 
-        cA -= mA * P;
-        aA -= iA * qxCross(rA, P);
-
-        cB += mB * P;
-        aB += iB * qxCross(rB, P);
+        qxApplyImpulseA(cA, aA, mA, iA, P, qxCross(rA, P));
+        qxApplyImpulseB(cB, aB, mB, iB, P, qxCross(rB, P));
     }
     else
     {
@@ -208,11 +201,8 @@ bool qxWeldJoint::SolvePositionConstraints(const qxSolverData& data)
         qxVec3 impulse = -K.Solve33(C);
         qxVec2 P(impulse.x, impulse.y);
 
-        cA -= mA * P;
-        aA -= iA * (qxCross(rA, P) + impulse.z);
-
-        cB += mB * P;
-        aB += iB * (qxCross(rB, P) + impulse.z);
+        qxApplyImpulseA(cA, aA, mA, iA, P, qxCross(rA, P) + impulse.z);
+        qxApplyImpulseB(cB, aB, mB, iB, P, qxCross(rB, P) + impulse.z);
     }
 
     data.positions[indexA] = {cA, aA};

@@ -4,6 +4,15 @@
 
 #include "engine/joints/qxJointSolverBodies.h"
 
+// Wheel joint: body B's anchor stays on a line through body A's anchor, along the axis u fixed in body A.
+// With d = cB + rB - cA - rA and p the axis's perpendicular:
+//   point-to-line row: C = dot(p, d), J = [-p, -cross(d + rA, p), p, cross(rB, p)];
+//   suspension row:    C = dot(u, d), J = [-u, -cross(d + rA, u), u, cross(rB, u)], a spring-damper with
+//                      gamma = 1 / (h * (c + h * k)) and bias = C * h * k * gamma (k, c from frequencyHz,
+//                      dampingRatio);
+//   motor row:         Cdot = wB - wA, J = [0, -1, 0, 1], effective mass 1 / (iA + iB), clamped to maxMotorTorque * h.
+// Each linear row with J = [-v, -s1, v, s2] has effective mass 1 / (mA + mB + iA * s1^2 + iB * s2^2).
+
 void qxWheelJointDef::Initialize(qxBody* bA, qxBody* bB, const qxVec2& anchor, const qxVec2& axis)
 {
     bodyA = bA;
@@ -157,11 +166,8 @@ void qxWheelJoint::InitVelocityConstraints(const qxSolverData& data)
         float LA = m_impulse * m_sAy + m_springImpulse * m_sAx + m_motorImpulse;
         float LB = m_impulse * m_sBy + m_springImpulse * m_sBx + m_motorImpulse;
 
-        vA -= invMassA * P;
-        wA -= invIA * LA;
-
-        vB += invMassB * P;
-        wB += invIB * LB;
+        qxApplyImpulseA(vA, wA, invMassA, invIA, P, LA);
+        qxApplyImpulseB(vB, wB, invMassB, invIB, P, LB);
     }
     else
     {
@@ -192,11 +198,8 @@ void qxWheelJoint::SolveVelocityConstraints(const qxSolverData& data)
         float LA = impulse * m_sAx;
         float LB = impulse * m_sBx;
 
-        vA -= mA * P;
-        wA -= iA * LA;
-
-        vB += mB * P;
-        wB += iB * LB;
+        qxApplyImpulseA(vA, wA, mA, iA, P, LA);
+        qxApplyImpulseB(vB, wB, mB, iB, P, LB);
     }
 
     // Motor (its mass is 0 while the motor is off).
@@ -209,8 +212,7 @@ void qxWheelJoint::SolveVelocityConstraints(const qxSolverData& data)
         m_motorImpulse = qxClamp(m_motorImpulse + impulse, -maxImpulse, maxImpulse);
         impulse = m_motorImpulse - oldImpulse;
 
-        wA -= iA * impulse;
-        wB += iB * impulse;
+        qxApplyAngularImpulse(wA, iA, wB, iB, impulse);
     }
 
     // Point to line last, so the wheel stays on its line.
@@ -223,11 +225,8 @@ void qxWheelJoint::SolveVelocityConstraints(const qxSolverData& data)
         float LA = impulse * m_sAy;
         float LB = impulse * m_sBy;
 
-        vA -= mA * P;
-        wA -= iA * LA;
-
-        vB += mB * P;
-        wB += iB * LB;
+        qxApplyImpulseA(vA, wA, mA, iA, P, LA);
+        qxApplyImpulseB(vB, wB, mB, iB, P, LB);
     }
 
     data.velocities[indexA] = {vA, wA};
@@ -314,8 +313,7 @@ float qxWheelJoint::GetJointSpeed() const
 
 void qxWheelJoint::EnableMotor(bool flag)
 {
-    m_bodyA->SetAwake(true);
-    m_bodyB->SetAwake(true);
+    qxWakeBodies(m_bodyA, m_bodyB);
     m_enableMotor = flag;
 }
 
@@ -326,8 +324,7 @@ void qxWheelJoint::SetMotorSpeed(float speed)
         return;
     }
 
-    m_bodyA->SetAwake(true);
-    m_bodyB->SetAwake(true);
+    qxWakeBodies(m_bodyA, m_bodyB);
     m_motorSpeed = speed;
 }
 
@@ -338,8 +335,7 @@ void qxWheelJoint::SetMaxMotorTorque(float torque)
         return;
     }
 
-    m_bodyA->SetAwake(true);
-    m_bodyB->SetAwake(true);
+    qxWakeBodies(m_bodyA, m_bodyB);
     m_maxMotorTorque = torque;
 }
 

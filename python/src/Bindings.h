@@ -1,5 +1,4 @@
-#ifndef QXPY_BINDINGS_H
-#define QXPY_BINDINGS_H
+#pragma once
 
 #include <memory>
 
@@ -32,5 +31,3 @@ void BindBulkArrays(pybind11::class_<WorldHandle>& world);
 void BindWorldFiles(pybind11::class_<WorldHandle>& world);
 void BindScenes(pybind11::module_& m);
 } // namespace qxpy
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef QXPY_CONTACT_BRIDGE_H
-#define QXPY_CONTACT_BRIDGE_H
+#pragma once
 
 #include <memory>
 
@@ -57,5 +56,3 @@ private:
 
 void BindContacts(pybind11::module_& m);
 } // namespace qxpy
-
-#endif

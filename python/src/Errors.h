@@ -1,5 +1,4 @@
-#ifndef QXPY_ERRORS_H
-#define QXPY_ERRORS_H
+#pragma once
 
 #include <stdexcept>
 
@@ -32,5 +31,3 @@ qxVec2 RequireFinite(const qxVec2& value, const char* what);
 // Throws ValueError unless the value is finite and above zero.
 float RequirePositive(float value, const char* what);
 } // namespace qxpy
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef QXPY_HANDLE_BINDINGS_H
-#define QXPY_HANDLE_BINDINGS_H
+#pragma once
 
 #include <functional>
 #include <string>
@@ -35,5 +34,3 @@ template <typename T> std::vector<Handle<T>> HandlesFrom(const std::shared_ptr<W
     return handles;
 }
 } // namespace qxpy
-
-#endif

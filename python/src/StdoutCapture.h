@@ -1,5 +1,4 @@
-#ifndef QXPY_STDOUT_CAPTURE_H
-#define QXPY_STDOUT_CAPTURE_H
+#pragma once
 
 #include <functional>
 #include <string>
@@ -10,5 +9,3 @@ namespace qxpy
 // The engine's text hook prints there, and it cannot be pointed elsewhere.
 std::string CaptureStdout(const std::function<void()>& write);
 } // namespace qxpy
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef QXPY_VEC2_CASTER_H
-#define QXPY_VEC2_CASTER_H
+#pragma once
 
 #include <pybind11/pybind11.h>
 
@@ -39,5 +38,3 @@ public:
 };
 } // namespace detail
 } // namespace pybind11
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef QXPY_WORLD_STATE_H
-#define QXPY_WORLD_STATE_H
+#pragma once
 
 #include <exception>
 #include <memory>
@@ -133,5 +132,3 @@ using Body = Handle<qxBody>;
 using Fixture = Handle<qxFixture>;
 using Joint = Handle<qxJoint>;
 } // namespace qxpy
-
-#endif

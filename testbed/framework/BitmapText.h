@@ -1,7 +1,6 @@
 // Overlay text drawn as pixel rectangles from Dear ImGui's built-in font, so that it shows wherever immediate-mode
 // GL draws: GLUT's bitmap fonts and raster positions do not exist in a browser.
-#ifndef TESTBED_BITMAP_TEXT_H
-#define TESTBED_BITMAP_TEXT_H
+#pragma once
 
 /// Draws text in the current colour with its baseline at window pixel (x, y), counted from the top-left corner,
 /// under a projection that maps window pixels one to one.
@@ -9,5 +8,3 @@ void DrawBitmapText(int x, int y, const char* text);
 
 /// How many pixels DrawBitmapText lights for the text.
 int BitmapTextLitPixels(const char* text);
-
-#endif

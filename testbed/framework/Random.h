@@ -1,6 +1,5 @@
 // The scenes' random source: the sequence of glibc's rand() and srand(), reproduced on every platform.
-#ifndef TESTBED_RANDOM_H
-#define TESTBED_RANDOM_H
+#pragma once
 
 // C libraries' rand() generators differ, so scenes drawn from rand() would look different in a browser than on a
 // Linux desktop. This is glibc's default generator (additive feedback, x[i] = x[i-3] + x[i-31]), so the desktop
@@ -14,5 +13,3 @@ void RandomSeed(unsigned seed);
 
 /// The next value of the sequence, in [0, k_randomMax], as rand() returns it.
 int RandomNext();
-
-#endif

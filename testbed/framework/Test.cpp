@@ -6,16 +6,30 @@
 namespace
 {
 
+// The profile's fields, in the order the overlay lists them, with their labels.
+struct ProfileField
+{
+    const char* label;
+    float qxProfile::*field;
+};
+
+const ProfileField k_profileFields[] = {
+    {"step", &qxProfile::step},
+    {"collide", &qxProfile::collide},
+    {"solve", &qxProfile::solve},
+    {"solve init", &qxProfile::solveInit},
+    {"solve velocity", &qxProfile::solveVelocity},
+    {"solve position", &qxProfile::solvePosition},
+    {"solveTOI", &qxProfile::solveTOI},
+    {"broad-phase", &qxProfile::broadphase},
+};
+
 void ZeroProfile(qxProfile* p)
 {
-    p->step = 0.0f;
-    p->collide = 0.0f;
-    p->solve = 0.0f;
-    p->solveInit = 0.0f;
-    p->solveVelocity = 0.0f;
-    p->solvePosition = 0.0f;
-    p->broadphase = 0.0f;
-    p->solveTOI = 0.0f;
+    for (const ProfileField& f : k_profileFields)
+    {
+        p->*f.field = 0.0f;
+    }
 }
 
 } // namespace
@@ -249,6 +263,43 @@ void Test::WriteLine(const char* text)
 
 void Test::Step(Settings* settings)
 {
+    float timeStep = ApplySettings(settings);
+
+    m_contactPointCount = 0;
+
+    m_world->Step(timeStep, settings->velocityIters, settings->positionIters);
+
+    m_world->DrawDebugData();
+
+    if (timeStep > 0.0f)
+    {
+        ++m_stepIndex;
+    }
+
+    if (settings->showStatistics)
+    {
+        DrawStatistics();
+    }
+
+    TrackProfile();
+
+    if (settings->showProfile)
+    {
+        DrawProfile();
+    }
+
+    DrawMouseAids();
+
+    if (settings->showContactPoints)
+    {
+        DrawContactPoints(*settings);
+    }
+}
+
+// The time step the settings ask for (zero while paused, unless single-stepping), with the drawing layers and the
+// world's switches set from them.
+float Test::ApplySettings(Settings* settings)
+{
     float timeStep = settings->stepHz > 0.0f ? 1.0f / settings->stepHz : 0.0f;
 
     if (settings->paused)
@@ -272,104 +323,55 @@ void Test::Step(Settings* settings)
     m_world->SetContinuousPhysics(settings->continuousCollision > 0);
     m_world->SetSubStepping(settings->subStepping > 0);
 
-    m_contactPointCount = 0;
+    return timeStep;
+}
 
-    m_world->Step(timeStep, settings->velocityIters, settings->positionIters);
+void Test::DrawStatistics()
+{
+    int32 bodyCount = m_world->GetBodyCount();
+    int32 contactCount = m_world->GetContactCount();
+    int32 jointCount = m_world->GetJointCount();
+    m_renderer.DrawString(5, m_textY, "bodies/contacts/joints = %d/%d/%d", bodyCount, contactCount, jointCount);
+    m_textY += k_textLineHeight;
 
-    m_world->DrawDebugData();
+    int32 proxyCount = m_world->GetProxyCount();
+    int32 height = m_world->GetTreeHeight();
+    int32 balance = m_world->GetTreeBalance();
+    float quality = m_world->GetTreeQuality();
+    m_renderer.DrawString(5, m_textY, "proxies/height/balance/quality = %d/%d/%d/%g", proxyCount, height, balance,
+                          quality);
+    m_textY += k_textLineHeight;
+}
 
-    if (timeStep > 0.0f)
+// Keeps each profile field's peak and running sum, whether or not the profile is shown.
+void Test::TrackProfile()
+{
+    const qxProfile& p = m_world->GetProfile();
+    for (const ProfileField& f : k_profileFields)
     {
-        ++m_stepIndex;
+        m_profilePeak.*f.field = std::max(m_profilePeak.*f.field, p.*f.field);
+        m_profileSum.*f.field += p.*f.field;
     }
+}
 
-    if (settings->showStatistics)
+// One line per profile field: this step, the average over the steps taken, and the peak.
+void Test::DrawProfile()
+{
+    const qxProfile& p = m_world->GetProfile();
+    const float steps = static_cast<float>(m_stepIndex);
+    for (const ProfileField& f : k_profileFields)
     {
-        int32 bodyCount = m_world->GetBodyCount();
-        int32 contactCount = m_world->GetContactCount();
-        int32 jointCount = m_world->GetJointCount();
-        m_renderer.DrawString(5, m_textY, "bodies/contacts/joints = %d/%d/%d", bodyCount, contactCount, jointCount);
-        m_textY += k_textLineHeight;
-
-        int32 proxyCount = m_world->GetProxyCount();
-        int32 height = m_world->GetTreeHeight();
-        int32 balance = m_world->GetTreeBalance();
-        float quality = m_world->GetTreeQuality();
-        m_renderer.DrawString(5, m_textY, "proxies/height/balance/quality = %d/%d/%d/%g", proxyCount, height, balance,
-                              quality);
-        m_textY += k_textLineHeight;
+        float average = m_stepIndex > 0 ? m_profileSum.*f.field / steps : 0.0f;
+        char text[DebugDraw::k_textCapacity];
+        snprintf(text, sizeof(text), "%s [ave] (max) = %5.2f [%6.2f] (%6.2f)", f.label, p.*f.field, average,
+                 m_profilePeak.*f.field);
+        WriteLine(text);
     }
+}
 
-    // Track maximum profile times.
-    {
-        const qxProfile& p = m_world->GetProfile();
-        m_profilePeak.step = std::max(m_profilePeak.step, p.step);
-        m_profilePeak.collide = std::max(m_profilePeak.collide, p.collide);
-        m_profilePeak.solve = std::max(m_profilePeak.solve, p.solve);
-        m_profilePeak.solveInit = std::max(m_profilePeak.solveInit, p.solveInit);
-        m_profilePeak.solveVelocity = std::max(m_profilePeak.solveVelocity, p.solveVelocity);
-        m_profilePeak.solvePosition = std::max(m_profilePeak.solvePosition, p.solvePosition);
-        m_profilePeak.solveTOI = std::max(m_profilePeak.solveTOI, p.solveTOI);
-        m_profilePeak.broadphase = std::max(m_profilePeak.broadphase, p.broadphase);
-
-        m_profileSum.step += p.step;
-        m_profileSum.collide += p.collide;
-        m_profileSum.solve += p.solve;
-        m_profileSum.solveInit += p.solveInit;
-        m_profileSum.solveVelocity += p.solveVelocity;
-        m_profileSum.solvePosition += p.solvePosition;
-        m_profileSum.solveTOI += p.solveTOI;
-        m_profileSum.broadphase += p.broadphase;
-    }
-
-    if (settings->showProfile)
-    {
-        const qxProfile& p = m_world->GetProfile();
-
-        qxProfile aveProfile;
-        ZeroProfile(&aveProfile);
-        if (m_stepIndex > 0)
-        {
-            const float steps = static_cast<float>(m_stepIndex);
-            aveProfile.step = m_profileSum.step / steps;
-            aveProfile.collide = m_profileSum.collide / steps;
-            aveProfile.solve = m_profileSum.solve / steps;
-            aveProfile.solveInit = m_profileSum.solveInit / steps;
-            aveProfile.solveVelocity = m_profileSum.solveVelocity / steps;
-            aveProfile.solvePosition = m_profileSum.solvePosition / steps;
-            aveProfile.solveTOI = m_profileSum.solveTOI / steps;
-            aveProfile.broadphase = m_profileSum.broadphase / steps;
-        }
-
-        struct ProfileLine
-        {
-            const char* format;
-            float current;
-            float average;
-            float peak;
-        };
-        const ProfileLine lines[] = {
-            {"step [ave] (max) = %5.2f [%6.2f] (%6.2f)", p.step, aveProfile.step, m_profilePeak.step},
-            {"collide [ave] (max) = %5.2f [%6.2f] (%6.2f)", p.collide, aveProfile.collide, m_profilePeak.collide},
-            {"solve [ave] (max) = %5.2f [%6.2f] (%6.2f)", p.solve, aveProfile.solve, m_profilePeak.solve},
-            {"solve init [ave] (max) = %5.2f [%6.2f] (%6.2f)", p.solveInit, aveProfile.solveInit,
-             m_profilePeak.solveInit},
-            {"solve velocity [ave] (max) = %5.2f [%6.2f] (%6.2f)", p.solveVelocity, aveProfile.solveVelocity,
-             m_profilePeak.solveVelocity},
-            {"solve position [ave] (max) = %5.2f [%6.2f] (%6.2f)", p.solvePosition, aveProfile.solvePosition,
-             m_profilePeak.solvePosition},
-            {"solveTOI [ave] (max) = %5.2f [%6.2f] (%6.2f)", p.solveTOI, aveProfile.solveTOI, m_profilePeak.solveTOI},
-            {"broad-phase [ave] (max) = %5.2f [%6.2f] (%6.2f)", p.broadphase, aveProfile.broadphase,
-             m_profilePeak.broadphase},
-        };
-        for (const ProfileLine& line : lines)
-        {
-            char text[DebugDraw::k_textCapacity];
-            snprintf(text, sizeof(text), line.format, line.current, line.average, line.peak);
-            WriteLine(text);
-        }
-    }
-
+// The dragged point and its target, and the bomb being aimed.
+void Test::DrawMouseAids()
+{
     if (m_dragJoint != nullptr)
     {
         qxVec2 p1 = m_dragJoint->GetAnchorB();
@@ -393,45 +395,46 @@ void Test::Step(Settings* settings)
         c.Set(0.8f, 0.8f, 0.8f);
         m_renderer.DrawSegment(m_mouseWorld, m_bombSpawnPoint, c);
     }
+}
 
-    if (settings->showContactPoints)
+// The points recorded in pre-solve: added and persisting ones, and their normals or impulses as chosen.
+void Test::DrawContactPoints(const Settings& settings)
+{
+    const float axisScale = 0.3f;
+    const float impulseScale = 0.1f;
+
+    for (int32 i = 0; i < m_contactPointCount; ++i)
     {
-        const float axisScale = 0.3f;
-        const float impulseScale = 0.1f;
+        RecordedContact* point = m_contactPoints + i;
 
-        for (int32 i = 0; i < m_contactPointCount; ++i)
+        if (point->state == pointAdded)
         {
-            RecordedContact* point = m_contactPoints + i;
+            m_renderer.DrawPoint(point->position, 10.0f, qxColor(0.3f, 0.95f, 0.3f));
+        }
+        else if (point->state == pointPersisted)
+        {
+            m_renderer.DrawPoint(point->position, 5.0f, qxColor(0.3f, 0.3f, 0.95f));
+        }
 
-            if (point->state == pointAdded)
-            {
-                m_renderer.DrawPoint(point->position, 10.0f, qxColor(0.3f, 0.95f, 0.3f));
-            }
-            else if (point->state == pointPersisted)
-            {
-                m_renderer.DrawPoint(point->position, 5.0f, qxColor(0.3f, 0.3f, 0.95f));
-            }
+        if (settings.showContactNormals == 1)
+        {
+            qxVec2 p1 = point->position;
+            qxVec2 p2 = p1 + axisScale * point->normal;
+            m_renderer.DrawSegment(p1, p2, qxColor(0.9f, 0.9f, 0.9f));
+        }
+        else if (settings.showContactImpulses == 1)
+        {
+            qxVec2 p1 = point->position;
+            qxVec2 p2 = p1 + impulseScale * point->normalImpulse * point->normal;
+            m_renderer.DrawSegment(p1, p2, qxColor(0.9f, 0.9f, 0.3f));
+        }
 
-            if (settings->showContactNormals == 1)
-            {
-                qxVec2 p1 = point->position;
-                qxVec2 p2 = p1 + axisScale * point->normal;
-                m_renderer.DrawSegment(p1, p2, qxColor(0.9f, 0.9f, 0.9f));
-            }
-            else if (settings->showContactImpulses == 1)
-            {
-                qxVec2 p1 = point->position;
-                qxVec2 p2 = p1 + impulseScale * point->normalImpulse * point->normal;
-                m_renderer.DrawSegment(p1, p2, qxColor(0.9f, 0.9f, 0.3f));
-            }
-
-            if (settings->showFrictionImpulses == 1)
-            {
-                qxVec2 tangent = qxCross(point->normal, 1.0f);
-                qxVec2 p1 = point->position;
-                qxVec2 p2 = p1 + impulseScale * point->tangentImpulse * tangent;
-                m_renderer.DrawSegment(p1, p2, qxColor(0.9f, 0.9f, 0.3f));
-            }
+        if (settings.showFrictionImpulses == 1)
+        {
+            qxVec2 tangent = qxCross(point->normal, 1.0f);
+            qxVec2 p1 = point->position;
+            qxVec2 p2 = p1 + impulseScale * point->tangentImpulse * tangent;
+            m_renderer.DrawSegment(p1, p2, qxColor(0.9f, 0.9f, 0.3f));
         }
     }
 }

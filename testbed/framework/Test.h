@@ -162,4 +162,12 @@ public:
 
 private:
     void WriteLine(const char* text);
+
+    // The steps of Step, in the order it takes them.
+    float ApplySettings(Settings* settings);
+    void DrawStatistics();
+    void TrackProfile();
+    void DrawProfile();
+    void DrawMouseAids();
+    void DrawContactPoints(const Settings& settings);
 };

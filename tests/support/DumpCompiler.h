@@ -1,5 +1,4 @@
-#ifndef QX_TEST_DUMP_COMPILER_H
-#define QX_TEST_DUMP_COMPILER_H
+#pragma once
 
 // Header-only describer plus a compile-and-run helper for dumped worlds. The generated program includes this
 // header too (for DescribeWorld), so it must depend on nothing but the engine and the standard library.
@@ -234,5 +233,3 @@ inline DumpToolchain TestToolchain()
 DumpProgramResult CompileAndRunDump(const DumpToolchain& toolchain, const std::string& name,
                                     const std::string& dumpText, const std::string& extraMain = std::string());
 } // namespace qxtest
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef QX_TEST_JOINT_TEST_WORLD_H
-#define QX_TEST_JOINT_TEST_WORLD_H
+#pragma once
 
 #include <cstdio>
 #include <functional>
@@ -68,5 +67,3 @@ protected:
 
     qxBody* m_ground;
 };
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef QX_TEST_RECORDING_LISTENER_H
-#define QX_TEST_RECORDING_LISTENER_H
+#pragma once
 
 #include <functional>
 #include <initializer_list>
@@ -77,5 +76,3 @@ public:
     std::function<void(qxJoint*)> onGoodbyeJoint;
     std::function<void(qxFixture*)> onGoodbyeFixture;
 };
-
-#endif

@@ -1,6 +1,5 @@
 // What the engine's tests cannot do when built as WebAssembly and run by node, and the skips that say so.
-#ifndef QX_TESTS_WEBASSEMBLY_LIMITS_H
-#define QX_TESTS_WEBASSEMBLY_LIMITS_H
+#pragma once
 
 #include <gtest/gtest.h>
 
@@ -26,6 +25,4 @@
 #else
 #define EXPECT_DEBUG_DEATH(statement, regex) GTEST_SKIP() << "a failed assertion needs a death test"
 #endif
-#endif
-
 #endif

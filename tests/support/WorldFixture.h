@@ -1,5 +1,4 @@
-#ifndef QX_TEST_WORLD_FIXTURE_H
-#define QX_TEST_WORLD_FIXTURE_H
+#pragma once
 
 #include <cstdint>
 #include <memory>
@@ -45,11 +44,11 @@ std::string FirstNonFinite(const qxWorld* world);
 int32 AwakeBodyCount(const qxWorld* world);
 } // namespace qxtest
 
-// A fresh world with gravity (0, -10) per test.
-class WorldFixture : public ::testing::Test
+// A fresh world with gravity (0, -10) and the builders, for a test that makes one world per case inside a loop.
+class WorldContext
 {
-protected:
-    WorldFixture() : m_world(new qxWorld(qxVec2(0.0f, -10.0f))) {}
+public:
+    WorldContext() : m_world(new qxWorld(qxVec2(0.0f, -10.0f))) {}
 
     qxWorld* World() { return m_world.get(); }
 
@@ -70,4 +69,7 @@ protected:
     std::unique_ptr<qxWorld> m_world;
 };
 
-#endif
+// The same world context as a gtest fixture: a fresh world per test.
+class WorldFixture : public ::testing::Test, public WorldContext
+{
+};

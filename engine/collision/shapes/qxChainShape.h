@@ -1,50 +1,60 @@
-#ifndef QX_CHAIN_SHAPE_H
-#define QX_CHAIN_SHAPE_H
+#pragma once
 
 #include "engine/collision/shapes/qxShape.h"
 
 class qxEdgeShape;
 
-// A chain of segments through an owned vertex array; child i runs from vertex i to vertex i + 1.
+/// A chain of segments through an owned vertex array; child i runs from vertex i to vertex i + 1.
 class qxChainShape : public qxShape
 {
 public:
+    /// An empty chain.
     qxChainShape();
 
-    // Copies own their vertices, so a chain copied by value is released once per copy.
+    /// Copies own their vertices, so a chain copied by value is released once per copy.
     qxChainShape(const qxChainShape& other);
     qxChainShape& operator=(const qxChainShape& other);
 
-    // Releases the vertex array.
+    /// Releases the vertex array.
     ~qxChainShape() override;
 
-    // Closed chain: the first vertex is repeated at the end and the ends are joined as neighbours.
+    /// Closed chain: the first vertex is repeated at the end and the ends are joined as neighbours.
     void CreateLoop(const qxVec2* vertices, int32 count);
 
-    // Open chain through the vertices.
+    /// Open chain through the vertices.
     void CreateChain(const qxVec2* vertices, int32 count);
 
-    // Neighbour before the first vertex, so a chain can join another without catching bodies.
+    /// Neighbour before the first vertex, so a chain can join another without catching bodies.
     void SetPrevVertex(const qxVec2& prevVertex);
 
-    // Neighbour after the last vertex.
+    /// Neighbour after the last vertex.
     void SetNextVertex(const qxVec2& nextVertex);
 
+    /// Copy placed in the allocator, with its own vertex array.
     qxShape* Clone(qxBlockAllocator* allocator) const override;
+    /// One child per segment.
     int32 GetChildCount() const override;
 
-    // Child segment with its neighbours filled in.
+    /// Child segment with its neighbours filled in.
     void GetChildEdge(qxEdgeShape* edge, int32 index) const;
 
+    /// Always false: a chain has no inside.
     bool TestPoint(const qxTransform& xf, const qxVec2& p) const override;
+    /// Ray against one segment.
     bool RayCast(qxRayCastOutput* output, const qxRayCastInput& input, const qxTransform& xf,
                  int32 childIndex) const override;
+    /// Box around one segment, grown by the skin.
     void ComputeAABB(qxAABB* aabb, const qxTransform& xf, int32 childIndex) const override;
+    /// No mass.
     void ComputeMass(qxMassData* massData, float density) const override;
 
+    /// The vertices, in metres; owned.
     qxVec2* m_vertices;
+    /// Number of vertices (one more than the segments).
     int32 m_count;
+    /// The neighbours beyond the ends, when set.
     qxVec2 m_prevVertex, m_nextVertex;
+    /// Whether each neighbour is set.
     bool m_hasPrevVertex, m_hasNextVertex;
 };
 
@@ -59,5 +69,3 @@ inline qxChainShape::qxChainShape()
     m_hasPrevVertex = false;
     m_hasNextVertex = false;
 }
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef QX_CHAIN_AND_CIRCLE_CONTACT_H
-#define QX_CHAIN_AND_CIRCLE_CONTACT_H
+#pragma once
 
 #include "engine/dynamics/contacts/qxContact.h"
 
@@ -18,5 +17,3 @@ public:
 
     void Evaluate(qxManifold* manifold, const qxTransform& xfA, const qxTransform& xfB) override;
 };
-
-#endif

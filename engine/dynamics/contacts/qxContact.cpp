@@ -86,8 +86,7 @@ void qxContact::Destroy(qxContact* contact, qxBlockAllocator* allocator)
     // Bodies resting on this contact lose their support.
     if (contact->m_manifold.pointCount > 0)
     {
-        fixtureA->GetBody()->SetAwake(true);
-        fixtureB->GetBody()->SetAwake(true);
+        qxWakeBodies(fixtureA->GetBody(), fixtureB->GetBody());
     }
 
     qxShape::Type typeA = fixtureA->GetType();
@@ -201,8 +200,7 @@ void qxContact::Update(qxContactListener* listener)
 
         if (touching != wasTouching)
         {
-            bodyA->SetAwake(true);
-            bodyB->SetAwake(true);
+            qxWakeBodies(bodyA, bodyB);
         }
     }
 

@@ -1,5 +1,4 @@
-#ifndef QX_CONTACT_H
-#define QX_CONTACT_H
+#pragma once
 
 #include <cmath>
 
@@ -169,5 +168,3 @@ protected:
 
     float m_tangentSpeed;
 };
-
-#endif

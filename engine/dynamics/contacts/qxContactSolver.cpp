@@ -1,4 +1,5 @@
 #include "engine/dynamics/contacts/qxContactSolver.h"
+#include "engine/dynamics/qxSolverImpulse.h"
 
 #include "engine/collision/shapes/qxShape.h"
 #include "engine/dynamics/contacts/qxContact.h"
@@ -217,18 +218,14 @@ void qxContactSolver::WarmStart()
     {
         qxContactVelocityConstraint* vc = m_velocityConstraints + i;
 
-        int32 indexA = vc->indexA;
-        int32 indexB = vc->indexB;
-        float mA = vc->invMassA;
-        float iA = vc->invIA;
-        float mB = vc->invMassB;
-        float iB = vc->invIB;
+        float mA = vc->invMassA, iA = vc->invIA;
+        float mB = vc->invMassB, iB = vc->invIB;
         int32 pointCount = vc->pointCount;
 
-        qxVec2 vA = m_velocities[indexA].linear;
-        float wA = m_velocities[indexA].angular;
-        qxVec2 vB = m_velocities[indexB].linear;
-        float wB = m_velocities[indexB].angular;
+        qxVec2 vA = m_velocities[vc->indexA].linear;
+        float wA = m_velocities[vc->indexA].angular;
+        qxVec2 vB = m_velocities[vc->indexB].linear;
+        float wB = m_velocities[vc->indexB].angular;
 
         qxVec2 normal = vc->normal;
         qxVec2 tangent = qxCross(normal, 1.0f);
@@ -237,16 +234,12 @@ void qxContactSolver::WarmStart()
         {
             qxContactVelocityPoint* vcp = vc->points + j;
             qxVec2 P = vcp->normalImpulse * normal + vcp->tangentImpulse * tangent;
-            wA -= iA * qxCross(vcp->rA, P);
-            vA -= mA * P;
-            wB += iB * qxCross(vcp->rB, P);
-            vB += mB * P;
+            qxApplyImpulseA(vA, wA, mA, iA, P, qxCross(vcp->rA, P));
+            qxApplyImpulseB(vB, wB, mB, iB, P, qxCross(vcp->rB, P));
         }
 
-        m_velocities[indexA].linear = vA;
-        m_velocities[indexA].angular = wA;
-        m_velocities[indexB].linear = vB;
-        m_velocities[indexB].angular = wB;
+        m_velocities[vc->indexA] = {vA, wA};
+        m_velocities[vc->indexB] = {vB, wB};
     }
 }
 
@@ -256,18 +249,14 @@ void qxContactSolver::SolveVelocityConstraints()
     {
         qxContactVelocityConstraint* vc = m_velocityConstraints + i;
 
-        int32 indexA = vc->indexA;
-        int32 indexB = vc->indexB;
-        float mA = vc->invMassA;
-        float iA = vc->invIA;
-        float mB = vc->invMassB;
-        float iB = vc->invIB;
+        float mA = vc->invMassA, iA = vc->invIA;
+        float mB = vc->invMassB, iB = vc->invIB;
         int32 pointCount = vc->pointCount;
 
-        qxVec2 vA = m_velocities[indexA].linear;
-        float wA = m_velocities[indexA].angular;
-        qxVec2 vB = m_velocities[indexB].linear;
-        float wB = m_velocities[indexB].angular;
+        qxVec2 vA = m_velocities[vc->indexA].linear;
+        float wA = m_velocities[vc->indexA].angular;
+        qxVec2 vB = m_velocities[vc->indexB].linear;
+        float wB = m_velocities[vc->indexB].angular;
 
         qxVec2 normal = vc->normal;
         qxVec2 tangent = qxCross(normal, 1.0f);
@@ -292,11 +281,8 @@ void qxContactSolver::SolveVelocityConstraints()
 
             qxVec2 P = lambda * tangent;
 
-            vA -= mA * P;
-            wA -= iA * qxCross(vcp->rA, P);
-
-            vB += mB * P;
-            wB += iB * qxCross(vcp->rB, P);
+            qxApplyImpulseA(vA, wA, mA, iA, P, qxCross(vcp->rA, P));
+            qxApplyImpulseB(vB, wB, mB, iB, P, qxCross(vcp->rB, P));
         }
 
         if (pointCount == 1)
@@ -313,11 +299,8 @@ void qxContactSolver::SolveVelocityConstraints()
             vcp->normalImpulse = newImpulse;
 
             qxVec2 P = lambda * normal;
-            vA -= mA * P;
-            wA -= iA * qxCross(vcp->rA, P);
-
-            vB += mB * P;
-            wB += iB * qxCross(vcp->rB, P);
+            qxApplyImpulseA(vA, wA, mA, iA, P, qxCross(vcp->rA, P));
+            qxApplyImpulseB(vB, wB, mB, iB, P, qxCross(vcp->rB, P));
         }
         else
         {
@@ -347,11 +330,8 @@ void qxContactSolver::SolveVelocityConstraints()
 
                 qxVec2 P1 = d.x * normal;
                 qxVec2 P2 = d.y * normal;
-                vA -= mA * (P1 + P2);
-                wA -= iA * (qxCross(cp1->rA, P1) + qxCross(cp2->rA, P2));
-
-                vB += mB * (P1 + P2);
-                wB += iB * (qxCross(cp1->rB, P1) + qxCross(cp2->rB, P2));
+                qxApplyImpulseA(vA, wA, mA, iA, P1 + P2, qxCross(cp1->rA, P1) + qxCross(cp2->rA, P2));
+                qxApplyImpulseB(vB, wB, mB, iB, P1 + P2, qxCross(cp1->rB, P1) + qxCross(cp2->rB, P2));
 
                 cp1->normalImpulse = x.x;
                 cp2->normalImpulse = x.y;
@@ -409,10 +389,8 @@ void qxContactSolver::SolveVelocityConstraints()
             }
         }
 
-        m_velocities[indexA].linear = vA;
-        m_velocities[indexA].angular = wA;
-        m_velocities[indexB].linear = vB;
-        m_velocities[indexB].angular = wB;
+        m_velocities[vc->indexA] = {vA, wA};
+        m_velocities[vc->indexB] = {vB, wB};
     }
 }
 
@@ -544,11 +522,8 @@ float qxSolvePositionConstraint(const qxContactPositionConstraint* pc, qxSolverP
 
         qxVec2 P = impulse * normal;
 
-        cA -= mA * P;
-        aA -= iA * qxCross(rA, P);
-
-        cB += mB * P;
-        aB += iB * qxCross(rB, P);
+        qxApplyImpulseA(cA, aA, mA, iA, P, qxCross(rA, P));
+        qxApplyImpulseB(cB, aB, mB, iB, P, qxCross(rB, P));
     }
 
     positions[indexA].center = cA;

@@ -1,5 +1,4 @@
-#ifndef QX_CONTACT_SOLVER_H
-#define QX_CONTACT_SOLVER_H
+#pragma once
 
 #include "engine/foundation/qxMath.h"
 #include "engine/collision/qxCollision.h"
@@ -80,5 +79,3 @@ public:
     qxContact** m_contacts;
     int32 m_count;
 };
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef QX_TEST_FUZZ_DOCUMENT_H
-#define QX_TEST_FUZZ_DOCUMENT_H
+#pragma once
 
 #include <cstddef>
 #include <cstdint>
@@ -10,5 +9,3 @@ namespace qxtest
 // and read back. Anything unsound shows as a crash or a sanitizer report.
 void FuzzDocument(const uint8_t* data, size_t size);
 } // namespace qxtest
-
-#endif

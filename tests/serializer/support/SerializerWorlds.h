@@ -1,5 +1,4 @@
-#ifndef QX_TEST_SERIALIZER_WORLDS_H
-#define QX_TEST_SERIALIZER_WORLDS_H
+#pragma once
 
 #include <memory>
 #include <string>
@@ -44,5 +43,3 @@ template <typename Call> std::string qxtest::CapturedOutput(Call call)
     std::fflush(stdout);
     return ::testing::internal::GetCapturedStdout();
 }
-
-#endif

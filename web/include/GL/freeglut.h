@@ -1,7 +1,6 @@
 // The freeglut header the testbed includes, for the browser: Emscripten's GLUT plus the freeglut extensions it
 // lacks, which web/GlutWebShim.cpp supplies.
-#ifndef QX_WEB_FREEGLUT_H
-#define QX_WEB_FREEGLUT_H
+#pragma once
 
 #include <GL/freeglut_std.h>
 
@@ -35,6 +34,4 @@ extern "C"
 
 #ifdef __cplusplus
 }
-#endif
-
 #endif
