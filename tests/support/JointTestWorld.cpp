@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace qxtest
 {
 qxBody* AddBareGround(qxWorld* world)
@@ -83,4 +85,34 @@ void ExpectDumpRebuildsJoints(const DumpToolchain& toolchain, qxWorld* world, co
     }
     EXPECT_EQ(result.output, expected + oldestFirst);
 }
+void ExpectLimitsLockOnlyBelowTwiceTheTolerance(float tolerance, float freeOutput,
+                                                const std::function<LimitStepResult(float upper)>& stepJoint)
+{
+    const float lockGap = 2.0f * tolerance;
+    struct LockCase
+    {
+        float upper;
+        bool locked;
+    };
+    const LockCase cases[] = {
+        {lockGap, false},
+        {std::nextafter(lockGap, 0.0f), true},
+    };
+    for (const LockCase& c : cases)
+    {
+        SCOPED_TRACE(c.upper);
+        const LimitStepResult result = stepJoint(c.upper);
+        if (c.locked)
+        {
+            EXPECT_EQ(result.motorOutput, 0.0f);
+            EXPECT_EQ(result.speed, 0.0f);
+        }
+        else
+        {
+            EXPECT_FLOAT_EQ(result.motorOutput, freeOutput);
+            EXPECT_FLOAT_EQ(result.speed, 1.0f);
+        }
+    }
+}
+
 } // namespace qxtest

@@ -38,6 +38,21 @@ void ExpectDestroyWakesAndFreesRecord(qxWorld* world, const qxJointDef& def, qxB
 // `line` of this world's joints, oldest first.
 void ExpectDumpRebuildsJoints(const DumpToolchain& toolchain, qxWorld* world, const std::string& programName,
                               const std::string& printJoint, const std::function<std::string(const qxJoint*)>& line);
+
+// What one step of a motorised joint between limits gave: the motor's output (torque or force) and the moving
+// body's speed along the joint's free direction.
+struct LimitStepResult
+{
+    float motorOutput;
+    float speed;
+};
+
+// A joint whose limits start `gap` apart around its current position locks only when `gap` is below twice its
+// `tolerance`: `stepJoint(upper)` builds a world with lower limit 0, the given upper limit and a motor of speed 1,
+// steps it once and reports. At exactly twice the tolerance the motor drives the body to its speed in one step
+// (`freeOutput` is its output then); one float below, the locked joint holds it still and the motor gives nothing.
+void ExpectLimitsLockOnlyBelowTwiceTheTolerance(float tolerance, float freeOutput,
+                                                const std::function<LimitStepResult(float upper)>& stepJoint);
 } // namespace qxtest
 
 // Runs qxtest::ExpectDumpRebuildsJoints printing the same values in both worlds: FORMAT (a printf format, no

@@ -487,50 +487,30 @@ TEST_F(PrismaticJointTest, DestroyingTheJointWakesItsBodiesAndFreesItsRecord)
 // that gap the lower limit stays one-sided and the motor still drives body B off it in one step.
 TEST_F(PrismaticJointTest, LimitsLockOnlyWhenCloserThanTwiceTheLinearTolerance)
 {
-    const float lockGap = 2.0f * qx_linearTolerance;
-    ASSERT_EQ(lockGap, 0.01f);
-
-    struct LockCase
-    {
-        float upper;
-        bool locked;
-    };
-    const LockCase cases[] = {
-        {lockGap, false},
-        {std::nextafter(lockGap, 0.0f), true},
-    };
-
-    for (const LockCase& c : cases)
-    {
-        SCOPED_TRACE(c.upper);
-        qxWorld world(qxVec2(0.0f, 0.0f));
-        qxBody* ground = qxtest::AddBareGround(&world);
-        qxBody* slider = qxtest::AddMassBody(&world, qxVec2(0.0f, 0.0f), 1.0f, 0.1f);
-
-        qxPrismaticJointDef jd;
-        jd.Initialize(ground, slider, qxVec2(0.0f, 0.0f), qxVec2(1.0f, 0.0f));
-        jd.enableLimit = true;
-        jd.lowerTranslation = 0.0f;
-        jd.upperTranslation = c.upper;
-        jd.enableMotor = true;
-        jd.motorSpeed = 1.0f;
-        jd.maxMotorForce = 1000.0f;
-        qxPrismaticJoint* joint = static_cast<qxPrismaticJoint*>(world.CreateJoint(&jd));
-
-        world.Step(kDt, 8, 0);
-
-        if (c.locked)
+    ASSERT_EQ(2.0f * qx_linearTolerance, 0.01f);
+    qxtest::ExpectLimitsLockOnlyBelowTwiceTheTolerance(
+        qx_linearTolerance, 1.0f / kDt,
+        [](float upper)
         {
-            EXPECT_EQ(joint->GetMotorForce(1.0f / kDt), 0.0f);
-            EXPECT_EQ(slider->GetLinearVelocity().x, 0.0f);
-        }
-        else
-        {
-            EXPECT_FLOAT_EQ(joint->GetMotorForce(1.0f / kDt), 1.0f / kDt);
-            EXPECT_FLOAT_EQ(slider->GetLinearVelocity().x, 1.0f);
-        }
-        EXPECT_EQ(slider->GetLinearVelocity().y, 0.0f);
-    }
+            qxWorld world(qxVec2(0.0f, 0.0f));
+            qxBody* ground = qxtest::AddBareGround(&world);
+            qxBody* slider = qxtest::AddMassBody(&world, qxVec2(0.0f, 0.0f), 1.0f, 0.1f);
+
+            qxPrismaticJointDef jd;
+            jd.Initialize(ground, slider, qxVec2(0.0f, 0.0f), qxVec2(1.0f, 0.0f));
+            jd.enableLimit = true;
+            jd.lowerTranslation = 0.0f;
+            jd.upperTranslation = upper;
+            jd.enableMotor = true;
+            jd.motorSpeed = 1.0f;
+            jd.maxMotorForce = 1000.0f;
+            qxPrismaticJoint* joint = static_cast<qxPrismaticJoint*>(world.CreateJoint(&jd));
+
+            world.Step(kDt, 8, 0);
+            // The axis is x: nothing moves across it either way.
+            EXPECT_EQ(slider->GetLinearVelocity().y, 0.0f);
+            return qxtest::LimitStepResult{joint->GetMotorForce(1.0f / kDt), slider->GetLinearVelocity().x};
+        });
 }
 
 } // namespace

@@ -439,51 +439,34 @@ TEST_F(RevoluteJointTest, DestroyingTheJointWakesItsBodiesAndFreesItsRecord)
 // limit stays one-sided and the motor still turns the wheel off its lower limit in one step.
 TEST_F(RevoluteJointTest, LimitsLockOnlyWhenCloserThanTwiceTheAngularTolerance)
 {
-    const float lockGap = 2.0f * qx_angularTolerance;
-    ASSERT_EQ(lockGap, 0.06981318f);
-
-    struct LockCase
-    {
-        float upper;
-        bool locked;
-    };
-    const LockCase cases[] = {
-        {lockGap, false},
-        {std::nextafter(lockGap, 0.0f), true},
-    };
-
-    for (const LockCase& c : cases)
-    {
-        SCOPED_TRACE(c.upper);
-        qxWorld world(qxVec2(0.0f, 0.0f));
-        qxBody* ground = qxtest::AddBareGround(&world);
-        qxBody* wheel = qxtest::AddMassBody(&world, qxVec2(0.0f, 0.0f), 1.0f, 0.5f);
-
-        qxRevoluteJointDef jd;
-        jd.Initialize(ground, wheel, qxVec2(0.0f, 0.0f));
-        jd.enableLimit = true;
-        jd.lowerAngle = 0.0f;
-        jd.upperAngle = c.upper;
-        jd.enableMotor = true;
-        jd.motorSpeed = 1.0f;
-        jd.maxMotorTorque = 1000.0f;
-        qxRevoluteJoint* joint = static_cast<qxRevoluteJoint*>(world.CreateJoint(&jd));
-
-        world.Step(kDt, 8, 0);
-
-        if (c.locked)
+    ASSERT_EQ(2.0f * qx_angularTolerance, 0.06981318f);
+    // One motor impulse of motorMass x speed = 0.5 reaches the speed when free.
+    qxtest::ExpectLimitsLockOnlyBelowTwiceTheTolerance(
+        qx_angularTolerance, 0.5f / kDt,
+        [](float upper)
         {
-            EXPECT_EQ(joint->GetMotorTorque(1.0f / kDt), 0.0f);
-            EXPECT_EQ(wheel->GetAngularVelocity(), 0.0f);
-        }
-        else
-        {
-            // One motor impulse of motorMass x speed = 0.5 reaches the speed; the lower limit lets go.
-            EXPECT_FLOAT_EQ(joint->GetMotorTorque(1.0f / kDt), 0.5f / kDt);
-            EXPECT_FLOAT_EQ(wheel->GetAngularVelocity(), 1.0f);
-            EXPECT_EQ(joint->GetReactionTorque(1.0f / kDt), 0.0f);
-        }
-    }
+            qxWorld world(qxVec2(0.0f, 0.0f));
+            qxBody* ground = qxtest::AddBareGround(&world);
+            qxBody* wheel = qxtest::AddMassBody(&world, qxVec2(0.0f, 0.0f), 1.0f, 0.5f);
+
+            qxRevoluteJointDef jd;
+            jd.Initialize(ground, wheel, qxVec2(0.0f, 0.0f));
+            jd.enableLimit = true;
+            jd.lowerAngle = 0.0f;
+            jd.upperAngle = upper;
+            jd.enableMotor = true;
+            jd.motorSpeed = 1.0f;
+            jd.maxMotorTorque = 1000.0f;
+            qxRevoluteJoint* joint = static_cast<qxRevoluteJoint*>(world.CreateJoint(&jd));
+
+            world.Step(kDt, 8, 0);
+            if (upper == 2.0f * qx_angularTolerance)
+            {
+                // Free: the lower limit lets go of the wheel the motor turns away from it.
+                EXPECT_EQ(joint->GetReactionTorque(1.0f / kDt), 0.0f);
+            }
+            return qxtest::LimitStepResult{joint->GetMotorTorque(1.0f / kDt), wheel->GetAngularVelocity()};
+        });
 }
 
 } // namespace
