@@ -2,25 +2,25 @@
 
 namespace
 {
-const OptionSpec* FindLong(const std::vector<OptionSpec>& specs, const std::string& name)
+const OptionRule* FindLong(const std::vector<OptionRule>& rules, const std::string& name)
 {
-    for (const OptionSpec& spec : specs)
+    for (const OptionRule& rule : rules)
     {
-        if (name == spec.name)
+        if (name == rule.name)
         {
-            return &spec;
+            return &rule;
         }
     }
     return nullptr;
 }
 
-const OptionSpec* FindShort(const std::vector<OptionSpec>& specs, char c)
+const OptionRule* FindShort(const std::vector<OptionRule>& rules, char c)
 {
-    for (const OptionSpec& spec : specs)
+    for (const OptionRule& rule : rules)
     {
-        if (spec.shortName != '\0' && spec.shortName == c)
+        if (rule.shortName != '\0' && rule.shortName == c)
         {
-            return &spec;
+            return &rule;
         }
     }
     return nullptr;
@@ -41,7 +41,7 @@ void ArgumentList::SetError(const std::string& error)
     }
 }
 
-bool ArgumentList::Parse(const std::vector<std::string>& words, const std::vector<OptionSpec>& specs)
+bool ArgumentList::Parse(const std::vector<std::string>& words, const std::vector<OptionRule>& rules)
 {
     bool optionsEnded = false;
     for (size_t i = 0; i < words.size(); ++i)
@@ -64,7 +64,7 @@ bool ArgumentList::Parse(const std::vector<std::string>& words, const std::vecto
             continue;
         }
 
-        const OptionSpec* spec = nullptr;
+        const OptionRule* rule = nullptr;
         std::string shown = word;
         std::string inlineValue;
         bool hasInlineValue = false;
@@ -79,25 +79,25 @@ bool ArgumentList::Parse(const std::vector<std::string>& words, const std::vecto
                 name = name.substr(0, equals);
                 shown = "--" + name;
             }
-            spec = FindLong(specs, name);
+            rule = FindLong(rules, name);
         }
         else if (word.size() == 2)
         {
-            spec = FindShort(specs, word[1]);
+            rule = FindShort(rules, word[1]);
         }
-        if (spec == nullptr)
+        if (rule == nullptr)
         {
             SetError("unknown option " + shown);
             continue;
         }
 
-        const std::string name = spec->name;
+        const std::string name = rule->name;
         if (m_values.count(name) != 0)
         {
             SetError("option --" + name + " is given twice");
             continue;
         }
-        if (!spec->takesValue)
+        if (!rule->takesValue)
         {
             if (hasInlineValue)
             {

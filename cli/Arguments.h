@@ -5,7 +5,7 @@
 #include <vector>
 
 // One option a subcommand accepts: "--name", optionally also "-c", with or without a value.
-struct OptionSpec
+struct OptionRule
 {
     const char* name;
     char shortName;
@@ -17,8 +17,8 @@ struct OptionSpec
 class ArgumentList
 {
 public:
-    // False when the words do not fit the specs; Error() then says why. Help is still noticed after an error.
-    bool Parse(const std::vector<std::string>& words, const std::vector<OptionSpec>& specs);
+    // False when the words do not fit the rules; Error() then says why. Help is still noticed after an error.
+    bool Parse(const std::vector<std::string>& words, const std::vector<OptionRule>& rules);
 
     bool HelpRequested() const { return m_help; }
     const std::string& Error() const { return m_error; }

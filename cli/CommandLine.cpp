@@ -9,10 +9,10 @@ int FailUsage(const char* command, const std::string& problem)
     return Fail(k_exitUsage, "%s: %s (see 'qorvath %s --help')", command, problem.c_str(), command);
 }
 
-bool ParseCommandLine(const char* command, const std::vector<std::string>& words, const std::vector<OptionSpec>& specs,
+bool ParseCommandLine(const char* command, const std::vector<std::string>& words, const std::vector<OptionRule>& rules,
                       const char* usage, size_t minWords, size_t maxWords, ArgumentList* arguments, int* status)
 {
-    const bool parsed = arguments->Parse(words, specs);
+    const bool parsed = arguments->Parse(words, rules);
     if (arguments->HelpRequested())
     {
         std::fputs(usage, stdout);

@@ -24,7 +24,7 @@ const char* const k_usage =
     "  --hz H       steps per simulated second, 1 to 1000 (default 60)\n"
     "  --dump       then print the world's dump: source text that rebuilds it\n";
 
-const OptionSpec k_dumpOption = {"dump", '\0', false};
+const OptionRule k_dumpOption = {"dump", '\0', false};
 } // namespace
 
 int LoadCommand(const std::vector<std::string>& words)

@@ -26,7 +26,7 @@ const char* const k_usage =
     "  --hz H       steps per simulated second, 1 to 1000 (default 60)\n"
     "  --csv FILE   write a header row and one row per step with the step's eight timings in milliseconds\n";
 
-const OptionSpec k_csvOption = {"csv", '\0', true};
+const OptionRule k_csvOption = {"csv", '\0', true};
 
 void PrintAverages(const qxProfile& average)
 {

@@ -26,8 +26,8 @@ const char* const k_usage =
     "  -o, --output F   the file to write (required)\n"
     "  --hex            write real numbers as 8-digit hex bit patterns instead of plain numbers\n";
 
-const OptionSpec k_outputOption = {"output", 'o', true};
-const OptionSpec k_hexOption = {"hex", '\0', false};
+const OptionRule k_outputOption = {"output", 'o', true};
+const OptionRule k_hexOption = {"hex", '\0', false};
 } // namespace
 
 int SaveCommand(const std::vector<std::string>& words)

@@ -5,8 +5,8 @@
 
 #include <cstdio>
 
-const OptionSpec k_stepsOption = {"steps", '\0', true};
-const OptionSpec k_hzOption = {"hz", '\0', true};
+const OptionRule k_stepsOption = {"steps", '\0', true};
+const OptionRule k_hzOption = {"hz", '\0', true};
 
 bool ReadSteppingOptions(const ArgumentList& arguments, SteppingOptions* options, std::string* error)
 {
@@ -38,12 +38,12 @@ bool ReadSteppingOptions(const ArgumentList& arguments, SteppingOptions* options
     return true;
 }
 
-bool ParseSteppingCommandLine(const char* command, const std::vector<std::string>& words, std::vector<OptionSpec> specs,
+bool ParseSteppingCommandLine(const char* command, const std::vector<std::string>& words, std::vector<OptionRule> rules,
                               const char* usage, ArgumentList* arguments, SteppingOptions* options, int* status)
 {
-    specs.push_back(k_stepsOption);
-    specs.push_back(k_hzOption);
-    if (!ParseCommandLine(command, words, specs, usage, 1, 1, arguments, status))
+    rules.push_back(k_stepsOption);
+    rules.push_back(k_hzOption);
+    if (!ParseCommandLine(command, words, rules, usage, 1, 1, arguments, status))
     {
         return false;
     }

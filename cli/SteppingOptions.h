@@ -20,13 +20,13 @@ struct SteppingOptions
 };
 
 // The --steps and --hz options every stepping subcommand takes.
-extern const OptionSpec k_stepsOption;
-extern const OptionSpec k_hzOption;
+extern const OptionRule k_stepsOption;
+extern const OptionRule k_hzOption;
 
 // Reads --steps and --hz where given; false with a one-line reason when a value is not acceptable.
 bool ReadSteppingOptions(const ArgumentList& arguments, SteppingOptions* options, std::string* error);
 
 // ParseCommandLine for a subcommand of one positional word that steps, with --steps and --hz added to its own
-// specs and read into `options`; a bad value is a usage error.
-bool ParseSteppingCommandLine(const char* command, const std::vector<std::string>& words, std::vector<OptionSpec> specs,
+// rules and read into `options`; a bad value is a usage error.
+bool ParseSteppingCommandLine(const char* command, const std::vector<std::string>& words, std::vector<OptionRule> rules,
                               const char* usage, ArgumentList* arguments, SteppingOptions* options, int* status);

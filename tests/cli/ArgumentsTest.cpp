@@ -4,7 +4,7 @@
 
 namespace
 {
-const std::vector<OptionSpec> k_specs = {{"steps", '\0', true}, {"output", 'o', true}, {"hex", '\0', false}};
+const std::vector<OptionRule> k_rules = {{"steps", '\0', true}, {"output", 'o', true}, {"hex", '\0', false}};
 
 struct ParseCase
 {
@@ -26,7 +26,7 @@ TEST_P(ArgumentsParse, SplitsOptionsFromWords)
 {
     const ParseCase& c = GetParam();
     ArgumentList arguments;
-    EXPECT_EQ(c.ok, arguments.Parse(c.words, k_specs));
+    EXPECT_EQ(c.ok, arguments.Parse(c.words, k_rules));
     EXPECT_EQ(c.error, arguments.Error());
     EXPECT_EQ(c.positionals, arguments.Positionals());
     const std::string* steps = arguments.Value("steps");
