@@ -23,7 +23,9 @@ add_library(Qorvath::qorvath ALIAS qorvath)
 target_include_directories(qorvath PUBLIC
     $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}>
     $<INSTALL_INTERFACE:include>)
-target_link_libraries(qorvath PUBLIC m)
+# The thread pool runs on std::thread.
+find_package(Threads REQUIRED)
+target_link_libraries(qorvath PUBLIC m Threads::Threads)
 
 # Release builds of the engine use link-time optimisation: small out-of-line helpers (the rotation of an angle,
 # shape and manifold routines called from other units) then inline into the solver and collision loops. It changes

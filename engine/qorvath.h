@@ -7,6 +7,8 @@
 #include "engine/foundation/qxMath.h"
 #include "engine/foundation/qxSettings.h"
 #include "engine/foundation/qxStackAllocator.h"
+#include "engine/foundation/qxTaskSystem.h"
+#include "engine/foundation/qxThreadPool.h"
 #include "engine/foundation/qxTimer.h"
 #include "engine/foundation/qxTrig.h"
 
