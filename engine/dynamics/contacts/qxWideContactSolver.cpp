@@ -7,7 +7,6 @@
 
 #include <atomic>
 #include <cassert>
-#include <cstring>
 
 namespace qxWideScalar
 {
@@ -109,19 +108,21 @@ void qxAllocateBatches(qxWideBatchSet& set, int32 width, int32 count, qxStackAll
     set.floats = qxAllocateArray<float>(allocator, count * qx_wideFieldCount * width);
     set.lanes = qxAllocateArray<int32>(allocator, count * qx_wideLaneFieldCount * width);
     set.pointCounts = qxAllocateArray<int32>(allocator, count);
-    std::memset(set.floats, 0, sizeof(float) * static_cast<size_t>(count * qx_wideFieldCount * width));
-    for (int32 i = 0; i < count * qx_wideLaneFieldCount * width; ++i)
+}
+
+// An empty lane: zeros that keep its arithmetic finite, body 0 to read, nothing to write.
+void qxClearLane(qxWideBatchSet& set, int32 batch, int32 lane)
+{
+    const int32 w = set.width;
+    float* f = set.Floats(batch);
+    for (int32 field = 0; field < qx_wideFieldCount; ++field)
     {
-        set.lanes[i] = 0;
+        f[field * w + lane] = 0.0f;
     }
-    for (int32 b = 0; b < count; ++b)
+    int32* lanes = set.Lanes(batch);
+    for (int32 field = 0; field < qx_wideLaneFieldCount; ++field)
     {
-        int32* lanes = set.Lanes(b);
-        for (int32 l = 0; l < width; ++l)
-        {
-            // Empty lanes read body 0 and write nothing.
-            lanes[qx_wideConstraint * width + l] = -1;
-        }
+        lanes[field * w + lane] = field == qx_wideConstraint ? -1 : 0;
     }
 }
 
@@ -155,6 +156,13 @@ void qxFillLane(qxWideBatchSet& set, int32 batch, int32 lane, const qxContactVel
     put(qx_wideMassXY, vc.normalMass.colX.y);
     put(qx_wideMassYX, vc.normalMass.colY.x);
     put(qx_wideMassYY, vc.normalMass.colY.y);
+    for (int32 j = vc.pointCount; j < 2; ++j)
+    {
+        for (int32 field = 0; field < qx_widePointFieldCount; ++field)
+        {
+            put(qx_widePoint0 + j * qx_widePointFieldCount + field, 0.0f);
+        }
+    }
     for (int32 j = 0; j < vc.pointCount; ++j)
     {
         const qxContactVelocityPoint& p = vc.points[j];
@@ -311,6 +319,15 @@ void qxWideContactSolver::Build()
         int32 k = 2 * colors[i] + (vc.pointCount == 2 ? 0 : 1);
         int32 slot = bucketFill[k]++;
         qxFillLane(m_batches, bucketBatch[k] + slot / width, slot % width, vc, i);
+    }
+
+    // The lanes left over in each bucket's last batch.
+    for (int32 k = 0; k < 2 * m_colorCount; ++k)
+    {
+        for (int32 slot = bucketSize[k]; slot % width != 0; ++slot)
+        {
+            qxClearLane(m_batches, bucketBatch[k] + slot / width, slot % width);
+        }
     }
 }
 
