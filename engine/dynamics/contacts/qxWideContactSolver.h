@@ -40,6 +40,8 @@ constexpr int32 qx_wideColorLimit = 16;
 /// constraints of one colour share no body they move, so each constraint gets the same bits whatever lane or
 /// batch it sits in. Results are therefore identical for scalar, SSE2 and AVX2 lanes, on any machine with
 /// IEEE single precision and the engine's sine and cosine; they differ from qxSolverMode::sequential.
+/// The solver uses no workers itself and shares nothing between islands, so results do not depend on how many
+/// workers step the world either.
 /// Position correction and time-of-impact sub-steps stay on the sequential solver.
 class qxWideContactSolver
 {
