@@ -509,28 +509,64 @@ void StepGrid(benchmark::State& state)
     state.counters["peak_rss_bytes"] = PeakBytesOfGrid(bodies);
 }
 
-// "--qx_step=<world>[,<runs>[,<variant>]]" builds the named Qorvath world (one of Cases(), or grid<bodies> for
-// the scaling series) and steps it through the warm-up and the timed steps, <runs> times (default 1), with no
-// timing: a fixed amount of work for counting cycles and instructions with perf stat. <variant> is a label of
-// QorvathConfigs() (default the first).
+// A world of either engine behind one interface, for the fixed-work modes below (the benchmarks call the engines
+// directly).
+struct AnyWorld
+{
+    virtual ~AnyWorld() = default;
+    virtual void Step() = 0;
+    virtual std::vector<Pose> Poses() const = 0;
+};
+
+template <typename Engine> struct EngineWorld : AnyWorld
+{
+    Engine engine;
+    template <typename... Setup>
+    explicit EngineWorld(const Scene& scene, const Setup&... setup) : engine(scene, setup...)
+    {
+    }
+    void Step() override { engine.Step(); }
+    std::vector<Pose> Poses() const override { return engine.Poses(); }
+};
+
+bool KnownEngine(const std::string& engine)
+{
+    return engine == "chipmunk" || FindConfig(engine);
+}
+
+// "chipmunk" or a label of QorvathConfigs(); null for anything else.
+std::unique_ptr<AnyWorld> MakeWorld(const std::string& engine, const Scene& scene)
+{
+    if (engine == "chipmunk")
+    {
+        return std::make_unique<EngineWorld<ChipmunkWorld>>(scene);
+    }
+    const QorvathConfig* config = FindConfig(engine);
+    return config ? std::make_unique<EngineWorld<QorvathWorld>>(scene, *config) : nullptr;
+}
+
+// "--qx_step=<world>[,<runs>[,<engine>]]" builds the named world (one of Cases(), or grid<bodies> for the scaling
+// series) and steps it through the warm-up and the timed steps, <runs> times (default 1), with no timing: a fixed
+// amount of work for counting cycles and instructions with perf stat. <engine> is "chipmunk" or a label of
+// QorvathConfigs() (default "qorvath").
 int StepOnly(const std::string& request)
 {
     const std::vector<std::string> fields = SplitAtCommas(request);
     const std::function<Scene()> make = FindScene(fields[0]);
     const int runs = fields.size() > 1 ? std::max(1, std::atoi(fields[1].c_str())) : 1;
-    const QorvathConfig* config = fields.size() > 2 ? FindConfig(fields[2]) : &QorvathConfigs().front();
-    if (!make || !config)
+    const std::string engine = fields.size() > 2 ? fields[2] : QorvathConfigs().front().label;
+    if (!make || !KnownEngine(engine))
     {
-        std::fprintf(stderr, "unknown world or variant: %s\n", request.c_str());
+        std::fprintf(stderr, "unknown world or engine: %s\n", request.c_str());
         return 1;
     }
     const Scene scene = make();
     for (int r = 0; r < runs; ++r)
     {
-        QorvathWorld world(scene, *config);
+        std::unique_ptr<AnyWorld> world = MakeWorld(engine, scene);
         for (int i = 0; i < kWarmUpSteps + kTimedSteps; ++i)
         {
-            world.Step();
+            world->Step();
         }
     }
     return 0;
@@ -573,38 +609,25 @@ std::string PeerBanner()
 // variant (a label of QorvathConfigs()) and prints every dynamic body's position and angle, one body a line in
 // the order the scene lists them, to the last digit: two builds of the peer that print the same lines follow the
 // same trajectories, and a comparison with the start tells which boxes fell.
-template <typename Engine, typename... Setup> void PrintPoses(const Scene& scene, int steps, const Setup&... setup)
-{
-    Engine world(scene, setup...);
-    for (int i = 0; i < steps; ++i)
-    {
-        world.Step();
-    }
-    for (const Pose& pose : world.Poses())
-    {
-        std::printf("%.17g %.17g %.17g\n", pose.x, pose.y, pose.angle);
-    }
-}
-
 int PrintPositions(const std::string& request)
 {
     const std::vector<std::string> fields = SplitAtCommas(request);
     const std::function<Scene()> make = fields.size() == 3 ? FindScene(fields[1]) : nullptr;
-    const QorvathConfig* config = fields.size() == 3 ? FindConfig(fields[0]) : nullptr;
-    if (!make || (!config && fields[0] != "chipmunk"))
+    if (!make || !KnownEngine(fields[0]))
     {
         std::fprintf(stderr, "expected <engine>,<world>,<steps>: %s\n", request.c_str());
         return 1;
     }
     const int steps = std::max(0, std::atoi(fields[2].c_str()));
     PeerBanner(); // kept off the lines that are compared
-    if (config)
+    std::unique_ptr<AnyWorld> world = MakeWorld(fields[0], make());
+    for (int i = 0; i < steps; ++i)
     {
-        PrintPoses<QorvathWorld>(make(), steps, *config);
+        world->Step();
     }
-    else
+    for (const Pose& pose : world->Poses())
     {
-        PrintPoses<ChipmunkWorld>(make(), steps);
+        std::printf("%.17g %.17g %.17g\n", pose.x, pose.y, pose.angle);
     }
     return 0;
 }

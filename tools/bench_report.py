@@ -16,6 +16,9 @@ from pathlib import Path
 # those that moved sideways or turned (a standing column also settles downwards, by its boxes' overlap).
 STANDING_WORLDS = ("grid_70x50", "grid_350x10")
 MOVED_DISTANCE = 0.25  # m
+# The peer benchmark's worlds in the order its tables list them; repetitions run interleaved, so the JSON files
+# hold them in no particular order. Worlds not named here follow in the order found.
+WORLD_ORDER = ("pyramid", "grid_70x50", "grid_350x10", "circles", "chain")
 MOVED_ANGLE = 0.2  # rad
 
 
@@ -82,6 +85,11 @@ def ratio(a, b):
     return f"{a / b:.2f}" if a and b else "-"
 
 
+def in_world_order(worlds):
+    found = list(dict.fromkeys(worlds))
+    return [w for w in WORLD_ORDER if w in found] + [w for w in found if w not in WORLD_ORDER]
+
+
 def engine_and_world(name):
     engine, _, world = name.partition("/")
     return engine, world
@@ -100,7 +108,7 @@ def peer_table(packaged, release):
     """Qorvath against both peers; one row per Qorvath variant and world."""
     runs = {"packaged": aggregates(packaged) if packaged else {}, "release": aggregates(release) if release else {}}
     names = list(dict.fromkeys(list(runs["packaged"]) + list(runs["release"])))
-    worlds = list(dict.fromkeys(engine_and_world(n)[1] for n in names))
+    worlds = in_world_order(engine_and_world(n)[1] for n in names)
     variants = list(dict.fromkeys(engine_and_world(n)[0] for n in names if engine_and_world(n)[0] != "chipmunk"))
     out = [
         "ms per step, median [quartiles] of the repetitions; ratio = Qorvath / Chipmunk of the medians of the same run "
@@ -140,7 +148,7 @@ def moved(start, poses):
 
 
 def trajectory_table(folder):
-    worlds = sorted({p.name[len("positions-start-") : -4] for p in folder.glob("positions-start-*.txt")})
+    worlds = in_world_order(p.name[len("positions-start-") : -4] for p in sorted(folder.glob("positions-start-*.txt")))
     if not worlds:
         return []
     out = [
@@ -177,7 +185,7 @@ def scaling_table(document):
         "|---:|---:|---:|---:|---:|---:|",
     ]
     first = None
-    for name, stats in runs.items():
+    for stats in sorted(runs.values(), key=lambda stats: median(stats, "bodies") or 0):
         bodies = median(stats, "bodies")
         ms = median(stats, "ms_per_step")
         if not bodies or not ms:
