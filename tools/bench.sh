@@ -6,13 +6,15 @@
 # - the worker speed-ups, the pair-finding cliffs and any other benchmark below, where the build has them.
 # Every Qorvath variant the peer benchmark lists (solver modes) runs beside the default one.
 # Results (Google Benchmark JSON) and the tables go to build-bench/results/. Extra arguments go to every benchmark
-# (for example --benchmark_filter=pyramid). QX_BENCH_REPETITIONS sets the peer benchmark's repetitions (15).
+# (for example --benchmark_filter=pyramid). The peer comparison runs QX_BENCH_ROUNDS rounds (3) of
+# QX_BENCH_REPETITIONS repetitions (7) of every benchmark in each peer program.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="$root/build-bench"
 results="$build/results"
 jobs="${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
-repetitions="${QX_BENCH_REPETITIONS:-15}"
+repetitions="${QX_BENCH_REPETITIONS:-7}"
+rounds="${QX_BENCH_ROUNDS:-3}"
 started=$(date +%s)
 extra=("$@")
 
@@ -58,10 +60,15 @@ run_bench() {
     echo "== $name"
     "$build/bench/$executable" --benchmark_out="$results/$name.json" --benchmark_out_format=json "$@" "${extra[@]}"
 }
+# The two peer programs take turns, in rounds, so that a change in the machine's load over the run falls on both;
+# every repetition is kept in the JSON (the report pools the rounds), the console shows the aggregates.
 peer=(--benchmark_filter='^(qorvath|chipmunk)' --benchmark_repetitions="$repetitions"
-    --benchmark_enable_random_interleaving=true)
-run_bench peer-packaged qxPeerBench "${peer[@]}"
-run_bench peer-release qxPeerBenchRelease "${peer[@]}"
+    --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=false
+    --benchmark_display_aggregates_only=true)
+for round in $(seq "$rounds"); do
+    run_bench "peer-packaged-$round" qxPeerBench "${peer[@]}"
+    run_bench "peer-release-$round" qxPeerBenchRelease "${peer[@]}"
+done
 run_bench scaling qxPeerBench --benchmark_filter='^scaling/' --benchmark_repetitions=7
 for t in "${targets[@]:2}"; do
     run_bench "$t" "$t"

@@ -9,6 +9,7 @@ series; every other JSON file gets a table of its own, one row per benchmark.
 import argparse
 import json
 import math
+import re
 import sys
 from pathlib import Path
 
@@ -35,25 +36,51 @@ def run_name(row):
     return name
 
 
+def quantile(values, q):
+    """Linear interpolation between the closest ranks, as the peer benchmark's own quartiles."""
+    values = sorted(values)
+    rank = q * (len(values) - 1)
+    low = int(rank)
+    high = min(low + 1, len(values) - 1)
+    return values[low] + (rank - low) * (values[high] - values[low])
+
+
+STATISTICS = {"median": 0.5, "q1": 0.25, "q3": 0.75, "min": 0.0, "max": 1.0}
+
+
+def pooled(rows):
+    """The statistics of every numeric field over single repetitions, as aggregate rows."""
+    stats = {}
+    for name, q in STATISTICS.items():
+        row = dict(rows[0])
+        for key, value in rows[0].items():
+            if isinstance(value, (int, float)) and not isinstance(value, bool):
+                row[key] = quantile([r[key] for r in rows if key in r], q)
+        stats[name] = row
+    return stats
+
+
 def aggregates(document):
-    """run name -> {statistic -> row}, in the order the runs appear. A run without repetitions gets its one row
-    as every statistic."""
-    runs = {}
+    """run name -> {statistic -> row}, in the order the runs appear. Where the file holds the single repetitions,
+    the statistics are computed from them (pooling every file merged into the document); otherwise Google
+    Benchmark's own aggregates are used."""
+    singles, given = {}, {}
     for row in document["benchmarks"]:
         if row.get("error_occurred"):
             continue
-        stats = runs.setdefault(run_name(row), {})
         if row.get("run_type") == "aggregate":
-            stats[row["aggregate_name"]] = row
+            given.setdefault(run_name(row), {})[row["aggregate_name"]] = row
         else:
-            stats.setdefault("iterations", []).append(row)
-    for stats in runs.values():
-        single = stats.pop("iterations", [])
-        if "median" not in stats and single:
-            values = sorted(single, key=lambda r: r["real_time"])
-            stats["median"] = values[len(values) // 2]
-            stats["min"], stats["max"] = values[0], values[-1]
+            singles.setdefault(run_name(row), []).append(row)
+    runs = {}
+    for name in dict.fromkeys(list(singles) + list(given)):
+        runs[name] = pooled(singles[name]) if name in singles else given[name]
     return runs
+
+
+def merged(documents):
+    """One document of several program runs: every benchmark row of all, the first one's context."""
+    return {"context": documents[0]["context"], "benchmarks": [row for d in documents for row in d["benchmarks"]]}
 
 
 def number(value):
@@ -98,10 +125,11 @@ def engine_and_world(name):
 def context_line(label, document):
     c = document["context"]
     load_avg = ", ".join(f"{x:.1f}" for x in c.get("load_avg", []))
-    return (
-        f"- {label}: {c.get('date', '?')}, {c.get('num_cpus', '?')} CPUs at {c.get('mhz_per_cpu', '?')} MHz, "
-        f"load average {load_avg}; peer {c.get('peer_build', '-')}: \"{c.get('peer_banner', '-')}\""
-    )
+    line = f"- {label}: {c.get('date', '?')}, {c.get('num_cpus', '?')} CPUs at {c.get('mhz_per_cpu', '?')} MHz, "
+    line += f"load average {load_avg}"
+    if "peer_build" in c:
+        line += f"; peer {c['peer_build']}: \"{c.get('peer_banner', '-')}\""
+    return line
 
 
 def peer_table(packaged, release):
@@ -111,8 +139,8 @@ def peer_table(packaged, release):
     worlds = in_world_order(engine_and_world(n)[1] for n in names)
     variants = list(dict.fromkeys(engine_and_world(n)[0] for n in names if engine_and_world(n)[0] != "chipmunk"))
     out = [
-        "ms per step, median [quartiles] of the repetitions; ratio = Qorvath / Chipmunk of the medians of the same run "
-        "(below 1: Qorvath is faster).",
+        "ms per step, median [quartiles] of the repetitions of all rounds; ratio = Qorvath / Chipmunk of the medians "
+        "from the same peer program (below 1: Qorvath is faster).",
         "",
         "| variant | world | bodies | Qorvath | Chipmunk packaged | ratio | Qorvath | Chipmunk release | ratio |",
         "|---|---|---:|---:|---:|---:|---:|---:|---:|",
@@ -131,6 +159,17 @@ def peer_table(packaged, release):
                 ]
             if any(cell != "-" for cell in cells):
                 out.append(f"| {variant} | {world} | {number(bodies)} | " + " | ".join(cells) + " |")
+    out += [
+        "",
+        "The two peer builds, Chipmunk's medians:",
+        "",
+        "| world | packaged ms | release ms | release / packaged |",
+        "|---|---:|---:|---:|",
+    ]
+    for world in worlds:
+        p, r = (median(runs[peer].get(f"chipmunk/{world}"), "ms_per_step") for peer in ("packaged", "release"))
+        if p or r:
+            out.append(f"| {world} | {number(p)} | {number(r)} | {ratio(r, p)} |")
     return out
 
 
@@ -230,12 +269,17 @@ def main():
     parser.add_argument("--seconds", type=int, help="how long the whole run took")
     args = parser.parse_args()
 
-    documents = {p.stem: load(p) for p in sorted(args.results.glob("*.json"))}
+    files = {p.stem: load(p) for p in sorted(args.results.glob("*.json"), key=lambda p: p.stat().st_mtime)}
     out = ["## Runs", ""]
-    for label, document in documents.items():
+    for label, document in files.items():
         out.append(context_line(label, document))
     if args.seconds is not None:
         out.append(f"- the whole run of tools/bench.sh took {args.seconds // 60} min {args.seconds % 60} s")
+    # Rounds of one program ("peer-packaged-1", "peer-packaged-2", ...) are pooled under their common name.
+    groups = {}
+    for label, document in files.items():
+        groups.setdefault(re.sub(r"-\d+$", "", label), []).append(document)
+    documents = {label: merged(group) for label, group in groups.items()}
     packaged, release = documents.pop("peer-packaged", None), documents.pop("peer-release", None)
     if packaged or release:
         out += ["", "## Qorvath against Chipmunk2D", ""] + peer_table(packaged, release)
