@@ -351,8 +351,8 @@ struct WorldCase
     std::function<Scene()> make;
 };
 
-// The 70 x 50 grid's columns collapse in Chipmunk after about 120 steps, so from then on the two engines no
-// longer do the same work; the 350 x 10 grid has as many boxes and stands in both.
+// The 70 x 50 grid's columns fall in Chipmunk from about step 100 on (they stand in Qorvath), so from then on the
+// two engines no longer do the same work; the 350 x 10 grid has as many boxes and stands in both.
 const std::vector<WorldCase>& Cases()
 {
     static const std::vector<WorldCase> cases = {
