@@ -160,6 +160,7 @@ const std::vector<QorvathConfig>& QorvathConfigs()
 {
     static const std::vector<QorvathConfig> configs = {
         {"qorvath", [](qxWorld*) {}},
+        {"qorvath_wide", [](qxWorld* world) { world->SetSolverMode(qxSolverMode::wide); }},
     };
     return configs;
 }
