@@ -277,6 +277,14 @@ void BuildMixedWorld(qxWorld* world)
     qxBody* bullet = qxtest::AddCircle(world, qxVec2(-40.0f, 3.0f), 0.25f, dynamicBody, 5.0f);
     bullet->SetBullet(true);
     bullet->SetLinearVelocity(qxVec2(150.0f, 0.0f));
+
+    // A kinematic lift carrying a pile: shared by many contacts, written by none.
+    qxBody* lift = qxtest::AddBox(world, qxVec2(45.0f, 4.0f), 3.0f, 0.25f, kinematicBody);
+    lift->SetLinearVelocity(qxVec2(0.5f, 0.5f));
+    for (int32 i = 0; i < 20; ++i)
+    {
+        qxtest::AddBox(world, qxVec2(42.6f + 0.55f * (i % 10), 4.55f + 0.55f * (i / 10)), 0.25f, 0.25f);
+    }
 }
 
 uint64_t WideHash(qxSolverLanes lanes, int32 steps)
@@ -292,6 +300,24 @@ uint64_t WideHash(qxSolverLanes lanes, int32 steps)
     return qxtest::HashWorld(&world);
 }
 } // namespace
+
+TEST_P(BothSolverModes, BoxesRideAKinematicLift)
+{
+    qxBody* lift = AddBox(qxVec2(0.0f, 1.0f), 3.0f, 0.25f, kinematicBody);
+    lift->SetLinearVelocity(qxVec2(0.0f, 1.0f));
+    std::vector<qxBody*> boxes;
+    for (int32 i = 0; i < 10; ++i)
+    {
+        boxes.push_back(AddBox(qxVec2(-2.25f + 0.5f * i, 1.5f), 0.24f, 0.24f));
+    }
+    Step(120);
+    // Two seconds up at 1 m/s: every box still on the lift and moving with it.
+    for (qxBody* b : boxes)
+    {
+        EXPECT_NEAR(b->GetPosition().y - lift->GetPosition().y, 0.5f, 0.03f);
+        EXPECT_NEAR(b->GetLinearVelocity().y, 1.0f, 0.05f);
+    }
+}
 
 TEST(WideContactSolver, TwinWorldsGiveTheSameHash)
 {
