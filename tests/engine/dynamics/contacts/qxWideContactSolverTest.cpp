@@ -3,7 +3,9 @@
 #include <vector>
 
 #include "engine/dynamics/contacts/qxWideContactSolver.h"
+#include "engine/dynamics/contacts/qxContact.h"
 #include "engine/dynamics/qxFixture.h"
+#include "engine/dynamics/qxWorldCallbacks.h"
 #include "engine/joints/qxRevoluteJoint.h"
 #include "tests/support/JointTestWorld.h"
 #include "tests/support/WorldFixture.h"
@@ -317,6 +319,44 @@ TEST_P(BothSolverModes, BoxesRideAKinematicLift)
         EXPECT_NEAR(b->GetPosition().y - lift->GetPosition().y, 0.5f, 0.03f);
         EXPECT_NEAR(b->GetLinearVelocity().y, 1.0f, 0.05f);
     }
+}
+
+namespace
+{
+// Sums the normal impulses PostSolve reports and checks them against what the manifold keeps for warm starting.
+class ImpulseListener : public qxContactListener
+{
+public:
+    void PostSolve(qxContact* contact, const qxContactImpulse* impulse) override
+    {
+        const qxManifold* manifold = contact->GetManifold();
+        for (int32 j = 0; j < impulse->count; ++j)
+        {
+            total += impulse->normalImpulses[j];
+            EXPECT_EQ(impulse->normalImpulses[j], manifold->points[j].normalImpulse);
+            EXPECT_EQ(impulse->tangentImpulses[j], manifold->points[j].tangentImpulse);
+        }
+    }
+
+    float total = 0.0f;
+};
+} // namespace
+
+TEST_P(BothSolverModes, PostSolveReportsTheImpulsesThatHoldTheStackUp)
+{
+    ImpulseListener listener;
+    World()->SetContactListener(&listener);
+    // Awake, and without time-of-impact sub-steps, which report the impulses of a partial step.
+    World()->SetAllowSleeping(false);
+    World()->SetContinuousPhysics(false);
+    AddGround();
+    AddColumn(0.0f, 5);
+    Step(120);
+    listener.total = 0.0f;
+    Step();
+    // Each contact carries the weight above it: (5 + 4 + 3 + 2 + 1) boxes of 1 kg, for one step.
+    EXPECT_NEAR(listener.total, 15.0f * 10.0f * qxtest::kTimeStep, 0.05f);
+    World()->SetContactListener(nullptr);
 }
 
 TEST(WideContactSolver, TwinWorldsGiveTheSameHash)
