@@ -1,10 +1,13 @@
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <pybind11/stl.h>
 
 #include "engine/dynamics/qxBody.h"
 #include "engine/dynamics/qxWorld.h"
+#include "engine/foundation/qxThreadPool.h"
 #include "engine/joints/qxJoint.h"
 #include "python/src/Bindings.h"
 #include "python/src/Errors.h"
@@ -23,9 +26,32 @@ WorldHandle AdoptWorld(qxWorld* world)
     return WorldHandle{std::make_shared<WorldState>(world, owner, nullptr, nullptr)};
 }
 
-WorldHandle NewWorld(const qxVec2& gravity)
+namespace
 {
-    return AdoptWorld(new qxWorld(RequireFinite(gravity, "gravity")));
+// The module's thread pools, one per size, shared by the worlds that ask for it. They stay for the life of the
+// process, so that no world can outlive the pool it steps on.
+qxThreadPool* ModulePool(int threads)
+{
+    static std::map<int, qxThreadPool*> pools;
+    qxThreadPool*& pool = pools[threads];
+    if (pool == nullptr)
+    {
+        pool = new qxThreadPool(threads);
+    }
+    return pool;
+}
+} // namespace
+
+WorldHandle NewWorld(const qxVec2& gravity, int threads)
+{
+    if (threads < 0 || threads > qxThreadPool::qx_maxWorkers)
+    {
+        throw py::value_error("threads must be a whole number from 0 to " +
+                              std::to_string(qxThreadPool::qx_maxWorkers));
+    }
+    qxWorld* world = new qxWorld(RequireFinite(gravity, "gravity"));
+    world->SetTaskSystem(threads > 0 ? ModulePool(threads) : nullptr);
+    return AdoptWorld(world);
 }
 
 namespace
@@ -74,7 +100,17 @@ template <typename Object> void RequireSameWorld(const WorldHandle& w, const Han
 void BindWorld(py::module_& m, py::class_<WorldHandle>& cls)
 {
     (void)m;
-    cls.def(py::init(&NewWorld), py::arg("gravity") = qxVec2(0.0f, -10.0f), "A new empty world with this gravity.")
+    cls.def(py::init(&NewWorld), py::arg("gravity") = qxVec2(0.0f, -10.0f), py::arg("threads") = 0,
+            "A new empty world with this gravity. With threads above 0 it steps on a pool of that many worker "
+            "threads (up to 64), with results identical bit for bit to a world without.")
+        .def_property_readonly(
+            "threads",
+            [](const WorldHandle& w)
+            {
+                const qxTaskSystem* tasks = w.Get()->GetTaskSystem();
+                return tasks ? tasks->GetWorkerCount() : 0;
+            },
+            "The worker threads the world steps on; 0 for none.")
         .def_property(
             "gravity", [](const WorldHandle& w) { return w.Get()->GetGravity(); },
             [](const WorldHandle& w, const qxVec2& g) { w.Get()->SetGravity(RequireFinite(g, "gravity")); },

@@ -16,8 +16,8 @@ struct WorldHandle
     qxWorld* Get() const { return state->World(); }
 };
 
-// A world the module owns, made with this gravity.
-WorldHandle NewWorld(const qxVec2& gravity);
+// A world the module owns, made with this gravity, stepping on one of the module's thread pools when threads > 0.
+WorldHandle NewWorld(const qxVec2& gravity, int threads);
 // A world read elsewhere (the serializer); the module takes ownership.
 WorldHandle AdoptWorld(qxWorld* world);
 

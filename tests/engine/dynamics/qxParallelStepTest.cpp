@@ -176,14 +176,16 @@ struct NamedWorld
     const char* name;
     std::function<void(qxWorld*)> build;
     int steps;
+    // The joint world's bodies have no fixtures, so it has no contacts to hear about.
+    bool contacts;
 };
 
 const NamedWorld kWorlds[] = {
-    {"grid", BuildGrid, 240},
-    {"pyramid", BuildPyramid, 240},
-    {"standard", qxtest::BuildStandardWorld, 600},
-    {"joints", qxtest::BuildJointWorld, 240},
-    {"mixed", BuildMixedWorld, 400},
+    {"grid", BuildGrid, 240, true},
+    {"pyramid", BuildPyramid, 240, true},
+    {"standard", qxtest::BuildStandardWorld, 600, true},
+    {"joints", qxtest::BuildJointWorld, 240, false},
+    {"mixed", BuildMixedWorld, 400, true},
 };
 
 // Names a fixture by its body's and its own place in the lists, the same in every copy of a world.
@@ -250,15 +252,15 @@ private:
 };
 
 // What a run produced: the hash after every step and, with a listener, the callbacks in order.
-struct Run
+struct StepRecord
 {
     std::vector<uint64_t> hashes;
     std::string transcript;
 };
 
 // With a listener, one that also changes its own island's bodies in PostSolve when asked.
-Run StepWorld(const NamedWorld& world, qxTaskSystem* tasks, bool listen, bool pushInPostSolve,
-              const std::function<qxTaskSystem*(int)>& tasksAtStep = nullptr)
+StepRecord RunWorld(const NamedWorld& world, qxTaskSystem* tasks, bool listen, bool pushInPostSolve,
+                    const std::function<qxTaskSystem*(int)>& tasksAtStep = nullptr)
 {
     qxWorld w(qxVec2(0.0f, -10.0f));
     w.SetTaskSystem(tasks);
@@ -294,7 +296,7 @@ Run StepWorld(const NamedWorld& world, qxTaskSystem* tasks, bool listen, bool pu
         w.SetContactListener(&pusher);
     }
 
-    Run run;
+    StepRecord run;
     for (int i = 0; i < world.steps; ++i)
     {
         if (tasksAtStep)
@@ -310,7 +312,7 @@ Run StepWorld(const NamedWorld& world, qxTaskSystem* tasks, bool listen, bool pu
 }
 
 // The first step whose hash differs, or -1.
-int FirstDifference(const Run& expected, const Run& actual)
+int FirstDifference(const StepRecord& expected, const StepRecord& actual)
 {
     for (size_t i = 0; i < expected.hashes.size() && i < actual.hashes.size(); ++i)
     {
@@ -326,10 +328,10 @@ TEST_F(ParallelStepTest, EveryWorkerCountGivesTheSameWorldEveryStep)
 {
     for (const NamedWorld& world : kWorlds)
     {
-        Run single = StepWorld(world, nullptr, false, false);
+        StepRecord single = RunWorld(world, nullptr, false, false);
         for (int workers : kWorkerCounts)
         {
-            Run run = StepWorld(world, Pool(workers), false, false);
+            StepRecord run = RunWorld(world, Pool(workers), false, false);
             EXPECT_EQ(-1, FirstDifference(single, run)) << world.name << " with " << workers << " workers";
         }
     }
@@ -347,7 +349,7 @@ TEST_F(ParallelStepTest, RecordedHashesHoldWithWorkers)
     {
         for (int workers : kWorkerCounts)
         {
-            Run run = StepWorld(r.world, Pool(workers), false, false);
+            StepRecord run = RunWorld(r.world, Pool(workers), false, false);
             EXPECT_EQ(r.hash, run.hashes.back())
                 << r.world.name << " with " << workers << " workers: " << std::hex << run.hashes.back();
         }
@@ -358,11 +360,11 @@ TEST_F(ParallelStepTest, ListenerAndFilterHearTheSameCallbacksInTheSameOrder)
 {
     for (const NamedWorld& world : kWorlds)
     {
-        Run single = StepWorld(world, nullptr, true, false);
-        ASSERT_FALSE(single.transcript.empty()) << world.name;
+        StepRecord single = RunWorld(world, nullptr, true, false);
+        EXPECT_EQ(world.contacts, !single.transcript.empty()) << world.name;
         for (int workers : kWorkerCounts)
         {
-            Run run = StepWorld(world, Pool(workers), true, false);
+            StepRecord run = RunWorld(world, Pool(workers), true, false);
             EXPECT_EQ(-1, FirstDifference(single, run)) << world.name << " with " << workers << " workers";
             EXPECT_TRUE(single.transcript == run.transcript) << world.name << " with " << workers << " workers";
         }
@@ -373,13 +375,13 @@ TEST_F(ParallelStepTest, PostSolveMayChangeItsOwnIsland)
 {
     for (const NamedWorld& world : kWorlds)
     {
-        Run single = StepWorld(world, nullptr, true, true);
-        Run untouched = StepWorld(world, nullptr, false, false);
+        StepRecord single = RunWorld(world, nullptr, true, true);
+        StepRecord untouched = RunWorld(world, nullptr, false, false);
         // The listener does change the world.
-        EXPECT_NE(untouched.hashes.back(), single.hashes.back()) << world.name;
+        EXPECT_EQ(world.contacts, untouched.hashes.back() != single.hashes.back()) << world.name;
         for (int workers : kWorkerCounts)
         {
-            Run run = StepWorld(world, Pool(workers), true, true);
+            StepRecord run = RunWorld(world, Pool(workers), true, true);
             EXPECT_EQ(-1, FirstDifference(single, run)) << world.name << " with " << workers << " workers";
             EXPECT_TRUE(single.transcript == run.transcript) << world.name << " with " << workers << " workers";
         }
@@ -391,8 +393,8 @@ TEST_F(ParallelStepTest, SwitchingThePoolBetweenStepsChangesNothing)
     qxTaskSystem* pools[] = {nullptr, Pool(3), Pool(8), nullptr, Pool(2)};
     for (const NamedWorld& world : kWorlds)
     {
-        Run single = StepWorld(world, nullptr, true, false);
-        Run switched = StepWorld(world, nullptr, true, false, [&](int step) { return pools[(step / 7) % 5]; });
+        StepRecord single = RunWorld(world, nullptr, true, false);
+        StepRecord switched = RunWorld(world, nullptr, true, false, [&](int step) { return pools[(step / 7) % 5]; });
         EXPECT_EQ(-1, FirstDifference(single, switched)) << world.name;
         EXPECT_TRUE(single.transcript == switched.transcript) << world.name;
     }
