@@ -4,7 +4,10 @@
 
 #include "engine/qorvath.h"
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace qxbench
@@ -104,16 +107,40 @@ inline Scene Chain()
     return s;
 }
 
+// A dynamic body's place after some steps.
+struct Pose
+{
+    double x, y, angle;
+};
+
 // ---- Qorvath ----------------------------------------------------------------------------------
+
+// How a Qorvath world is set up beyond its scene. Every Qorvath world of this file is made through one of
+// these, so a variant (another solver mode, a number of workers) is one more entry in QorvathConfigs(), and
+// its label is the first part of its benchmarks' names ("<label>/<world>").
+struct QorvathConfig
+{
+    const char* label;
+    void (*setUp)(qxWorld* world);
+};
+
+inline const std::vector<QorvathConfig>& QorvathConfigs()
+{
+    static const std::vector<QorvathConfig> configs = {
+        {"qorvath", [](qxWorld*) {}},
+    };
+    return configs;
+}
 
 struct QorvathWorld
 {
     std::unique_ptr<qxWorld> world;
 
-    explicit QorvathWorld(const Scene& s)
+    QorvathWorld(const Scene& s, const QorvathConfig& config)
     {
         world.reset(new qxWorld(qxVec2(0.0f, -10.0f)));
         world->SetAllowSleeping(false);
+        config.setUp(world.get());
         qxBodyDef groundDef;
         qxBody* ground = world->CreateBody(&groundDef);
         for (const Segment& g : s.ground)
@@ -166,6 +193,21 @@ struct QorvathWorld
     }
 
     void Step() { world->Step(kTimeStep, kVelocityIterations, kPositionIterations); }
+
+    // The body list starts with the newest body; the scene's order is the reverse.
+    std::vector<Pose> Poses() const
+    {
+        std::vector<Pose> poses;
+        for (const qxBody* b = world->GetBodyList(); b; b = b->GetNext())
+        {
+            if (b->GetType() == dynamicBody)
+            {
+                poses.push_back({b->GetPosition().x, b->GetPosition().y, b->GetAngle()});
+            }
+        }
+        std::reverse(poses.begin(), poses.end());
+        return poses;
+    }
 };
 
 } // namespace qxbench

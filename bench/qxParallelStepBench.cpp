@@ -58,7 +58,7 @@ qxThreadPool* Pool(int workers)
 
 void StepWithWorkers(benchmark::State& state, const Scene& scene, int workers)
 {
-    QorvathWorld world(scene);
+    QorvathWorld world(scene, QorvathConfigs().front());
     world.world->SetTaskSystem(Pool(workers));
     for (int i = 0; i < kWarmUpSteps; ++i)
     {
