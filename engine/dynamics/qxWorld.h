@@ -71,7 +71,9 @@ public:
     /// calling thread alone, exactly as without. The world comes out bit for bit the same for any task system and
     /// worker count, and every callback comes in the same order with the same arguments; the one difference a
     /// listener can see is that PostSolve of every island comes after all islands are solved (see
-    /// qxContactListener::PostSolve). Ignored while locked.
+    /// qxContactListener::PostSolve for what a listener must then not do). Callbacks keep running on the calling
+    /// thread; the task system runs engine code only. A callback must not change a fixture's shape: the manifolds
+    /// of later contacts may already be computed from it. Ignored while locked.
     void SetTaskSystem(qxTaskSystem* taskSystem);
     /// The task system the steps run on; null for none.
     qxTaskSystem* GetTaskSystem() const { return m_contactManager.m_taskSystem; }
