@@ -145,6 +145,7 @@ void qxWorld::SolveIslandBatch(const qxTimeStep& step)
     int32 islandCount = 0;
     qxIslandRange next = {};
     bool staticKept = true;
+    int32 largestIsland = 0;
     for (qxBody* seed = m_bodyList; seed; seed = seed->m_next)
     {
         if (qxIsland::IsSeed(seed) == false)
@@ -165,6 +166,8 @@ void qxWorld::SolveIslandBatch(const qxTimeStep& step)
             const qxBody* b = island.m_bodies[i];
             staticKept = b->GetType() != staticBody || qxSolveKeepsStatic(b);
         }
+
+        largestIsland = qxMax(largestIsland, island.m_bodyCount);
 
         qxIslandRange& range = ranges[islandCount++];
         range = next;
@@ -200,7 +203,8 @@ void qxWorld::SolveIslandBatch(const qxTimeStep& step)
         m_profile.solvePosition += range.profile.solvePosition;
     };
 
-    if (islandCount > 1 && staticKept)
+    // One island that holds most of the bodies would keep the others waiting for it.
+    if (islandCount > 1 && staticKept && 2 * largestIsland <= next.bodyStart)
     {
         tasks->ParallelFor(islandCount, 1, task);
         for (int32 i = 0; i < islandCount; ++i)
@@ -210,7 +214,7 @@ void qxWorld::SolveIslandBatch(const qxTimeStep& step)
     }
     else
     {
-        // One island gains nothing from tasks; a static body that a solve changes must be read by each island
+        // An island that holds most of the work gains nothing from tasks; a static body that a solve changes must be read by each island
         // after the one before has written it.
         for (int32 i = 0; i < islandCount; ++i)
         {
