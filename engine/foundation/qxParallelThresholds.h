@@ -8,13 +8,13 @@
 struct qxParallelThresholds
 {
     /// Bodies in the world, for solving the islands as tasks.
-    int32 islandBodies = 400;
+    int32 islandBodies = 2000;
     /// Bodies in the world, for the fixture boxes after the solve.
     int32 boxBodies = 2000;
     /// Contacts, for the manifold updates.
     int32 contacts = 4000;
     /// Proxies whose pairs are looked for, for the broad-phase queries.
-    int32 movedProxies = 1000;
+    int32 movedProxies = 2000;
 };
 
 /// The thresholds every world uses.
