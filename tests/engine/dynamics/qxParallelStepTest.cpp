@@ -404,16 +404,16 @@ TEST_F(ParallelStepTest, SwitchingThePoolBetweenStepsChangesNothing)
 TEST(ParallelStepDefaults, SmallAndLargeWorldsMatchWithDefaultThresholds)
 {
     qxThreadPool pool(4);
-    for (int columns : {2, 40})
+    for (int columns : {2, 300})
     {
         auto build = [columns](qxWorld* w)
         {
-            qxtest::AddGround(w, 100.0f);
+            qxtest::AddGround(w, 300.0f);
             for (int c = 0; c < columns; ++c)
             {
                 for (int r = 0; r < 10; ++r)
                 {
-                    qxtest::AddBox(w, qxVec2(-60.0f + 1.5f * c, 0.5f + r), 0.5f, 0.5f);
+                    qxtest::AddBox(w, qxVec2(-250.0f + 1.5f * c, 0.5f + r), 0.5f, 0.5f);
                 }
             }
         };
