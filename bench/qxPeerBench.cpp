@@ -23,7 +23,7 @@
 // - Qorvath runs its continuous-collision (time-of-impact) pass every step, as it does by default; it
 //   computes a time of impact for every contact of a moving body with a static or kinematic one and
 //   sub-steps the bodies that would touch within the step. Chipmunk has no continuous collision.
-#include "bench/qxBenchWorlds.h"
+#include "bench/qxBenchScenes.h"
 #include "engine/qorvath.h"
 
 #include <benchmark/benchmark.h>
@@ -46,124 +46,7 @@
 namespace
 {
 
-// The worlds and the constants of their steps, shared with the wide solver's benchmark.
-using qxbench::Ball;
-using qxbench::Box;
-using qxbench::Chain;
-using qxbench::Circles;
-using qxbench::Grid;
-using qxbench::kDensity;
-using qxbench::kFriction;
-using qxbench::kPositionIterations;
-using qxbench::kTimeStep;
-using qxbench::kVelocityIterations;
-using qxbench::Pyramid;
-using qxbench::Scene;
-using qxbench::Segment;
-
-// A dynamic body's place after some steps.
-struct Pose
-{
-    double x, y, angle;
-};
-
-// ---- Qorvath ----------------------------------------------------------------------------------
-
-// How a Qorvath world is set up beyond its scene. Every Qorvath world of this file is made through one of
-// these, so a variant (another solver mode, a number of workers) is one more entry in QorvathConfigs(), and
-// its label is the first part of its benchmarks' names ("<label>/<world>").
-struct QorvathConfig
-{
-    const char* label;
-    void (*setUp)(qxWorld* world);
-};
-
-const std::vector<QorvathConfig>& QorvathConfigs()
-{
-    static const std::vector<QorvathConfig> configs = {
-        {"qorvath", [](qxWorld*) {}},
-        {"qorvath_wide", [](qxWorld* world) { world->SetSolverMode(qxSolverMode::wide); }},
-    };
-    return configs;
-}
-
-struct QorvathWorld
-{
-    std::unique_ptr<qxWorld> world;
-
-    QorvathWorld(const Scene& s, const QorvathConfig& config)
-    {
-        world.reset(new qxWorld(qxVec2(0.0f, -10.0f)));
-        world->SetAllowSleeping(false);
-        config.setUp(world.get());
-        qxBodyDef groundDef;
-        qxBody* ground = world->CreateBody(&groundDef);
-        for (const Segment& g : s.ground)
-        {
-            qxEdgeShape edge;
-            edge.Set(qxVec2(g.x1, g.y1), qxVec2(g.x2, g.y2));
-            qxFixtureDef fd;
-            fd.shape = &edge;
-            fd.friction = kFriction;
-            ground->CreateFixture(&fd);
-        }
-        std::vector<qxBody*> boxes;
-        for (const Box& b : s.boxes)
-        {
-            qxBodyDef bd;
-            bd.type = dynamicBody;
-            bd.position.Set(b.x, b.y);
-            qxBody* body = world->CreateBody(&bd);
-            qxPolygonShape shape;
-            shape.SetAsBox(b.halfWidth, b.halfHeight);
-            qxFixtureDef fd;
-            fd.shape = &shape;
-            fd.density = kDensity;
-            fd.friction = kFriction;
-            body->CreateFixture(&fd);
-            boxes.push_back(body);
-        }
-        for (const Ball& b : s.balls)
-        {
-            qxBodyDef bd;
-            bd.type = dynamicBody;
-            bd.position.Set(b.x, b.y);
-            qxBody* body = world->CreateBody(&bd);
-            qxCircleShape shape;
-            shape.m_radius = b.radius;
-            qxFixtureDef fd;
-            fd.shape = &shape;
-            fd.density = kDensity;
-            fd.friction = kFriction;
-            body->CreateFixture(&fd);
-        }
-        qxBody* previous = ground;
-        for (int i = 0; i < s.chainLinks; ++i)
-        {
-            qxRevoluteJointDef jd;
-            jd.Initialize(previous, boxes[s.chainFirst + i], qxVec2(s.chainPivotX + i * 1.0f, s.chainPivotY));
-            world->CreateJoint(&jd);
-            previous = boxes[s.chainFirst + i];
-        }
-    }
-
-    void Step() { world->Step(kTimeStep, kVelocityIterations, kPositionIterations); }
-
-    // The body list starts with the newest body; the scene's order is the reverse.
-    std::vector<Pose> Poses() const
-    {
-        std::vector<Pose> poses;
-        for (const qxBody* b = world->GetBodyList(); b; b = b->GetNext())
-        {
-            if (b->GetType() == dynamicBody)
-            {
-                poses.push_back({b->GetPosition().x, b->GetPosition().y, b->GetAngle()});
-            }
-        }
-        std::reverse(poses.begin(), poses.end());
-        return poses;
-    }
-};
+using namespace qxbench;
 
 // ---- Chipmunk2D -------------------------------------------------------------------------------
 

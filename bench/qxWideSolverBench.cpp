@@ -1,7 +1,7 @@
 // Step cost of the two contact solver modes on the peer benchmark's worlds, with one worker: the sequential
 // solver, and the wide solver at each SIMD width this processor runs. Each world is built, warmed up for 60
 // steps, then timed over 120; the counter ms_per_step is the cost of one step.
-#include "bench/qxBenchWorlds.h"
+#include "bench/qxBenchScenes.h"
 
 #include <benchmark/benchmark.h>
 

@@ -14,7 +14,7 @@
 namespace
 {
 const char* const k_usage =
-    "Usage: qorvath load FILE [--steps N] [--hz H] [--solver S] [--dump]\n"
+    "Usage: qorvath load FILE [--steps N] [--hz H] [--solver S] [--threads N] [--dump]\n"
     "\n"
     "Reads a JSON world document (as 'qorvath save' writes), steps its world with the testbed's default\n"
     "iteration counts and the world's own switches, and prints the world's summary. The reader's notes on\n"
@@ -23,6 +23,8 @@ const char* const k_usage =
     "  --steps N    steps to take, 0 to 10000000 (default 600)\n"
     "  --hz H       steps per simulated second, 1 to 1000 (default 60)\n"
     "  --solver S   contact solver: sequential (default, the testbed's) or wide (graph-coloured SIMD)\n"
+    "  --threads N  step on a pool of N worker threads, 0 to 64 (default 0: the calling thread alone); the\n"
+    "               results are the same bit for bit\n"
     "  --dump       then print the world's dump: source text that rebuilds it\n";
 
 const OptionRule k_dumpOption = {"dump", '\0', false};
@@ -37,6 +39,7 @@ int LoadCommand(const std::vector<std::string>& words)
     {
         return status;
     }
+    SteppingWorkers workers(stepping);
     std::string error;
 
     const std::string& path = arguments.Positionals()[0];

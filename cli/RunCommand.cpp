@@ -15,7 +15,7 @@
 namespace
 {
 const char* const k_usage =
-    "Usage: qorvath run SCENE [--steps N] [--hz H] [--solver S] [--csv FILE]\n"
+    "Usage: qorvath run SCENE [--steps N] [--hz H] [--solver S] [--threads N] [--csv FILE]\n"
     "\n"
     "Builds a scene of the catalog (by index or exact title, see 'qorvath list') and steps it headless as the\n"
     "testbed would, with the testbed's default settings. On a terminal a progress bar shows on standard error.\n"
@@ -25,6 +25,8 @@ const char* const k_usage =
     "  --steps N    steps to take, 0 to 10000000 (default 600)\n"
     "  --hz H       steps per simulated second, 1 to 1000 (default 60)\n"
     "  --solver S   contact solver: sequential (default, the testbed's) or wide (graph-coloured SIMD)\n"
+    "  --threads N  step on a pool of N worker threads, 0 to 64 (default 0: the calling thread alone); the\n"
+    "               results are the same bit for bit\n"
     "  --csv FILE   write a header row and one row per step with the step's eight timings in milliseconds\n";
 
 const OptionRule k_csvOption = {"csv", '\0', true};
@@ -48,6 +50,7 @@ int RunCommand(const std::vector<std::string>& words)
     {
         return status;
     }
+    SteppingWorkers workers(stepping);
     std::string error;
     const std::string* csvPath = arguments.Value("csv");
     if (csvPath != nullptr && csvPath->empty())

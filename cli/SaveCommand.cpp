@@ -15,7 +15,7 @@
 namespace
 {
 const char* const k_usage =
-    "Usage: qorvath save SCENE [--steps N] [--hz H] [--solver S] -o FILE [--hex]\n"
+    "Usage: qorvath save SCENE [--steps N] [--hz H] [--solver S] [--threads N] -o FILE [--hex]\n"
     "\n"
     "Steps a scene of the catalog headless as 'qorvath run' does, then writes its world as a JSON world\n"
     "document, and prints the world's summary. An existing file is replaced only once the whole document\n"
@@ -24,6 +24,8 @@ const char* const k_usage =
     "  --steps N        steps to take before saving, 0 to 10000000 (default 600)\n"
     "  --hz H           steps per simulated second, 1 to 1000 (default 60)\n"
     "  --solver S       contact solver: sequential (default, the testbed's) or wide (graph-coloured SIMD)\n"
+    "  --threads N      step on a pool of N worker threads, 0 to 64 (default 0: the calling thread alone);\n"
+    "                   the results are the same bit for bit\n"
     "  -o, --output F   the file to write (required)\n"
     "  --hex            write real numbers as 8-digit hex bit patterns instead of plain numbers\n";
 
@@ -41,6 +43,7 @@ int SaveCommand(const std::vector<std::string>& words)
     {
         return status;
     }
+    SteppingWorkers workers(stepping);
     std::string error;
     const std::string* output = arguments.Value("output");
     if (output == nullptr)

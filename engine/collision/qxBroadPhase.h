@@ -4,6 +4,9 @@
 #include "engine/collision/qxDynamicTree.h"
 
 #include <algorithm>
+#include <vector>
+
+class qxTaskSystem;
 
 struct qxPair
 {
@@ -68,8 +71,9 @@ public:
     int32 GetProxyCount() const { return m_proxyCount; }
 
     // Reports every new overlapping pair once through callback->AddPair(userDataA, userDataB), the user data
-    // of the smaller proxy id first, and empties the move buffer.
-    template <typename T> void UpdatePairs(T* callback);
+    // of the smaller proxy id first, and empties the move buffer. With a task system the moved proxies' queries
+    // may run at the same time (above a size where that pays); the pairs and their order stay the same.
+    template <typename T> void UpdatePairs(T* callback, qxTaskSystem* tasks = nullptr);
     template <typename T> void UpdatePairs(T& callback) { UpdatePairs(&callback); }
 
     template <typename T> void Query(T* callback, const qxAABB& box) const { m_tree.Query(callback, box); }
@@ -94,12 +98,20 @@ public:
     // Pair collection for the proxy being queried in UpdatePairs; never ends the query.
     bool QueryCallback(int32 proxyId);
 
+    // The first half of UpdatePairs: every pair of a moved proxy into the pair buffer, sorted; empties the move
+    // buffer.
+    void CollectPairs(qxTaskSystem* tasks);
+
     const qxDynamicTree& GetTree() const { return m_tree; }
     int32 GetMoveCount() const { return m_moveCount; }
     int32 GetMoveCapacity() const { return m_moveCapacity; }
     int32 GetPairCapacity() const { return m_pairCapacity; }
 
 private:
+    // The queries of the moved proxies [begin, end) into pairs, for the parallel collection.
+    void QueryMoved(int32 begin, int32 end, std::vector<qxPair>* pairs) const;
+    void ReservePairs(int32 count);
+
     qxDynamicTree m_tree;
 
     int32 m_proxyCount;
@@ -113,28 +125,14 @@ private:
     int32 m_pairCount;
 
     int32 m_queryProxyId;
+
+    // One buffer per slice of the move buffer, kept between updates.
+    std::vector<std::vector<qxPair>> m_slicePairs;
 };
 
-template <typename T> inline void qxBroadPhase::UpdatePairs(T* callback)
+template <typename T> inline void qxBroadPhase::UpdatePairs(T* callback, qxTaskSystem* tasks)
 {
-    m_pairCount = 0;
-
-    for (int32 i = 0; i < m_moveCount; ++i)
-    {
-        m_queryProxyId = m_moveBuffer[i];
-        if (m_queryProxyId == e_nullProxy)
-        {
-            continue;
-        }
-
-        // Query the tree with the fat box so that pairs which may touch before the box is remade are found.
-        const qxAABB& fatAABB = m_tree.GetFatAABB(m_queryProxyId);
-        m_tree.Query(this, fatAABB);
-    }
-
-    m_moveCount = 0;
-
-    std::sort(m_pairBuffer, m_pairBuffer + m_pairCount, qxPairLessThan);
+    CollectPairs(tasks);
 
     // Both proxies of a pair may have moved and found each other: report each distinct pair once.
     int32 i = 0;

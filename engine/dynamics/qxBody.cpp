@@ -476,11 +476,41 @@ void qxBody::SetTransform(const qxVec2& position, float angle)
     m_world->m_contactManager.FindNewContacts();
 }
 
-void qxBody::SynchronizeFixtures()
+qxTransform qxBody::GetStartTransform() const
 {
     qxTransform xf1;
     xf1.rotation.SetAngle(m_sweep.angle0);
     xf1.position = m_sweep.center0 - qxMul(xf1.rotation, m_sweep.localCenter);
+    return xf1;
+}
+
+bool qxBody::ComputeFixtureBoxes(qxVec2* displacement)
+{
+    qxTransform xf1 = GetStartTransform();
+    *displacement = m_transform.position - xf1.position;
+
+    const qxBroadPhase& broadPhase = m_world->m_contactManager.m_broadPhase;
+    bool move = false;
+    for (qxFixture* f = m_fixtureList; f; f = f->m_next)
+    {
+        bool leaves = f->ComputeProxyBoxes(broadPhase, xf1, m_transform);
+        move = move || leaves;
+    }
+    return move;
+}
+
+void qxBody::MoveFixtureProxies(const qxVec2& displacement)
+{
+    qxBroadPhase* broadPhase = &m_world->m_contactManager.m_broadPhase;
+    for (qxFixture* f = m_fixtureList; f; f = f->m_next)
+    {
+        f->MoveProxies(broadPhase, displacement);
+    }
+}
+
+void qxBody::SynchronizeFixtures()
+{
+    qxTransform xf1 = GetStartTransform();
 
     qxBroadPhase* broadPhase = &m_world->m_contactManager.m_broadPhase;
     for (qxFixture* f = m_fixtureList; f; f = f->m_next)

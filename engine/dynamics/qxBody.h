@@ -297,6 +297,12 @@ public:
 
     /// Updates the broad-phase with the box swept from the start to the end of the step.
     void SynchronizeFixtures();
+    // SynchronizeFixtures in two halves (see qxFixture::ComputeProxyBoxes); the first gives the displacement the
+    // second needs and whether any proxy must move at all.
+    bool ComputeFixtureBoxes(qxVec2* displacement);
+    void MoveFixtureProxies(const qxVec2& displacement);
+    // The transform at the start of the step.
+    qxTransform GetStartTransform() const;
 
     void SynchronizeTransform()
     {

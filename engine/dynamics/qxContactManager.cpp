@@ -4,6 +4,8 @@
 #include "engine/dynamics/qxFixture.h"
 #include "engine/dynamics/qxWorldCallbacks.h"
 #include "engine/dynamics/contacts/qxContact.h"
+#include "engine/foundation/qxParallelThresholds.h"
+#include "engine/foundation/qxTaskSystem.h"
 
 qxContactFilter qx_defaultFilter;
 qxContactListener qx_defaultListener;
@@ -15,6 +17,7 @@ qxContactManager::qxContactManager()
     m_contactFilter = &qx_defaultFilter;
     m_contactListener = &qx_defaultListener;
     m_allocator = nullptr;
+    m_taskSystem = nullptr;
 }
 
 void qxContactManager::Destroy(qxContact* c)
@@ -83,9 +86,19 @@ void qxContactManager::Destroy(qxContact* c)
 
 void qxContactManager::Collide()
 {
+    // The manifolds first, all at once; the pass below takes them in list order.
+    qxNarrowPhase* narrowPhase = nullptr;
+    if (qxWorthParallel(m_taskSystem, m_contactCount, qxGetParallelThresholds().contacts))
+    {
+        narrowPhase = &m_narrowPhase;
+        narrowPhase->Compute(m_contactList, m_contactCount, m_broadPhase, *m_taskSystem);
+    }
+
     qxContact* c = m_contactList;
     while (c)
     {
+        const qxManifold* computed = narrowPhase ? narrowPhase->Take(c) : nullptr;
+
         qxFixture* fixtureA = c->GetFixtureA();
         qxFixture* fixtureB = c->GetFixtureB();
         int32 indexA = c->GetChildIndexA();
@@ -138,14 +151,19 @@ void qxContactManager::Collide()
             continue;
         }
 
-        c->Update(m_contactListener);
+        c->Update(m_contactListener, computed);
         c = c->GetNext();
+    }
+
+    if (narrowPhase)
+    {
+        narrowPhase->Clear();
     }
 }
 
 void qxContactManager::FindNewContacts()
 {
-    m_broadPhase.UpdatePairs(this);
+    m_broadPhase.UpdatePairs(this, m_taskSystem);
 }
 
 void qxContactManager::AddPair(void* proxyUserDataA, void* proxyUserDataB)

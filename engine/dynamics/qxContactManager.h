@@ -1,10 +1,12 @@
 #pragma once
 
 #include "engine/collision/qxBroadPhase.h"
+#include "engine/dynamics/qxNarrowPhase.h"
 #include "engine/dynamics/qxWorldCallbacks.h"
 
 class qxContact;
 class qxBlockAllocator;
+class qxTaskSystem;
 
 // Used when the user sets no filter or listener of their own.
 extern qxContactFilter qx_defaultFilter;
@@ -33,4 +35,9 @@ public:
     qxContactFilter* m_contactFilter;
     qxContactListener* m_contactListener;
     qxBlockAllocator* m_allocator;
+    // The world's; null to do everything on the calling thread.
+    qxTaskSystem* m_taskSystem;
+
+private:
+    qxNarrowPhase m_narrowPhase;
 };

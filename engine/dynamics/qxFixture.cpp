@@ -166,16 +166,42 @@ void qxFixture::Synchronize(qxBroadPhase* broadPhase, const qxTransform& xf1, co
     {
         qxFixtureProxy* proxy = m_proxies + i;
 
-        // The box covers the whole motion of the step, so that time of impact finds every candidate pair.
-        qxAABB aabb1, aabb2;
-        m_shape->ComputeAABB(&aabb1, xf1, proxy->childIndex);
-        m_shape->ComputeAABB(&aabb2, xf2, proxy->childIndex);
-
-        proxy->aabb.Combine(aabb1, aabb2);
+        ComputeProxyBox(proxy, xf1, xf2);
 
         qxVec2 displacement = xf2.position - xf1.position;
 
         broadPhase->MoveProxy(proxy->proxyId, proxy->aabb, displacement);
+    }
+}
+
+void qxFixture::ComputeProxyBox(qxFixtureProxy* proxy, const qxTransform& xf1, const qxTransform& xf2) const
+{
+    // The box covers the whole motion of the step, so that time of impact finds every candidate pair.
+    qxAABB aabb1, aabb2;
+    m_shape->ComputeAABB(&aabb1, xf1, proxy->childIndex);
+    m_shape->ComputeAABB(&aabb2, xf2, proxy->childIndex);
+
+    proxy->aabb.Combine(aabb1, aabb2);
+}
+
+bool qxFixture::ComputeProxyBoxes(const qxBroadPhase& broadPhase, const qxTransform& xf1, const qxTransform& xf2)
+{
+    bool leaves = false;
+    for (int32 i = 0; i < m_proxyCount; ++i)
+    {
+        qxFixtureProxy* proxy = m_proxies + i;
+        ComputeProxyBox(proxy, xf1, xf2);
+        leaves = leaves || broadPhase.GetFatAABB(proxy->proxyId).Contains(proxy->aabb) == false;
+    }
+    return leaves;
+}
+
+void qxFixture::MoveProxies(qxBroadPhase* broadPhase, const qxVec2& displacement)
+{
+    // MoveProxy itself passes over the boxes still inside their fat box.
+    for (int32 i = 0; i < m_proxyCount; ++i)
+    {
+        broadPhase->MoveProxy(m_proxies[i].proxyId, m_proxies[i].aabb, displacement);
     }
 }
 

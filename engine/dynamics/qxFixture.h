@@ -174,6 +174,12 @@ private:
     void DestroyProxies(qxBroadPhase* broadPhase);
 
     void Synchronize(qxBroadPhase* broadPhase, const qxTransform& xf1, const qxTransform& xf2);
+    // Synchronize in two halves, for many bodies at once: the first only writes the proxies' boxes and reads the
+    // broad-phase (true if a box left its fat box); the second moves those proxies.
+    bool ComputeProxyBoxes(const qxBroadPhase& broadPhase, const qxTransform& xf1, const qxTransform& xf2);
+    void MoveProxies(qxBroadPhase* broadPhase, const qxVec2& displacement);
+    // The box that covers the proxy's motion from xf1 to xf2.
+    void ComputeProxyBox(qxFixtureProxy* proxy, const qxTransform& xf1, const qxTransform& xf2) const;
 
     float m_density;
 

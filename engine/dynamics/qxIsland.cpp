@@ -24,6 +24,10 @@ qxIsland::qxIsland(int32 bodyCapacity, int32 contactCapacity, int32 jointCapacit
 
     m_allocator = allocator;
     m_listener = listener;
+    m_ownsArrays = true;
+    m_shareStatic = false;
+    m_impulses = nullptr;
+    m_positionSolved = false;
 
     m_bodies = static_cast<qxBody**>(m_allocator->Allocate(bodyCapacity * static_cast<int32>(sizeof(qxBody*))));
     m_contacts =
@@ -36,8 +40,38 @@ qxIsland::qxIsland(int32 bodyCapacity, int32 contactCapacity, int32 jointCapacit
         m_allocator->Allocate(m_bodyCapacity * static_cast<int32>(sizeof(qxSolverPosition))));
 }
 
+qxIsland::qxIsland(qxBody** bodies, int32 bodyCapacity, qxContact** contacts, int32 contactCapacity, qxJoint** joints,
+                   int32 jointCapacity, qxSolverPosition* positions, qxSolverVelocity* velocities,
+                   qxStackAllocator* allocator, qxContactListener* listener)
+{
+    m_bodyCapacity = bodyCapacity;
+    m_contactCapacity = contactCapacity;
+    m_jointCapacity = jointCapacity;
+    m_bodyCount = 0;
+    m_contactCount = 0;
+    m_jointCount = 0;
+
+    m_allocator = allocator;
+    m_listener = listener;
+    m_ownsArrays = false;
+    m_shareStatic = false;
+    m_impulses = nullptr;
+    m_positionSolved = false;
+
+    m_bodies = bodies;
+    m_contacts = contacts;
+    m_joints = joints;
+    m_positions = positions;
+    m_velocities = velocities;
+}
+
 qxIsland::~qxIsland()
 {
+    if (m_ownsArrays == false)
+    {
+        return;
+    }
+
     // Reverse order of allocation.
     m_allocator->Free(m_positions);
     m_allocator->Free(m_velocities);
@@ -46,12 +80,48 @@ qxIsland::~qxIsland()
     m_allocator->Free(m_bodies);
 }
 
+bool qxIsland::IsSeed(const qxBody* body)
+{
+    if (body->m_flags & qxBody::islandFlag)
+    {
+        return false;
+    }
+
+    // Static bodies never seed an island.
+    return body->IsAwake() && body->IsActive() && body->GetType() != staticBody;
+}
+
+void qxIsland::ReleaseStaticBodies()
+{
+    for (int32 i = 0; i < m_bodyCount; ++i)
+    {
+        qxBody* b = m_bodies[i];
+        if (b->GetType() == staticBody)
+        {
+            b->m_flags &= ~qxBody::islandFlag;
+        }
+    }
+}
+
 void qxIsland::Add(qxBody* body)
 {
     assert(m_bodyCount < m_bodyCapacity);
     body->m_islandIndex = m_bodyCount;
     m_bodies[m_bodyCount] = body;
     ++m_bodyCount;
+}
+
+// What the solver applied to one contact, as the listener hears it.
+static qxContactImpulse qxImpulseOf(const qxContactVelocityConstraint& vc)
+{
+    qxContactImpulse impulse = {};
+    impulse.count = vc.pointCount;
+    for (int32 j = 0; j < vc.pointCount; ++j)
+    {
+        impulse.normalImpulses[j] = vc.points[j].normalImpulse;
+        impulse.tangentImpulses[j] = vc.points[j].tangentImpulse;
+    }
+    return impulse;
 }
 
 // Caps the motion of one step so a huge velocity cannot carry a body far out of its broad-phase box.
@@ -88,9 +158,15 @@ static void qxIntegratePositions(qxSolverPosition* positions, qxSolverVelocity* 
     }
 }
 
-void qxIsland::Solve(qxProfile* profile, const qxTimeStep& step, const qxVec2& gravity, bool allowSleep)
+bool qxIsland::Solve(qxProfile* profile, const qxTimeStep& step, const qxVec2& gravity, bool allowSleep)
 {
     float h = step.dt;
+
+    // Islands solved at once had their indices kept while they were built.
+    if (m_shareStatic == false)
+    {
+        RecordIslandIndices();
+    }
 
     for (int32 i = 0; i < m_bodyCount; ++i)
     {
@@ -102,8 +178,11 @@ void qxIsland::Solve(qxProfile* profile, const qxTimeStep& step, const qxVec2& g
         float w = b->m_angularVelocity;
 
         // Start of the step for continuous collision.
-        b->m_sweep.center0 = b->m_sweep.center;
-        b->m_sweep.angle0 = b->m_sweep.angle;
+        if (m_shareStatic == false || b->m_type != staticBody)
+        {
+            b->m_sweep.center0 = b->m_sweep.center;
+            b->m_sweep.angle0 = b->m_sweep.angle;
+        }
 
         if (b->m_type == dynamicBody)
         {
@@ -202,43 +281,97 @@ void qxIsland::Solve(qxProfile* profile, const qxTimeStep& step, const qxVec2& g
     StoreBodies();
 
     profile->solvePosition = timer.GetMilliseconds();
+    m_positionSolved = positionSolved;
+
+    if (m_impulses != nullptr)
+    {
+        for (int32 i = 0; i < m_contactCount; ++i)
+        {
+            m_impulses[i] = qxImpulseOf(contactSolver.m_velocityConstraints[i]);
+        }
+        return false;
+    }
 
     Report(contactSolver.m_velocityConstraints);
 
-    if (allowSleep)
+    return allowSleep && UpdateSleep(h);
+}
+
+bool qxIsland::UpdateSleep(float h)
+{
+    float minSleepTime = qx_maxFloat;
+
+    const float linTolSqr = qx_linearSleepSpeed * qx_linearSleepSpeed;
+    const float angTolSqr = qx_angularSleepSpeed * qx_angularSleepSpeed;
+
+    for (int32 i = 0; i < m_bodyCount; ++i)
     {
-        float minSleepTime = qx_maxFloat;
-
-        const float linTolSqr = qx_linearSleepSpeed * qx_linearSleepSpeed;
-        const float angTolSqr = qx_angularSleepSpeed * qx_angularSleepSpeed;
-
-        for (int32 i = 0; i < m_bodyCount; ++i)
+        qxBody* b = m_bodies[i];
+        if (b->GetType() == staticBody)
         {
-            qxBody* b = m_bodies[i];
-            if (b->GetType() == staticBody)
-            {
-                continue;
-            }
-
-            if ((b->m_flags & qxBody::allowSleepFlag) == 0 || b->m_angularVelocity * b->m_angularVelocity > angTolSqr ||
-                qxDot(b->m_linearVelocity, b->m_linearVelocity) > linTolSqr)
-            {
-                b->m_sleepTime = 0.0f;
-                minSleepTime = 0.0f;
-            }
-            else
-            {
-                b->m_sleepTime += h;
-                minSleepTime = qxMin(minSleepTime, b->m_sleepTime);
-            }
+            continue;
         }
 
-        if (minSleepTime >= qx_sleepDelay && positionSolved)
+        if ((b->m_flags & qxBody::allowSleepFlag) == 0 || b->m_angularVelocity * b->m_angularVelocity > angTolSqr ||
+            qxDot(b->m_linearVelocity, b->m_linearVelocity) > linTolSqr)
         {
-            for (int32 i = 0; i < m_bodyCount; ++i)
-            {
-                m_bodies[i]->SetAwake(false);
-            }
+            b->m_sleepTime = 0.0f;
+            minSleepTime = 0.0f;
+        }
+        else
+        {
+            b->m_sleepTime += h;
+            minSleepTime = qxMin(minSleepTime, b->m_sleepTime);
+        }
+    }
+
+    if (minSleepTime < qx_sleepDelay || m_positionSolved == false)
+    {
+        return false;
+    }
+
+    for (int32 i = 0; i < m_bodyCount; ++i)
+    {
+        if (m_shareStatic == false || m_bodies[i]->m_type != staticBody)
+        {
+            m_bodies[i]->SetAwake(false);
+        }
+    }
+    return true;
+}
+
+void qxIsland::RecordIslandIndices()
+{
+    for (int32 i = 0; i < m_contactCount; ++i)
+    {
+        qxContact* c = m_contacts[i];
+        c->m_islandIndexA = c->m_fixtureA->GetBody()->m_islandIndex;
+        c->m_islandIndexB = c->m_fixtureB->GetBody()->m_islandIndex;
+    }
+
+    for (int32 i = 0; i < m_jointCount; ++i)
+    {
+        m_joints[i]->RecordIslandIndices();
+    }
+}
+
+void qxIsland::ReplayStaticWrites(bool slept)
+{
+    for (int32 i = 0; i < m_bodyCount; ++i)
+    {
+        qxBody* b = m_bodies[i];
+        if (b->m_type != staticBody)
+        {
+            continue;
+        }
+
+        b->SetAwake(true);
+        b->m_sweep.center0 = b->m_sweep.center;
+        b->m_sweep.angle0 = b->m_sweep.angle;
+        StoreBody(i);
+        if (slept)
+        {
+            b->SetAwake(false);
         }
     }
 }
@@ -247,6 +380,8 @@ void qxIsland::SolveTOI(const qxTimeStep& subStep, int32 toiIndexA, int32 toiInd
 {
     assert(toiIndexA < m_bodyCount);
     assert(toiIndexB < m_bodyCount);
+
+    RecordIslandIndices();
 
     for (int32 i = 0; i < m_bodyCount; ++i)
     {
@@ -304,13 +439,21 @@ void qxIsland::StoreBodies()
 {
     for (int32 i = 0; i < m_bodyCount; ++i)
     {
-        qxBody* body = m_bodies[i];
-        body->m_sweep.center = m_positions[i].center;
-        body->m_sweep.angle = m_positions[i].angle;
-        body->m_linearVelocity = m_velocities[i].linear;
-        body->m_angularVelocity = m_velocities[i].angular;
-        body->SynchronizeTransform();
+        if (m_shareStatic == false || m_bodies[i]->m_type != staticBody)
+        {
+            StoreBody(i);
+        }
     }
+}
+
+void qxIsland::StoreBody(int32 i)
+{
+    qxBody* body = m_bodies[i];
+    body->m_sweep.center = m_positions[i].center;
+    body->m_sweep.angle = m_positions[i].angle;
+    body->m_linearVelocity = m_velocities[i].linear;
+    body->m_angularVelocity = m_velocities[i].angular;
+    body->SynchronizeTransform();
 }
 
 void qxIsland::Report(const qxContactVelocityConstraint* constraints)
@@ -322,18 +465,20 @@ void qxIsland::Report(const qxContactVelocityConstraint* constraints)
 
     for (int32 i = 0; i < m_contactCount; ++i)
     {
-        qxContact* c = m_contacts[i];
+        qxContactImpulse impulse = qxImpulseOf(constraints[i]);
+        m_listener->PostSolve(m_contacts[i], &impulse);
+    }
+}
 
-        const qxContactVelocityConstraint* vc = constraints + i;
+void qxIsland::Report(const qxContactImpulse* impulses)
+{
+    if (m_listener == nullptr)
+    {
+        return;
+    }
 
-        qxContactImpulse impulse;
-        impulse.count = vc->pointCount;
-        for (int32 j = 0; j < vc->pointCount; ++j)
-        {
-            impulse.normalImpulses[j] = vc->points[j].normalImpulse;
-            impulse.tangentImpulses[j] = vc->points[j].tangentImpulse;
-        }
-
-        m_listener->PostSolve(c, &impulse);
+    for (int32 i = 0; i < m_contactCount; ++i)
+    {
+        m_listener->PostSolve(m_contacts[i], impulses + i);
     }
 }

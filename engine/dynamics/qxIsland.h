@@ -11,6 +11,7 @@ class qxJoint;
 class qxStackAllocator;
 class qxContactListener;
 struct qxContactVelocityConstraint;
+struct qxContactImpulse;
 
 // Bodies joined by touching contacts and joints, solved together and put to sleep together.
 class qxIsland
@@ -19,6 +20,11 @@ public:
     // The arrays come from the stack allocator and go back to it in reverse order.
     qxIsland(int32 bodyCapacity, int32 contactCapacity, int32 jointCapacity, qxStackAllocator* allocator,
              qxContactListener* listener);
+    // An island over arrays the caller owns (islands solved at once, built into one set of arrays); the allocator
+    // serves only the solver's own scratch.
+    qxIsland(qxBody** bodies, int32 bodyCapacity, qxContact** contacts, int32 contactCapacity, qxJoint** joints,
+             int32 jointCapacity, qxSolverPosition* positions, qxSolverVelocity* velocities,
+             qxStackAllocator* allocator, qxContactListener* listener);
     ~qxIsland();
 
     qxIsland(const qxIsland&) = delete;
@@ -31,9 +37,28 @@ public:
         m_jointCount = 0;
     }
 
-    void Solve(qxProfile* profile, const qxTimeStep& step, const qxVec2& gravity, bool allowSleep);
+    // Returns whether the island went to sleep. With m_impulses set it stops after storing the bodies: the impulses
+    // are copied there, and the report and the sleep check are left to the caller.
+    bool Solve(qxProfile* profile, const qxTimeStep& step, const qxVec2& gravity, bool allowSleep);
+
+    // Keeps on every contact and joint the island indices of its bodies, for the solver. Solve and SolveTOI do it
+    // first, except for islands built together and solved with m_shareStatic, which must do it when built.
+    void RecordIslandIndices();
+
+    // Advances the sleep timers and puts the island to sleep when all of it has rested long enough.
+    bool UpdateSleep(float h);
+
+    // The writes to static bodies that an island solved with m_shareStatic leaves out, done in island order
+    // afterwards: the wake of the build, the start of the sweep and the stored state, and the sleep if slept.
+    void ReplayStaticWrites(bool slept);
 
     void SolveTOI(const qxTimeStep& subStep, int32 toiIndexA, int32 toiIndexB);
+
+    // Whether an island grows from this body: an awake, active body that is not static and in no island yet.
+    static bool IsSeed(const qxBody* body);
+
+    // Lets the island's static bodies take part in the islands built after it.
+    void ReleaseStaticBodies();
 
     // Capacities are the caller's duty.
     void Add(qxBody* body);
@@ -52,9 +77,11 @@ public:
 
     // Copies the solved positions and velocities back to the bodies.
     void StoreBodies();
+    void StoreBody(int32 index);
 
     // Post-solve events with the impulses the solver applied.
     void Report(const qxContactVelocityConstraint* constraints);
+    void Report(const qxContactImpulse* impulses);
 
     qxStackAllocator* m_allocator;
     qxContactListener* m_listener;
@@ -73,4 +100,15 @@ public:
     int32 m_bodyCapacity;
     int32 m_contactCapacity;
     int32 m_jointCapacity;
+
+    bool m_ownsArrays;
+
+    // Static bodies may belong to several islands solved at the same time: the solve then only reads them.
+    bool m_shareStatic;
+
+    // Where a solve that defers its report leaves the impulses, one per contact; null to report at once.
+    qxContactImpulse* m_impulses;
+
+    // Whether the last solve's position iterations converged.
+    bool m_positionSolved;
 };

@@ -12,13 +12,21 @@
 #include "engine/dynamics/qxDraw.h"
 #include "engine/dynamics/qxFixture.h"
 #include "engine/dynamics/qxIsland.h"
+#include "engine/foundation/qxParallelThresholds.h"
+#include "engine/foundation/qxTaskSystem.h"
 #include "engine/foundation/qxTimer.h"
 #include "engine/foundation/qxInputCheck.h"
 #include "engine/joints/qxGearJoint.h"
 #include "engine/joints/qxJoint.h"
 #include "engine/joints/qxPulleyJoint.h"
 
+#include <atomic>
 #include <new>
+
+namespace
+{
+std::atomic<qxTaskSystem*> qx_defaultTaskSystem{nullptr};
+} // namespace
 
 qxWorld::qxWorld(const qxVec2& gravity)
 {
@@ -46,6 +54,8 @@ qxWorld::qxWorld(const qxVec2& gravity)
     m_invDt0 = 0.0f;
 
     m_contactManager.m_allocator = &m_blockAllocator;
+    m_contactManager.m_taskSystem = qx_defaultTaskSystem.load(std::memory_order_acquire);
+    m_workerAllocatorCount = 0;
 
     m_profile.step = 0.0f;
     m_profile.collide = 0.0f;
@@ -101,6 +111,36 @@ void qxWorld::SetContactFilter(qxContactFilter* filter)
 void qxWorld::SetContactListener(qxContactListener* listener)
 {
     m_contactManager.m_contactListener = listener;
+}
+
+void qxWorld::SetTaskSystem(qxTaskSystem* taskSystem)
+{
+    if (IsLocked())
+    {
+        return;
+    }
+
+    m_contactManager.m_taskSystem = taskSystem;
+}
+
+void qxWorld::SetDefaultTaskSystem(qxTaskSystem* taskSystem)
+{
+    qx_defaultTaskSystem.store(taskSystem, std::memory_order_release);
+}
+
+qxTaskSystem* qxWorld::GetDefaultTaskSystem()
+{
+    return qx_defaultTaskSystem.load(std::memory_order_acquire);
+}
+
+qxStackAllocator* qxWorld::GetWorkerAllocators(int32 workerCount)
+{
+    if (workerCount > m_workerAllocatorCount)
+    {
+        m_workerAllocators = std::make_unique<qxStackAllocator[]>(static_cast<uint32_t>(workerCount));
+        m_workerAllocatorCount = workerCount;
+    }
+    return m_workerAllocators.get();
 }
 
 void qxWorld::SetDebugDraw(qxDraw* debugDraw)
@@ -533,9 +573,6 @@ void qxWorld::Solve(const qxTimeStep& step)
     m_profile.solveVelocity = 0.0f;
     m_profile.solvePosition = 0.0f;
 
-    qxIsland island(m_bodyCount, m_contactManager.m_contactCount, m_jointCount, &m_stackAllocator,
-                    m_contactManager.m_contactListener);
-
     for (qxBody* b = m_bodyList; b; b = b->m_next)
     {
         b->m_flags &= ~qxBody::islandFlag;
@@ -549,23 +586,32 @@ void qxWorld::Solve(const qxTimeStep& step)
         j->m_islandFlag = false;
     }
 
+    if (qxWorthParallel(m_contactManager.m_taskSystem, m_bodyCount, qxGetParallelThresholds().islandBodies))
+    {
+        SolveIslandBatch(step);
+    }
+    else
+    {
+        SolveIslands(step);
+    }
+
+    qxTimer timer;
+    SynchronizeSolvedBodies();
+    m_contactManager.FindNewContacts();
+    m_profile.broadphase = timer.GetMilliseconds();
+}
+
+void qxWorld::SolveIslands(const qxTimeStep& step)
+{
+    qxIsland island(m_bodyCount, m_contactManager.m_contactCount, m_jointCount, &m_stackAllocator,
+                    m_contactManager.m_contactListener);
+
     // Depth-first search over the constraint graph. Each body is pushed at most once.
     int32 stackSize = m_bodyCount;
     qxBody** stack = static_cast<qxBody**>(m_stackAllocator.Allocate(stackSize * static_cast<int32>(sizeof(qxBody*))));
     for (qxBody* seed = m_bodyList; seed; seed = seed->m_next)
     {
-        if (seed->m_flags & qxBody::islandFlag)
-        {
-            continue;
-        }
-
-        if (seed->IsAwake() == false || seed->IsActive() == false)
-        {
-            continue;
-        }
-
-        // Static bodies never seed an island.
-        if (seed->GetType() == staticBody)
+        if (qxIsland::IsSeed(seed) == false)
         {
             continue;
         }
@@ -578,40 +624,65 @@ void qxWorld::Solve(const qxTimeStep& step)
         m_profile.solveVelocity += profile.solveVelocity;
         m_profile.solvePosition += profile.solvePosition;
 
-        // Let static bodies take part in other islands.
-        for (int32 i = 0; i < island.m_bodyCount; ++i)
-        {
-            qxBody* b = island.m_bodies[i];
-            if (b->GetType() == staticBody)
-            {
-                b->m_flags &= ~qxBody::islandFlag;
-            }
-        }
+        island.ReleaseStaticBodies();
     }
 
     m_stackAllocator.Free(stack);
+}
 
+void qxWorld::SynchronizeSolvedBodies()
+{
+    qxTaskSystem* tasks = m_contactManager.m_taskSystem;
+    if (qxWorthParallel(tasks, m_bodyCount, qxGetParallelThresholds().boxBodies) == false)
     {
-        qxTimer timer;
         for (qxBody* b = m_bodyList; b; b = b->GetNext())
         {
             // Only bodies that were solved can have moved.
-            if ((b->m_flags & qxBody::islandFlag) == 0)
-            {
-                continue;
-            }
-
-            if (b->GetType() == staticBody)
+            if ((b->m_flags & qxBody::islandFlag) == 0 || b->GetType() == staticBody)
             {
                 continue;
             }
 
             b->SynchronizeFixtures();
         }
-
-        m_contactManager.FindNewContacts();
-        m_profile.broadphase = timer.GetMilliseconds();
+        return;
     }
+
+    // The boxes at once; the tree changes after, in list order.
+    struct Moved
+    {
+        qxBody* body;
+        qxVec2 displacement;
+        bool move;
+    };
+    Moved* moved = static_cast<Moved*>(m_stackAllocator.Allocate(m_bodyCount * static_cast<int32>(sizeof(Moved))));
+    int32 count = 0;
+    for (qxBody* b = m_bodyList; b; b = b->GetNext())
+    {
+        if ((b->m_flags & qxBody::islandFlag) != 0 && b->GetType() != staticBody)
+        {
+            moved[count++].body = b;
+        }
+    }
+
+    qxParallelFor(*tasks, count, 64,
+                  [moved](int32 begin, int32 end, int32)
+                  {
+                      for (int32 i = begin; i < end; ++i)
+                      {
+                          moved[i].move = moved[i].body->ComputeFixtureBoxes(&moved[i].displacement);
+                      }
+                  });
+
+    for (int32 i = 0; i < count; ++i)
+    {
+        if (moved[i].move)
+        {
+            moved[i].body->MoveFixtureProxies(moved[i].displacement);
+        }
+    }
+
+    m_stackAllocator.Free(moved);
 }
 
 // Judges one contact for the search: false when it takes no part, else its impact time in alpha. Computing a time

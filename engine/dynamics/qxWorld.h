@@ -7,6 +7,8 @@
 #include "engine/dynamics/qxWorldCallbacks.h"
 #include "engine/dynamics/qxTimeStep.h"
 
+#include <memory>
+
 struct qxAABB;
 struct qxBodyDef;
 struct qxColor;
@@ -18,6 +20,7 @@ class qxFixture;
 class qxIsland;
 class qxJoint;
 class qxShape;
+class qxTaskSystem;
 
 /// Owns every body, fixture, joint and contact of a simulation and advances it.
 class qxWorld
@@ -62,6 +65,21 @@ public:
     /// Returns at once while the world is locked (called from a callback) and for a time step that is not finite or
     /// is subnormal (which asserts in builds with assertions).
     void Step(float timeStep, int32 velocityIterations, int32 positionIterations);
+
+    /// Runs the independent work of each step on the task system: the island solves, the manifold updates, the box
+    /// updates and the pair queries, each above a size where it pays. Not owned; null (the default) steps on the
+    /// calling thread alone, exactly as without. The world comes out bit for bit the same for any task system and
+    /// worker count, and every callback comes in the same order with the same arguments; the one difference a
+    /// listener can see is that PostSolve of every island comes after all islands are solved (see
+    /// qxContactListener::PostSolve for what a listener must then not do). Callbacks keep running on the calling
+    /// thread; the task system runs engine code only. A callback must not change a fixture's shape: the manifolds
+    /// of later contacts may already be computed from it. Ignored while locked.
+    void SetTaskSystem(qxTaskSystem* taskSystem);
+    /// The task system the steps run on; null for none.
+    qxTaskSystem* GetTaskSystem() const { return m_contactManager.m_taskSystem; }
+    /// The task system that worlds created from now on start with (null at first). Not owned.
+    static void SetDefaultTaskSystem(qxTaskSystem* taskSystem);
+    static qxTaskSystem* GetDefaultTaskSystem();
 
     /// Sets every body's applied force and torque to zero; for when auto-clearing is off.
     void ClearForces();
@@ -195,6 +213,14 @@ private:
 
     void Solve(const qxTimeStep& step);
     void BuildIsland(qxIsland& island, qxBody* seed, qxBody** stack, int32 stackSize);
+    // Builds and solves the islands one after the other.
+    void SolveIslands(const qxTimeStep& step);
+    // Builds every island first, in the same order, then solves them as tasks; what they share is written after.
+    void SolveIslandBatch(const qxTimeStep& step);
+    // The solved bodies' fixture boxes, then the new pairs.
+    void SynchronizeSolvedBodies();
+    // Scratch for each worker of the task system, made on first use.
+    qxStackAllocator* GetWorkerAllocators(int32 workerCount);
 
     // The time-of-impact pass: repeatedly find the earliest impact, move its bodies there, gather the island it
     // touches and solve that over the rest of the step.
@@ -227,6 +253,8 @@ private:
 
     qxBlockAllocator m_blockAllocator;
     qxStackAllocator m_stackAllocator;
+    std::unique_ptr<qxStackAllocator[]> m_workerAllocators;
+    int32 m_workerAllocatorCount;
 
     int32 m_flags;
 

@@ -48,6 +48,12 @@ public:
         (void)contact;
         (void)oldManifold;
     }
+    // On a world with a task system (qxWorld::SetTaskSystem) every island is solved before the first PostSolve;
+    // the calls then come island by island in the usual order, each island's right before its sleep check, so a
+    // listener that changes the bodies of the contact's own island leaves the same world as without. What cannot
+    // hold there: a PostSolve that changes the bodies, contacts or joints of another island (a later island is
+    // already solved from their old state), or that reads the motion or the awake state of another island's
+    // bodies (a later island's are already solved). The other callbacks and the contact filter see no difference.
     virtual void PostSolve(qxContact* contact, const qxContactImpulse* impulse)
     {
         (void)contact;

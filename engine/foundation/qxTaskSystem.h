@@ -29,3 +29,24 @@ public:
     /// inside a task.
     virtual void ParallelFor(int32 itemCount, int32 minRange, qxTask& task) = 0;
 };
+
+/// Whether work of itemCount items is better split over the task system than done on the calling thread: there
+/// is a system with more than one worker, and at least minItems items.
+inline bool qxWorthParallel(const qxTaskSystem* tasks, int32 itemCount, int32 minItems)
+{
+    return tasks != nullptr && itemCount >= minItems && tasks->GetWorkerCount() > 1;
+}
+
+/// Runs fn(begin, end, worker) over the ranges of [0, itemCount) on the task system.
+template <typename Fn> void qxParallelFor(qxTaskSystem& tasks, int32 itemCount, int32 minRange, Fn&& fn)
+{
+    struct Adapter final : qxTask
+    {
+        explicit Adapter(Fn& function) : function(function) {}
+        void Execute(int32 begin, int32 end, int32 worker) override { function(begin, end, worker); }
+        Fn& function;
+    };
+
+    Adapter adapter(fn);
+    tasks.ParallelFor(itemCount, minRange, adapter);
+}

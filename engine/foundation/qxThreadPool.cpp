@@ -53,13 +53,19 @@ qxThreadPool::~qxThreadPool()
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_stop = true;
-        m_generation.fetch_add(1, std::memory_order_release);
+        Publish(0);
     }
     m_wake.notify_all();
     for (std::thread& thread : m_threads)
     {
         thread.join();
     }
+}
+
+void qxThreadPool::Publish(int32 rangeCount)
+{
+    uint64_t generation = (m_claim.load(std::memory_order_relaxed) >> 32) + 1;
+    m_claim.store((generation << 32) | (static_cast<uint64_t>(rangeCount) << 16), std::memory_order_release);
 }
 
 void qxThreadPool::ParallelFor(int32 itemCount, int32 minRange, qxTask& task)
@@ -87,18 +93,15 @@ void qxThreadPool::ParallelFor(int32 itemCount, int32 minRange, qxTask& task)
         m_task = &task;
         m_itemCount = itemCount;
         m_rangeSize = rangeSize;
-        m_rangeCount = rangeCount;
-        m_nextRange.store(0, std::memory_order_relaxed);
-        m_pendingWorkers.store(m_workerCount - 1, std::memory_order_relaxed);
-        m_generation.fetch_add(1, std::memory_order_release);
+        m_completedRanges.store(0, std::memory_order_relaxed);
+        Publish(rangeCount);
     }
     m_wake.notify_all();
 
     RunRanges(0);
 
-    // Every worker checks in, even one that found no range left, so the job can be overwritten afterwards.
     int spins = 0;
-    while (m_pendingWorkers.load(std::memory_order_acquire) != 0)
+    while (m_completedRanges.load(std::memory_order_acquire) != rangeCount)
     {
         if (++spins < qx_spinLimit)
         {
@@ -116,18 +119,18 @@ void qxThreadPool::WorkerLoop(int32 worker)
     uint64_t seen = 0;
     for (;;)
     {
-        uint64_t generation = m_generation.load(std::memory_order_acquire);
+        uint64_t generation = m_claim.load(std::memory_order_acquire) >> 32;
         for (int spins = 0; generation == seen && spins < qx_spinLimit; ++spins)
         {
             qxPause();
-            generation = m_generation.load(std::memory_order_acquire);
+            generation = m_claim.load(std::memory_order_acquire) >> 32;
         }
 
         if (generation == seen)
         {
             std::unique_lock<std::mutex> lock(m_mutex);
-            m_wake.wait(lock, [&] { return m_generation.load(std::memory_order_acquire) != seen; });
-            generation = m_generation.load(std::memory_order_acquire);
+            m_wake.wait(lock, [&] { return (m_claim.load(std::memory_order_acquire) >> 32) != seen; });
+            generation = m_claim.load(std::memory_order_acquire) >> 32;
         }
 
         seen = generation;
@@ -141,22 +144,31 @@ void qxThreadPool::WorkerLoop(int32 worker)
         }
 
         RunRanges(worker);
-        m_pendingWorkers.fetch_sub(1, std::memory_order_release);
     }
 }
 
 void qxThreadPool::RunRanges(int32 worker)
 {
+    uint64_t claim = m_claim.load(std::memory_order_acquire);
     for (;;)
     {
-        int32 range = m_nextRange.fetch_add(1, std::memory_order_relaxed);
-        if (range >= m_rangeCount)
+        uint64_t range = claim & 0xffff;
+        uint64_t rangeCount = (claim >> 16) & 0xffff;
+        if (range >= rangeCount)
         {
             return;
         }
 
-        int32 begin = range * m_rangeSize;
+        if (m_claim.compare_exchange_weak(claim, claim + 1, std::memory_order_acq_rel, std::memory_order_acquire) ==
+            false)
+        {
+            continue;
+        }
+
+        int32 begin = static_cast<int32>(range) * m_rangeSize;
         int32 end = std::min(begin + m_rangeSize, m_itemCount);
         m_task->Execute(begin, end, worker);
+        m_completedRanges.fetch_add(1, std::memory_order_release);
+        claim = m_claim.load(std::memory_order_acquire);
     }
 }

@@ -35,6 +35,9 @@ private:
     // Claims and executes ranges of the current job until none is left.
     void RunRanges(int32 worker);
 
+    // Publishes a job of rangeCount ranges under the next generation.
+    void Publish(int32 rangeCount);
+
     int32 m_workerCount;
     std::vector<std::thread> m_threads;
 
@@ -42,15 +45,17 @@ private:
 
     std::mutex m_mutex;
     std::condition_variable m_wake;
-    std::atomic<uint64_t> m_generation{0};
     bool m_stop = false;
-    // Workers that have not yet finished with the current job.
-    std::atomic<int32> m_pendingWorkers{0};
 
-    // The current job; written under m_mutex before the generation moves on.
+    // The job's generation (high 32 bits), its range count (next 16) and the next range to claim (low 16), in one
+    // word: a worker that claims a range with it knows the job is still the current one and cannot finish before
+    // that range is done, so it may read the job below. The caller waits for the ranges, not for the workers, and a
+    // worker that wakes late just finds nothing left to claim.
+    std::atomic<uint64_t> m_claim{0};
+    std::atomic<int32> m_completedRanges{0};
+
+    // The current job; written before m_claim publishes it.
     qxTask* m_task = nullptr;
     int32 m_itemCount = 0;
     int32 m_rangeSize = 1;
-    int32 m_rangeCount = 0;
-    std::atomic<int32> m_nextRange{0};
 };

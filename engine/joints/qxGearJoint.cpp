@@ -38,6 +38,8 @@ qxGearJoint::qxGearJoint(const qxGearJointDef* def) : qxJoint(def)
     assert(def->joint1 != nullptr && def->joint2 != nullptr);
     m_joint1 = def->joint1;
     m_joint2 = def->joint2;
+    m_islandIndexC = 0;
+    m_islandIndexD = 0;
 
     m_typeA = m_joint1->GetType();
     m_typeB = m_joint2->GetType();
@@ -107,12 +109,19 @@ float qxGearJoint::CoupleJoint(const qxJoint* joint, const qxBody* fixed, const 
     return qxDot(pMoving - pFixed, *localAxis);
 }
 
+void qxGearJoint::RecordIslandIndices()
+{
+    qxJoint::RecordIslandIndices();
+    m_islandIndexC = m_bodyC->m_islandIndex;
+    m_islandIndexD = m_bodyD->m_islandIndex;
+}
+
 void qxGearJoint::InitVelocityConstraints(const qxSolverData& data)
 {
-    indexA = m_bodyA->m_islandIndex;
-    indexB = m_bodyB->m_islandIndex;
-    indexC = m_bodyC->m_islandIndex;
-    indexD = m_bodyD->m_islandIndex;
+    indexA = m_islandIndexA;
+    indexB = m_islandIndexB;
+    indexC = m_islandIndexC;
+    indexD = m_islandIndexD;
     lcA = m_bodyA->m_sweep.localCenter;
     lcB = m_bodyB->m_sweep.localCenter;
     lcC = m_bodyC->m_sweep.localCenter;

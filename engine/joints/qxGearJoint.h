@@ -61,6 +61,7 @@ protected:
 
     explicit qxGearJoint(const qxGearJointDef* def);
 
+    void RecordIslandIndices() override;
     void InitVelocityConstraints(const qxSolverData& data) override;
     void SolveVelocityConstraints(const qxSolverData& data) override;
     bool SolvePositionConstraints(const qxSolverData& data) override;
@@ -79,6 +80,8 @@ protected:
     /// Body A connects to body C through joint1; body B connects to body D through joint2.
     qxBody* m_bodyC;
     qxBody* m_bodyD;
+    int32 m_islandIndexC;
+    int32 m_islandIndexD;
 
     qxVec2 m_localAnchorA;
     qxVec2 m_localAnchorB;

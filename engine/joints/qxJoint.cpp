@@ -205,6 +205,8 @@ qxJoint::qxJoint(const qxJointDef* def)
     m_index = 0;
     m_collideConnected = def->collideConnected;
     m_islandFlag = false;
+    m_islandIndexA = 0;
+    m_islandIndexB = 0;
     m_userData = def->userData;
 
     m_linkA.joint = nullptr;
@@ -226,4 +228,10 @@ bool qxJoint::IsActive() const
 void qxJoint::Dump()
 {
     qxLog("// Dump is not supported for this joint type.\n");
+}
+
+void qxJoint::RecordIslandIndices()
+{
+    m_islandIndexA = m_bodyA->m_islandIndex;
+    m_islandIndexB = m_bodyB->m_islandIndex;
 }

@@ -124,6 +124,10 @@ protected:
     explicit qxJoint(const qxJointDef* def);
     virtual ~qxJoint() {}
 
+    /// Keeps the island-local indices of the joint's bodies, right after its island is built: a static body's own
+    /// index is rewritten by every island it joins, so a solve must not read it.
+    virtual void RecordIslandIndices();
+
     virtual void InitVelocityConstraints(const qxSolverData& data) = 0;
     virtual void SolveVelocityConstraints(const qxSolverData& data) = 0;
     /// True when the remaining error is within tolerance.
@@ -170,6 +174,10 @@ protected:
 
     /// Set by the world dump.
     int32 m_index;
+
+    /// Set by RecordIslandIndices.
+    int32 m_islandIndexA;
+    int32 m_islandIndexB;
 
     bool m_islandFlag;
     bool m_collideConnected;

@@ -10,8 +10,8 @@
 
 template <typename Joint> void qxJoint::CacheSolverBodies(Joint& joint)
 {
-    joint.indexA = joint.m_bodyA->m_islandIndex;
-    joint.indexB = joint.m_bodyB->m_islandIndex;
+    joint.indexA = joint.m_islandIndexA;
+    joint.indexB = joint.m_islandIndexB;
     joint.localCenterA = joint.m_bodyA->m_sweep.localCenter;
     joint.localCenterB = joint.m_bodyB->m_sweep.localCenter;
     joint.invMassA = joint.m_bodyA->m_invMass;

@@ -59,7 +59,7 @@ void qxMouseJoint::SetTarget(const qxVec2& target)
 
 void qxMouseJoint::InitVelocityConstraints(const qxSolverData& data)
 {
-    indexB = m_bodyB->m_islandIndex;
+    indexB = m_islandIndexB;
     localCenterB = m_bodyB->m_sweep.localCenter;
     invMassB = m_bodyB->m_invMass;
     invIB = m_bodyB->m_invInertia;

@@ -1,3 +1,4 @@
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -6,6 +7,7 @@
 
 #include "engine/dynamics/qxBody.h"
 #include "engine/dynamics/qxWorld.h"
+#include "engine/foundation/qxThreadPool.h"
 #include "engine/joints/qxJoint.h"
 #include "python/src/Bindings.h"
 #include "python/src/Errors.h"
@@ -43,14 +45,33 @@ const char* SolverName(qxSolverMode mode)
 {
     return mode == qxSolverMode::wide ? "wide" : "sequential";
 }
+
+// The module's thread pools, one per size, shared by the worlds that ask for it. They stay for the life of the
+// process, so that no world can outlive the pool it steps on.
+qxThreadPool* ModulePool(int threads)
+{
+    static std::map<int, qxThreadPool*> pools;
+    qxThreadPool*& pool = pools[threads];
+    if (pool == nullptr)
+    {
+        pool = new qxThreadPool(threads);
+    }
+    return pool;
+}
 } // namespace
 
-WorldHandle NewWorld(const qxVec2& gravity, const std::string& solver)
+WorldHandle NewWorld(const qxVec2& gravity, const std::string& solver, int threads)
 {
+    if (threads < 0 || threads > qxThreadPool::qx_maxWorkers)
+    {
+        throw py::value_error("threads must be a whole number from 0 to " +
+                              std::to_string(qxThreadPool::qx_maxWorkers));
+    }
     qxVec2 g = RequireFinite(gravity, "gravity");
     qxSolverMode mode = SolverMode(solver);
     WorldHandle world = AdoptWorld(new qxWorld(g));
     world.Get()->SetSolverMode(mode);
+    world.Get()->SetTaskSystem(threads > 0 ? ModulePool(threads) : nullptr);
     return world;
 }
 
@@ -101,12 +122,22 @@ void BindWorld(py::module_& m, py::class_<WorldHandle>& cls)
 {
     (void)m;
     cls.def(py::init(&NewWorld), py::arg("gravity") = qxVec2(0.0f, -10.0f), py::arg("solver") = "sequential",
+            py::arg("threads") = 0,
             "A new empty world with this gravity; solver \"wide\" solves contacts with the graph-coloured SIMD "
-            "solver instead of the sequential one.")
+            "solver instead of the sequential one. With threads above 0 it steps on a pool of that many worker "
+            "threads (up to 64), with results identical bit for bit to a world without.")
         .def_property(
             "solver", [](const WorldHandle& w) { return SolverName(w.Get()->GetSolverMode()); },
             [](const WorldHandle& w, const std::string& name) { w.Get()->SetSolverMode(SolverMode(name)); },
             "How contacts are solved: \"sequential\" (the default) or \"wide\".")
+        .def_property_readonly(
+            "threads",
+            [](const WorldHandle& w)
+            {
+                const qxTaskSystem* tasks = w.Get()->GetTaskSystem();
+                return tasks ? tasks->GetWorkerCount() : 0;
+            },
+            "The worker threads the world steps on; 0 for none.")
         .def_property(
             "gravity", [](const WorldHandle& w) { return w.Get()->GetGravity(); },
             [](const WorldHandle& w, const qxVec2& g) { w.Get()->SetGravity(RequireFinite(g, "gravity")); },

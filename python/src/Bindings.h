@@ -17,8 +17,9 @@ struct WorldHandle
     qxWorld* Get() const { return state->World(); }
 };
 
-// A world the module owns, made with this gravity.
-WorldHandle NewWorld(const qxVec2& gravity, const std::string& solver);
+// A world the module owns, made with this gravity and contact solver, stepping on one of the module's thread pools
+// when threads > 0.
+WorldHandle NewWorld(const qxVec2& gravity, const std::string& solver, int threads);
 // A world read elsewhere (the serializer); the module takes ownership.
 WorldHandle AdoptWorld(qxWorld* world);
 

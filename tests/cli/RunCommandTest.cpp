@@ -54,6 +54,25 @@ TEST(RunCommand, NamesASceneByIndexOrByItsExactTitle)
     EXPECT_EQ("scene 34: Klavert's Walker", Lines(walker.out)[0]);
 }
 
+TEST(RunCommand, ThreadsChangeNothingButTheTimings)
+{
+    // The whole catalog's busiest scenes, with and without a pool.
+    for (const char* scene : {k_scene, "Pyramid", "Add Pair Stress Test"})
+    {
+        const CliResult alone = RunCli({"run", scene, "--steps", "120"});
+        ASSERT_EQ(0, alone.status) << alone.err;
+        for (const char* threads : {"0", "1", "3", "8"})
+        {
+            const CliResult pooled = RunCli({"run", scene, "--steps", "120", "--threads", threads});
+            ASSERT_EQ(0, pooled.status) << pooled.err;
+            EXPECT_EQ(SummaryValue(alone.out, "world hash"), SummaryValue(pooled.out, "world hash"))
+                << scene << " with --threads " << threads;
+            EXPECT_EQ(SummaryValue(alone.out, "bodies/contacts/joints"),
+                      SummaryValue(pooled.out, "bodies/contacts/joints"));
+        }
+    }
+}
+
 TEST(RunCommand, TheRateAndTheStepCountChangeWhatHappens)
 {
     const CliResult sixty = RunCli({"run", k_scene, "--steps", "60"});
@@ -146,6 +165,10 @@ TEST(RunCommand, RefusesBadArgumentsUnknownScenesAndUnwritableCsvFiles)
         {{"run", "33", "--solver", "Wide"}, 2, "not 'Wide'"},
         {{"run", "33", "--solver="}, 2, "not ''"},
         {{"run", "33", "--solver"}, 2, "option --solver needs a value"},
+        {{"run", "33", "--threads", "65"}, 2, "--threads wants a whole number from 0 to 64, not '65'"},
+        {{"run", "33", "--threads", "-2"}, 2, "not '-2'"},
+        {{"run", "33", "--threads", "four"}, 2, "not 'four'"},
+        {{"run", "33", "--threads"}, 2, "option --threads needs a value"},
         {{"run", "33", "--steps", "1", "--steps", "1"}, 2, "option --steps is given twice"},
         {{"run", "33", "--hex"}, 2, "run: unknown option --hex"},
         {{"run", "33", "--csv="}, 2, "--csv needs a file name"},

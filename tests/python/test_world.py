@@ -115,3 +115,44 @@ def test_an_unknown_solver_is_refused(name):
     with pytest.raises(ValueError, match="solver must be"):
         world.solver = name
     assert world.solver == "sequential"
+
+
+def _grid_hash(threads, listener=None):
+    world = qorvath.World(threads=threads)
+    assert world.threads == threads
+    if listener is not None:
+        world.contact_listener = listener
+    add_ground(world, half_width=60)
+    for column in range(30):
+        for row in range(10):
+            add_box(world, (-40 + 1.5 * column, 0.5 + row))
+    step(world, 90)
+    return world.hash()
+
+
+def test_threads_give_the_same_world_bit_for_bit():
+    alone = _grid_hash(0)
+    for threads in [1, 2, 4]:
+        assert _grid_hash(threads) == alone
+
+
+def test_threads_keep_the_callbacks_and_their_order():
+    class Recorder:
+        def __init__(self):
+            self.events = []
+
+        def begin(self, contact):
+            self.events.append(("begin", contact.fixture_a.body.position, contact.fixture_b.body.position))
+
+        def post_solve(self, contact, impulse):
+            self.events.append(("post", tuple(impulse.normal_impulses), tuple(impulse.tangent_impulses)))
+
+    alone, pooled = Recorder(), Recorder()
+    assert _grid_hash(0, alone) == _grid_hash(4, pooled)
+    assert alone.events and alone.events == pooled.events
+
+
+@pytest.mark.parametrize("threads", [-1, 65])
+def test_threads_out_of_range_raise(threads):
+    with pytest.raises(ValueError, match="threads must be a whole number from 0 to 64"):
+        qorvath.World(threads=threads)

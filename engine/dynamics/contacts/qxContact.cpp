@@ -108,6 +108,8 @@ qxContact::qxContact(qxFixture* fA, int32 indexA, qxFixture* fB, int32 indexB)
 
     m_indexA = indexA;
     m_indexB = indexB;
+    m_islandIndexA = 0;
+    m_islandIndexB = 0;
 
     m_manifold.pointCount = 0;
 
@@ -144,7 +146,38 @@ void qxContact::GetWorldManifold(qxWorldManifold* worldManifold) const
                               shapeB->m_radius);
 }
 
-void qxContact::Update(qxContactListener* listener)
+// Impulses of points that persist, matched by their feature key, for warm starting.
+static void qxCarryImpulses(qxManifold* manifold, const qxManifold& oldManifold)
+{
+    for (int32 i = 0; i < manifold->pointCount; ++i)
+    {
+        qxManifoldPoint* mp2 = manifold->points + i;
+        mp2->normalImpulse = 0.0f;
+        mp2->tangentImpulse = 0.0f;
+        qxContactID id2 = mp2->id;
+
+        for (int32 j = 0; j < oldManifold.pointCount; ++j)
+        {
+            const qxManifoldPoint* mp1 = oldManifold.points + j;
+
+            if (mp1->id.key == id2.key)
+            {
+                mp2->normalImpulse = mp1->normalImpulse;
+                mp2->tangentImpulse = mp1->tangentImpulse;
+                break;
+            }
+        }
+    }
+}
+
+void qxContact::ComputeManifold(qxManifold* manifold)
+{
+    *manifold = m_manifold;
+    Evaluate(manifold, m_fixtureA->GetBody()->GetTransform(), m_fixtureB->GetBody()->GetTransform());
+    qxCarryImpulses(manifold, m_manifold);
+}
+
+void qxContact::Update(qxContactListener* listener, const qxManifold* computed)
 {
     qxManifold oldManifold = m_manifold;
 
@@ -174,29 +207,16 @@ void qxContact::Update(qxContactListener* listener)
     }
     else
     {
-        Evaluate(&m_manifold, xfA, xfB);
-        touching = m_manifold.pointCount > 0;
-
-        // Carry the impulses of points that persist, matched by their feature key, for warm starting.
-        for (int32 i = 0; i < m_manifold.pointCount; ++i)
+        if (computed != nullptr)
         {
-            qxManifoldPoint* mp2 = m_manifold.points + i;
-            mp2->normalImpulse = 0.0f;
-            mp2->tangentImpulse = 0.0f;
-            qxContactID id2 = mp2->id;
-
-            for (int32 j = 0; j < oldManifold.pointCount; ++j)
-            {
-                qxManifoldPoint* mp1 = oldManifold.points + j;
-
-                if (mp1->id.key == id2.key)
-                {
-                    mp2->normalImpulse = mp1->normalImpulse;
-                    mp2->tangentImpulse = mp1->tangentImpulse;
-                    break;
-                }
-            }
+            m_manifold = *computed;
         }
+        else
+        {
+            Evaluate(&m_manifold, xfA, xfB);
+            qxCarryImpulses(&m_manifold, oldManifold);
+        }
+        touching = m_manifold.pointCount > 0;
 
         if (touching != wasTouching)
         {

@@ -119,8 +119,13 @@ public:
                              qxBlockAllocator* allocator);
     static void Destroy(qxContact* contact, qxBlockAllocator* allocator);
 
-    // Narrow phase for this step: new manifold, impulses carried by feature, touching events.
-    void Update(qxContactListener* listener);
+    // Narrow phase for this step: new manifold, impulses carried by feature, touching events. computed, when not
+    // null, is the manifold ComputeManifold gave for the contact's present state (not for a sensor).
+    void Update(qxContactListener* listener, const qxManifold* computed = nullptr);
+
+    // The manifold Update would make now, with the impulses carried over; changes nothing, so contacts can do it
+    // at the same time. Not for sensors.
+    void ComputeManifold(qxManifold* manifold);
 
 protected:
     friend class qxContactManager;
@@ -157,6 +162,11 @@ protected:
 
     int32 m_indexA;
     int32 m_indexB;
+
+    // Island-local indices of the two bodies, kept when the island is built: a static body's own index is rewritten
+    // by every island it joins.
+    int32 m_islandIndexA;
+    int32 m_islandIndexB;
 
     qxManifold m_manifold;
 

@@ -46,8 +46,8 @@ qxContactSolver::qxContactSolver(qxContactSolverDef* def)
         vc->friction = contact->m_friction;
         vc->restitution = contact->m_restitution;
         vc->tangentSpeed = contact->m_tangentSpeed;
-        vc->indexA = bodyA->m_islandIndex;
-        vc->indexB = bodyB->m_islandIndex;
+        vc->indexA = contact->m_islandIndexA;
+        vc->indexB = contact->m_islandIndexB;
         vc->invMassA = bodyA->m_invMass;
         vc->invMassB = bodyB->m_invMass;
         vc->invIA = bodyA->m_invInertia;
@@ -58,8 +58,8 @@ qxContactSolver::qxContactSolver(qxContactSolverDef* def)
         vc->normalMass.SetZero();
 
         qxContactPositionConstraint* pc = m_positionConstraints + i;
-        pc->indexA = bodyA->m_islandIndex;
-        pc->indexB = bodyB->m_islandIndex;
+        pc->indexA = contact->m_islandIndexA;
+        pc->indexB = contact->m_islandIndexB;
         pc->invMassA = bodyA->m_invMass;
         pc->invMassB = bodyB->m_invMass;
         pc->localCenterA = bodyA->m_sweep.localCenter;

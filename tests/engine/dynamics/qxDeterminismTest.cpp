@@ -5,41 +5,11 @@
 #include "engine/collision/shapes/qxPolygonShape.h"
 #include "engine/dynamics/qxFixture.h"
 #include "engine/joints/qxRevoluteJoint.h"
+#include "tests/support/StandardWorlds.h"
 #include "tests/support/WorldFixture.h"
 
 namespace
 {
-// A pyramid, a pile of balls, a hanging chain of links and a bullet: contacts, joints, sleep and time of impact.
-void BuildStandardWorld(qxWorld* world)
-{
-    qxtest::AddPyramid(world, 10);
-
-    // A bin for the balls.
-    qxtest::AddBox(world, qxVec2(6.5f, 3.0f), 0.25f, 3.0f, staticBody);
-    qxtest::AddBox(world, qxVec2(11.0f, 3.0f), 0.25f, 3.0f, staticBody);
-    for (int i = 0; i < 12; ++i)
-    {
-        qxtest::AddCircle(world, qxVec2(8.0f + 0.3f * (i % 3), 2.0f + 1.1f * i), 0.5f, dynamicBody, 1.0f, 0.2f);
-    }
-
-    qxBodyDef bd;
-    bd.position.Set(-15.0f, 12.0f);
-    qxBody* anchor = world->CreateBody(&bd);
-    qxBody* prev = anchor;
-    for (int i = 0; i < 8; ++i)
-    {
-        qxBody* link = qxtest::AddBox(world, qxVec2(-14.5f + 1.0f * i, 12.0f), 0.5f, 0.125f, dynamicBody, 20.0f, 0.2f);
-        qxRevoluteJointDef jd;
-        jd.Initialize(prev, link, qxVec2(-15.0f + 1.0f * i, 12.0f));
-        world->CreateJoint(&jd);
-        prev = link;
-    }
-
-    qxBody* bullet = qxtest::AddCircle(world, qxVec2(-30.0f, 3.0f), 0.25f, dynamicBody, 5.0f);
-    bullet->SetBullet(true);
-    bullet->SetLinearVelocity(qxVec2(150.0f, 0.0f));
-}
-
 bool SameBits(float a, float b)
 {
     return std::memcmp(&a, &b, sizeof(float)) == 0;
@@ -49,8 +19,8 @@ TEST(Determinism, TwinWorldsStayBitIdenticalEveryStep)
 {
     qxWorld w1(qxVec2(0.0f, -10.0f));
     qxWorld w2(qxVec2(0.0f, -10.0f));
-    BuildStandardWorld(&w1);
-    BuildStandardWorld(&w2);
+    qxtest::BuildStandardWorld(&w1);
+    qxtest::BuildStandardWorld(&w2);
 
     for (int step = 0; step < 300; ++step)
     {
@@ -82,7 +52,7 @@ TEST(Determinism, TwinWorldsStayBitIdenticalEveryStep)
 TEST(Determinism, StandardWorldHashAfter600Steps)
 {
     qxWorld world(qxVec2(0.0f, -10.0f));
-    BuildStandardWorld(&world);
+    qxtest::BuildStandardWorld(&world);
     qxtest::StepWorld(&world, 600);
 
     // Recorded once; every build type (debug, release, sanitizers) must reproduce it bit for bit.

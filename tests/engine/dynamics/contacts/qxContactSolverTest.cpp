@@ -41,6 +41,8 @@ protected:
                     island.Add(c);
                 }
             }
+            // The solver reads the bodies' island indices from the contacts.
+            island.RecordIslandIndices();
             for (int32 i = 0; i < island.m_bodyCount; ++i)
             {
                 const qxBody* b = island.m_bodies[i];

@@ -1,0 +1,159 @@
+// Step time with the world's task system off and on: grids of 1k to 64k boxes in columns of 50, the pyramid and the
+// poured circles (the worlds of qxPeerBench), on thread pools of 1, 2, 4 and 8 workers. After the runs a table
+// gives each world's time per step and the speed-up over stepping without a pool.
+//
+// The worlds are built and warmed up outside the timing; sleeping is off so that every step does the same work.
+#include "bench/qxBenchScenes.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+using namespace qxbench;
+
+constexpr int kWarmUpSteps = 30;
+const int kWorkerCounts[] = {0, 1, 2, 4, 8};
+
+struct NamedScene
+{
+    std::string name;
+    std::function<Scene()> make;
+};
+
+std::vector<NamedScene> Scenes()
+{
+    std::vector<NamedScene> scenes;
+    for (int bodies : {1000, 4000, 16000, 64000})
+    {
+        scenes.push_back({"grid" + std::to_string(bodies / 1000) + "k", [bodies] { return Grid(bodies, 50); }});
+    }
+    scenes.push_back({"pyramid", Pyramid});
+    scenes.push_back({"circles", Circles});
+    return scenes;
+}
+
+qxThreadPool* Pool(int workers)
+{
+    static std::map<int, std::unique_ptr<qxThreadPool>> pools;
+    if (workers == 0)
+    {
+        return nullptr;
+    }
+    std::unique_ptr<qxThreadPool>& pool = pools[workers];
+    if (!pool)
+    {
+        pool = std::make_unique<qxThreadPool>(workers);
+    }
+    return pool.get();
+}
+
+void StepWithWorkers(benchmark::State& state, const Scene& scene, int workers)
+{
+    QorvathWorld world(scene, QorvathConfigs().front());
+    world.world->SetTaskSystem(Pool(workers));
+    for (int i = 0; i < kWarmUpSteps; ++i)
+    {
+        world.Step();
+    }
+    for (auto _ : state)
+    {
+        world.Step();
+    }
+    state.counters["bodies"] = scene.BodyCount();
+}
+
+// Collects the medians to print the speed-up table after Google Benchmark's own report.
+class SpeedUpReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs)
+        {
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median")
+            {
+                continue;
+            }
+            // Names are "ParallelStep/<scene>/workers:<n>".
+            std::string name = run.benchmark_name();
+            size_t first = name.find('/');
+            size_t second = name.find("/workers:");
+            if (first == std::string::npos || second == std::string::npos)
+            {
+                continue;
+            }
+            std::string scene = name.substr(first + 1, second - first - 1);
+            int workers = std::atoi(name.c_str() + second + 9);
+            m_ms[scene][workers] = run.GetAdjustedRealTime();
+            if (std::find(m_order.begin(), m_order.end(), scene) == m_order.end())
+            {
+                m_order.push_back(scene);
+            }
+        }
+    }
+
+    void Finalize() override
+    {
+        ConsoleReporter::Finalize();
+        std::printf("\n%-10s", "world");
+        for (int workers : kWorkerCounts)
+        {
+            std::printf(workers == 0 ? " %12s" : " %10s%-2d", workers == 0 ? "no pool ms" : "workers ", workers);
+        }
+        std::printf("\n");
+        for (const std::string& scene : m_order)
+        {
+            std::map<int, double>& ms = m_ms[scene];
+            std::printf("%-10s %12.3f", scene.c_str(), ms[0]);
+            for (int workers : kWorkerCounts)
+            {
+                if (workers != 0)
+                {
+                    std::printf(" %6.3f %4.2fx", ms[workers], ms[0] / ms[workers]);
+                }
+            }
+            std::printf("\n");
+        }
+    }
+
+private:
+    std::map<std::string, std::map<int, double>> m_ms;
+    std::vector<std::string> m_order;
+};
+} // namespace
+
+int main(int argc, char** argv)
+{
+    for (const NamedScene& named : Scenes())
+    {
+        const Scene scene = named.make();
+        // Fewer steps for the big worlds keep the run short; each is timed over several repetitions.
+        const int steps = scene.BodyCount() >= 16000 ? 20 : 60;
+        for (int workers : kWorkerCounts)
+        {
+            std::string name = "ParallelStep/" + named.name + "/workers:" + std::to_string(workers);
+            benchmark::RegisterBenchmark(name.c_str(), [scene, workers](benchmark::State& state)
+                                         { StepWithWorkers(state, scene, workers); })
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(steps)
+                ->Repetitions(3)
+                ->ReportAggregatesOnly(true);
+        }
+    }
+
+    benchmark::Initialize(&argc, argv);
+    SpeedUpReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

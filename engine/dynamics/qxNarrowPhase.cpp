@@ -1,0 +1,91 @@
+#include "engine/dynamics/qxNarrowPhase.h"
+
+#include "engine/collision/qxBroadPhase.h"
+#include "engine/dynamics/contacts/qxContact.h"
+#include "engine/dynamics/qxBody.h"
+#include "engine/dynamics/qxFixture.h"
+#include "engine/foundation/qxTaskSystem.h"
+
+namespace
+{
+// Contacts handed out together; each is a few hundred nanoseconds of work.
+constexpr int32 qx_narrowPhaseMinRange = 64;
+
+// The contact manager's own test, read-only: it would update this contact now. Sensors are left to the pass: their
+// overlap test counts its work in shared counters.
+bool qxWouldUpdate(const qxContact* c, const qxBroadPhase& broadPhase)
+{
+    const qxFixture* fixtureA = c->GetFixtureA();
+    const qxFixture* fixtureB = c->GetFixtureB();
+    if (fixtureA->IsSensor() || fixtureB->IsSensor())
+    {
+        return false;
+    }
+
+    const qxBody* bodyA = fixtureA->GetBody();
+    const qxBody* bodyB = fixtureB->GetBody();
+    bool activeA = bodyA->IsAwake() && bodyA->GetType() != staticBody;
+    bool activeB = bodyB->IsAwake() && bodyB->GetType() != staticBody;
+    if (activeA == false && activeB == false)
+    {
+        return false;
+    }
+
+    int32 proxyIdA = fixtureA->GetProxies()[c->GetChildIndexA()].proxyId;
+    int32 proxyIdB = fixtureB->GetProxies()[c->GetChildIndexB()].proxyId;
+    return broadPhase.TestOverlap(proxyIdA, proxyIdB);
+}
+} // namespace
+
+void qxNarrowPhase::Compute(qxContact* contactList, int32 contactCount, const qxBroadPhase& broadPhase,
+                            qxTaskSystem& tasks)
+{
+    size_t count = static_cast<size_t>(contactCount);
+    m_contacts.resize(count);
+    m_manifolds.resize(count);
+    m_computed.resize(count);
+    m_cursor = 0;
+
+    size_t i = 0;
+    for (qxContact* c = contactList; c && i < count; c = c->GetNext())
+    {
+        m_contacts[i++] = c;
+    }
+    m_contacts.resize(i);
+
+    qxContact** contacts = m_contacts.data();
+    qxManifold* manifolds = m_manifolds.data();
+    unsigned char* computed = m_computed.data();
+    qxParallelFor(tasks, static_cast<int32>(i), qx_narrowPhaseMinRange,
+                  [&broadPhase, contacts, manifolds, computed](int32 begin, int32 end, int32)
+                  {
+                      for (int32 k = begin; k < end; ++k)
+                      {
+                          computed[k] = qxWouldUpdate(contacts[k], broadPhase) ? 1 : 0;
+                          if (computed[k])
+                          {
+                              contacts[k]->ComputeManifold(manifolds + k);
+                          }
+                      }
+                  });
+}
+
+const qxManifold* qxNarrowPhase::Take(const qxContact* contact)
+{
+    if (m_cursor < m_contacts.size() && m_contacts[m_cursor] == contact)
+    {
+        size_t k = m_cursor++;
+        bool sensor = contact->GetFixtureA()->IsSensor() || contact->GetFixtureB()->IsSensor();
+        return m_computed[k] && sensor == false ? &m_manifolds[k] : nullptr;
+    }
+
+    // The list is not the one walked: trust none of the rest.
+    m_cursor = m_contacts.size();
+    return nullptr;
+}
+
+void qxNarrowPhase::Clear()
+{
+    m_contacts.clear();
+    m_cursor = 0;
+}

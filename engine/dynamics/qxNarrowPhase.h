@@ -1,0 +1,33 @@
+#pragma once
+
+#include "engine/collision/qxCollision.h"
+
+#include <vector>
+
+class qxBroadPhase;
+class qxContact;
+class qxTaskSystem;
+
+// The manifolds of a step's contacts computed at the same time, ahead of the contact manager's pass in list order,
+// which takes each one when it reaches its contact. Filtering, destruction, waking, flags and the callbacks all stay
+// in that pass; a contact the pass reaches without a manifold here (it was asleep at the start, became a sensor, or
+// the list changed) is computed there as before.
+class qxNarrowPhase
+{
+public:
+    // Computes the manifold of every contact that is not a sensor, has an awake body that is not static and whose
+    // fat boxes overlap.
+    void Compute(qxContact* contactList, int32 contactCount, const qxBroadPhase& broadPhase, qxTaskSystem& tasks);
+
+    // Called for each contact of the pass, in list order: the manifold computed for it, or null.
+    const qxManifold* Take(const qxContact* contact);
+
+    // Forgets the computed manifolds.
+    void Clear();
+
+private:
+    std::vector<qxContact*> m_contacts;
+    std::vector<qxManifold> m_manifolds;
+    std::vector<unsigned char> m_computed;
+    size_t m_cursor = 0;
+};
