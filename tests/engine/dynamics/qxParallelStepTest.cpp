@@ -337,6 +337,30 @@ TEST_F(ParallelStepTest, EveryWorkerCountGivesTheSameWorldEveryStep)
     }
 }
 
+// The wide solver colours each island on its own, so islands solved side by side give what they give alone.
+TEST_F(ParallelStepTest, WideSolverGivesTheSameWorldForEveryWorkerCount)
+{
+    for (const NamedWorld& world : kWorlds)
+    {
+        if (!world.contacts)
+        {
+            continue;
+        }
+        NamedWorld wide = world;
+        wide.build = [&world](qxWorld* w)
+        {
+            w->SetSolverMode(qxSolverMode::wide);
+            world.build(w);
+        };
+        StepRecord single = RunWorld(wide, nullptr, false, false);
+        for (int workers : kWorkerCounts)
+        {
+            StepRecord run = RunWorld(wide, Pool(workers), false, false);
+            EXPECT_EQ(-1, FirstDifference(single, run)) << world.name << " (wide) with " << workers << " workers";
+        }
+    }
+}
+
 TEST_F(ParallelStepTest, RecordedHashesHoldWithWorkers)
 {
     struct Recorded
