@@ -109,6 +109,8 @@ qxContact::qxContact(qxFixture* fA, int32 indexA, qxFixture* fB, int32 indexB)
     m_indexA = indexA;
     m_indexB = indexB;
 
+    m_pairKey = 0;
+
     m_manifold.pointCount = 0;
 
     m_prev = nullptr;

@@ -158,6 +158,9 @@ protected:
     int32 m_indexA;
     int32 m_indexB;
 
+    // The proxy pair's key in the contact manager's set, from the proxy ids at creation.
+    uint64_t m_pairKey;
+
     qxManifold m_manifold;
 
     int32 m_toiCount;
