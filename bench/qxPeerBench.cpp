@@ -3,7 +3,9 @@
 //
 // Both engines get the same geometry, masses, friction, gravity (0, -10), 60 Hz steps, 8 solver
 // iterations and no sleeping; each world is built, warmed up for the same number of steps, then
-// timed over a fixed number of steps; every figure is the median of several repetitions.
+// timed over a fixed number of steps. The repetitions of all benchmarks are interleaved at random and
+// each one reports its median with min, max and quartiles. The same file builds qxPeerBench (Debian's
+// packaged library) and qxPeerBenchRelease (the same source package built in release by tools/bench.sh).
 //
 // Where the two models differ, so that a reader can judge the comparison:
 // - Chipmunk computes in doubles (cpFloat); Qorvath in 32-bit floats.
@@ -36,8 +38,8 @@
 #include <map>
 #include <memory>
 #include <string>
-#include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace
@@ -137,16 +139,40 @@ Scene Chain()
     return s;
 }
 
+// A dynamic body's place after some steps.
+struct Pose
+{
+    double x, y, angle;
+};
+
 // ---- Qorvath ----------------------------------------------------------------------------------
+
+// How a Qorvath world is set up beyond its scene. Every Qorvath world of this file is made through one of
+// these, so a variant (another solver mode, a number of workers) is one more entry in QorvathConfigs(), and
+// its label is the first part of its benchmarks' names ("<label>/<world>").
+struct QorvathConfig
+{
+    const char* label;
+    void (*setUp)(qxWorld* world);
+};
+
+const std::vector<QorvathConfig>& QorvathConfigs()
+{
+    static const std::vector<QorvathConfig> configs = {
+        {"qorvath", [](qxWorld*) {}},
+    };
+    return configs;
+}
 
 struct QorvathWorld
 {
     std::unique_ptr<qxWorld> world;
 
-    explicit QorvathWorld(const Scene& s)
+    QorvathWorld(const Scene& s, const QorvathConfig& config)
     {
         world.reset(new qxWorld(qxVec2(0.0f, -10.0f)));
         world->SetAllowSleeping(false);
+        config.setUp(world.get());
         qxBodyDef groundDef;
         qxBody* ground = world->CreateBody(&groundDef);
         for (const Segment& g : s.ground)
@@ -199,6 +225,21 @@ struct QorvathWorld
     }
 
     void Step() { world->Step(kTimeStep, kVelocityIterations, kPositionIterations); }
+
+    // The body list starts with the newest body; the scene's order is the reverse.
+    std::vector<Pose> Poses() const
+    {
+        std::vector<Pose> poses;
+        for (const qxBody* b = world->GetBodyList(); b; b = b->GetNext())
+        {
+            if (b->GetType() == dynamicBody)
+            {
+                poses.push_back({b->GetPosition().x, b->GetPosition().y, b->GetAngle()});
+            }
+        }
+        std::reverse(poses.begin(), poses.end());
+        return poses;
+    }
 };
 
 // ---- Chipmunk2D -------------------------------------------------------------------------------
@@ -286,6 +327,17 @@ struct ChipmunkWorld
     }
 
     void Step() { cpSpaceStep(space, kTimeStep); }
+
+    std::vector<Pose> Poses() const
+    {
+        std::vector<Pose> poses;
+        for (const cpBody* body : bodies)
+        {
+            const cpVect p = cpBodyGetPosition(body);
+            poses.push_back({p.x, p.y, cpBodyGetAngle(body)});
+        }
+        return poses;
+    }
 };
 
 // ---- Benchmarks -------------------------------------------------------------------------------
@@ -299,25 +351,79 @@ struct WorldCase
     std::function<Scene()> make;
 };
 
+// The 70 x 50 grid's columns fall in Chipmunk from about step 100 on (they stand in Qorvath), so from then on the
+// two engines no longer do the same work; the 350 x 10 grid has as many boxes and stands in both.
 const std::vector<WorldCase>& Cases()
 {
     static const std::vector<WorldCase> cases = {
         {"pyramid", Pyramid},
-        {"grid", [] { return Grid(3500, 50); }},
+        {"grid_70x50", [] { return Grid(3500, 50); }},
+        {"grid_350x10", [] { return Grid(3500, 10); }},
         {"circles", Circles},
         {"chain", Chain},
     };
     return cases;
 }
 
+std::vector<std::string> SplitAtCommas(const std::string& text)
+{
+    std::vector<std::string> fields(1);
+    for (char ch : text)
+    {
+        if (ch == ',')
+        {
+            fields.emplace_back();
+        }
+        else
+        {
+            fields.back() += ch;
+        }
+    }
+    return fields;
+}
+
+const QorvathConfig* FindConfig(const std::string& label)
+{
+    for (const QorvathConfig& config : QorvathConfigs())
+    {
+        if (label == config.label)
+        {
+            return &config;
+        }
+    }
+    return nullptr;
+}
+
+std::function<Scene()> FindScene(const std::string& name)
+{
+    for (const WorldCase& c : Cases())
+    {
+        if (name == c.name)
+        {
+            return c.make;
+        }
+    }
+    // grid<bodies>: the scaling series' grids, in columns of 50.
+    if (name.compare(0, 4, "grid") == 0 && name.size() > 4)
+    {
+        const int bodies = std::atoi(name.c_str() + 4);
+        if (bodies > 0)
+        {
+            return [bodies] { return Grid(bodies, 50); };
+        }
+    }
+    return nullptr;
+}
+
 // Builds, warms up, then times kTimedSteps steps per iteration; a fresh world every iteration so each
 // repetition measures the same stretch of simulated time.
-template <typename Engine> void StepWorld(benchmark::State& state, const Scene& scene)
+template <typename Engine, typename... Setup>
+void StepWorld(benchmark::State& state, const Scene& scene, const Setup&... setup)
 {
     for (auto _ : state)
     {
         state.PauseTiming();
-        auto world = std::make_unique<Engine>(scene);
+        auto world = std::make_unique<Engine>(scene, setup...);
         for (int i = 0; i < kWarmUpSteps; ++i)
         {
             world->Step();
@@ -351,210 +457,296 @@ long ReadStatusKiB(const char* field)
     return 0;
 }
 
-// Peak resident-set growth of building and stepping a grid, measured in a child process so that
-// each size starts from the same baseline.
+// "--qx_peak_bytes=<bodies>" prints the peak resident-set growth of building a grid of that many boxes and
+// stepping it 10 times. The scaling benchmark runs it in a fresh process of this program, so every size starts
+// from the same baseline whatever ran before.
+int PrintPeakBytesOfGrid(int bodies)
+{
+    const long before = ReadStatusKiB("VmRSS:");
+    {
+        QorvathWorld world(Grid(bodies, 50), QorvathConfigs().front());
+        for (int i = 0; i < 10; ++i)
+        {
+            world.Step();
+        }
+    }
+    std::printf("%.0f\n", double(ReadStatusKiB("VmHWM:") - before) * 1024.0);
+    return 0;
+}
+
 double PeakBytesOfGrid(int bodies)
 {
-    int fds[2];
-    if (pipe(fds) != 0)
+    static std::map<int, double> measured;
+    auto it = measured.find(bodies);
+    if (it != measured.end())
     {
-        return 0.0;
+        return it->second;
     }
-    const pid_t pid = fork();
-    if (pid == 0)
-    {
-        close(fds[0]);
-        const long before = ReadStatusKiB("VmRSS:");
-        {
-            QorvathWorld world(Grid(bodies, 50));
-            for (int i = 0; i < 10; ++i)
-            {
-                world.Step();
-            }
-        }
-        const double bytes = double(ReadStatusKiB("VmHWM:") - before) * 1024.0;
-        ssize_t written = write(fds[1], &bytes, sizeof bytes);
-        _exit(written == sizeof bytes ? 0 : 1);
-    }
-    close(fds[1]);
+    char self[4096] = "";
+    const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
     double bytes = 0.0;
-    if (pid < 0 || read(fds[0], &bytes, sizeof bytes) != sizeof bytes)
+    if (length <= 0)
     {
-        bytes = 0.0;
+        return measured[bodies] = bytes;
     }
-    close(fds[0]);
-    if (pid > 0)
+    self[length] = '\0';
+    const std::string command = "'" + std::string(self) + "' --qx_peak_bytes=" + std::to_string(bodies);
+    if (FILE* child = popen(command.c_str(), "r"))
     {
-        waitpid(pid, nullptr, 0);
+        if (std::fscanf(child, "%lf", &bytes) != 1)
+        {
+            bytes = 0.0;
+        }
+        pclose(child);
     }
-    return bytes;
+    return measured[bodies] = bytes;
 }
 
 void StepGrid(benchmark::State& state)
 {
     const int bodies = int(state.range(0));
-    StepWorld<QorvathWorld>(state, Grid(bodies, 50));
+    StepWorld<QorvathWorld>(state, Grid(bodies, 50), QorvathConfigs().front());
+    state.counters["peak_rss_bytes"] = PeakBytesOfGrid(bodies);
 }
 
-// Collects the median of each benchmark's repetitions for the summary tables.
-class TableReporter : public benchmark::ConsoleReporter
+// A world of either engine behind one interface, for the fixed-work modes below (the benchmarks call the engines
+// directly).
+struct AnyWorld
 {
-public:
-    std::map<std::string, double> medianMs;
-
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-        {
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-            {
-                auto it = run.counters.find("ms_per_step");
-                if (it != run.counters.end())
-                {
-                    medianMs[run.run_name.function_name + (run.run_name.args.empty() ? "" : "/" + run.run_name.args)] =
-                        it->second.value;
-                }
-            }
-        }
-    }
+    virtual ~AnyWorld() = default;
+    virtual void Step() = 0;
+    virtual std::vector<Pose> Poses() const = 0;
 };
 
-// "--qx_step=<world>[,<runs>]" builds the named Qorvath world (pyramid, grid, circles, chain, or grid<bodies>
-// for the scaling series) and steps it through the warm-up and the timed steps, <runs> times (default 1), with
-// no timing: a fixed amount of work for counting cycles and instructions with perf stat. Returns 1 for an
-// unknown world.
-bool StepOnly(const char* arg, int* exitCode)
+template <typename Engine> struct EngineWorld : AnyWorld
 {
-    const char* prefix = "--qx_step=";
-    if (std::strncmp(arg, prefix, std::strlen(prefix)) != 0)
+    Engine engine;
+    template <typename... Setup>
+    explicit EngineWorld(const Scene& scene, const Setup&... setup) : engine(scene, setup...)
     {
-        return false;
     }
-    std::string request(arg + std::strlen(prefix));
-    int runs = 1;
-    const size_t comma = request.find(',');
-    if (comma != std::string::npos)
+    void Step() override { engine.Step(); }
+    std::vector<Pose> Poses() const override { return engine.Poses(); }
+};
+
+bool KnownEngine(const std::string& engine)
+{
+    return engine == "chipmunk" || FindConfig(engine);
+}
+
+// "chipmunk" or a label of QorvathConfigs(); null for anything else.
+std::unique_ptr<AnyWorld> MakeWorld(const std::string& engine, const Scene& scene)
+{
+    if (engine == "chipmunk")
     {
-        runs = std::max(1, std::atoi(request.c_str() + comma + 1));
-        request.resize(comma);
+        return std::make_unique<EngineWorld<ChipmunkWorld>>(scene);
     }
-    std::function<Scene()> make;
-    for (const WorldCase& c : Cases())
+    const QorvathConfig* config = FindConfig(engine);
+    return config ? std::make_unique<EngineWorld<QorvathWorld>>(scene, *config) : nullptr;
+}
+
+// "--qx_step=<world>[,<runs>[,<engine>]]" builds the named world (one of Cases(), or grid<bodies> for the scaling
+// series) and steps it through the warm-up and the timed steps, <runs> times (default 1), with no timing: a fixed
+// amount of work for counting cycles and instructions with perf stat. <engine> is "chipmunk" or a label of
+// QorvathConfigs() (default "qorvath").
+int StepOnly(const std::string& request)
+{
+    const std::vector<std::string> fields = SplitAtCommas(request);
+    const std::function<Scene()> make = FindScene(fields[0]);
+    const int runs = fields.size() > 1 ? std::max(1, std::atoi(fields[1].c_str())) : 1;
+    const std::string engine = fields.size() > 2 ? fields[2] : QorvathConfigs().front().label;
+    if (!make || !KnownEngine(engine))
     {
-        if (request == c.name)
-        {
-            make = c.make;
-        }
-    }
-    if (!make && request.compare(0, 4, "grid") == 0 && request.size() > 4)
-    {
-        const int bodies = std::atoi(request.c_str() + 4);
-        if (bodies > 0)
-        {
-            make = [bodies] { return Grid(bodies, 50); };
-        }
-    }
-    if (!make)
-    {
-        std::fprintf(stderr, "unknown world: %s\n", request.c_str());
-        *exitCode = 1;
-        return true;
+        std::fprintf(stderr, "unknown world or engine: %s\n", request.c_str());
+        return 1;
     }
     const Scene scene = make();
     for (int r = 0; r < runs; ++r)
     {
-        QorvathWorld world(scene);
+        std::unique_ptr<AnyWorld> world = MakeWorld(engine, scene);
         for (int i = 0; i < kWarmUpSteps + kTimedSteps; ++i)
         {
-            world.Step();
+            world->Step();
         }
     }
-    *exitCode = 0;
-    return true;
+    return 0;
+}
+
+// Chipmunk built without NDEBUG prints a banner when its first space is made; it is caught here so that the
+// results say which build of the peer they measured.
+std::string PeerBanner()
+{
+    std::fflush(stdout);
+    FILE* capture = std::tmpfile();
+    const int saved = capture ? dup(STDOUT_FILENO) : -1;
+    if (saved < 0)
+    {
+        return "unknown";
+    }
+    dup2(fileno(capture), STDOUT_FILENO);
+    cpSpaceFree(cpSpaceNew());
+    std::fflush(stdout);
+    dup2(saved, STDOUT_FILENO);
+    close(saved);
+    std::rewind(capture);
+    char line[256] = "";
+    const bool printed = std::fgets(line, sizeof line, capture) != nullptr;
+    std::fclose(capture);
+    std::string banner(line);
+    while (!banner.empty() && (banner.back() == '\n' || banner.back() == '\r'))
+    {
+        banner.pop_back();
+    }
+    const size_t start = banner.find("Chipmunk v");
+    if (!printed || start == std::string::npos)
+    {
+        return std::string("Chipmunk v") + cpVersionString + " (no debug banner)";
+    }
+    return banner.substr(start);
+}
+
+// "--qx_positions=<engine>,<world>,<steps>" steps the named world in Chipmunk ("chipmunk") or in a Qorvath
+// variant (a label of QorvathConfigs()) and prints every dynamic body's position and angle, one body a line in
+// the order the scene lists them, to the last digit: two builds of the peer that print the same lines follow the
+// same trajectories, and a comparison with the start tells which boxes fell.
+int PrintPositions(const std::string& request)
+{
+    const std::vector<std::string> fields = SplitAtCommas(request);
+    const std::function<Scene()> make = fields.size() == 3 ? FindScene(fields[1]) : nullptr;
+    if (!make || !KnownEngine(fields[0]))
+    {
+        std::fprintf(stderr, "expected <engine>,<world>,<steps>: %s\n", request.c_str());
+        return 1;
+    }
+    const int steps = std::max(0, std::atoi(fields[2].c_str()));
+    PeerBanner(); // kept off the lines that are compared
+    std::unique_ptr<AnyWorld> world = MakeWorld(fields[0], make());
+    for (int i = 0; i < steps; ++i)
+    {
+        world->Step();
+    }
+    for (const Pose& pose : world->Poses())
+    {
+        std::printf("%.17g %.17g %.17g\n", pose.x, pose.y, pose.angle);
+    }
+    return 0;
+}
+
+double Minimum(const std::vector<double>& v)
+{
+    return *std::min_element(v.begin(), v.end());
+}
+double Maximum(const std::vector<double>& v)
+{
+    return *std::max_element(v.begin(), v.end());
+}
+// Quartiles by linear interpolation between the closest ranks.
+double Quantile(std::vector<double> v, double q)
+{
+    std::sort(v.begin(), v.end());
+    const double rank = q * double(v.size() - 1);
+    const size_t low = size_t(rank);
+    const size_t high = std::min(low + 1, v.size() - 1);
+    return v[low] + (rank - double(low)) * (v[high] - v[low]);
+}
+double LowerQuartile(const std::vector<double>& v)
+{
+    return Quantile(v, 0.25);
+}
+double UpperQuartile(const std::vector<double>& v)
+{
+    return Quantile(v, 0.75);
+}
+
+// Every benchmark reports its spread beside the median: min, max and the quartiles of the repetitions.
+benchmark::internal::Benchmark* WithSpread(benchmark::internal::Benchmark* b)
+{
+    return b->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->ComputeStatistics("min", Minimum)
+        ->ComputeStatistics("max", Maximum)
+        ->ComputeStatistics("q1", LowerQuartile)
+        ->ComputeStatistics("q3", UpperQuartile);
+}
+
+// Runs one of the fixed-work modes if the argument names one; returns false otherwise.
+bool RunMode(const std::string& arg, int* exitCode)
+{
+    const std::pair<const char*, std::function<int(const std::string&)>> modes[] = {
+        {"--qx_step=", StepOnly},
+        {"--qx_positions=", PrintPositions},
+        {"--qx_peak_bytes=", [](const std::string& n) { return PrintPeakBytesOfGrid(std::atoi(n.c_str())); }},
+    };
+    for (const auto& mode : modes)
+    {
+        const size_t n = std::strlen(mode.first);
+        if (arg.compare(0, n, mode.first) == 0)
+        {
+            *exitCode = mode.second(arg.substr(n));
+            return true;
+        }
+    }
+    return false;
 }
 
 } // namespace
+
+#ifndef QX_PEER_BUILD
+#define QX_PEER_BUILD "Debian package libchipmunk7"
+#endif
 
 int main(int argc, char** argv)
 {
     for (int i = 1; i < argc; ++i)
     {
         int exitCode = 0;
-        if (StepOnly(argv[i], &exitCode))
+        if (RunMode(argv[i], &exitCode))
         {
             return exitCode;
         }
     }
 
+    const std::string banner = PeerBanner();
+    std::fprintf(stderr, "peer: %s, %s\n", QX_PEER_BUILD, banner.c_str());
+    benchmark::AddCustomContext("peer_build", QX_PEER_BUILD);
+    benchmark::AddCustomContext("peer_banner", banner);
+    benchmark::AddCustomContext("warm_up_steps", std::to_string(kWarmUpSteps));
+    benchmark::AddCustomContext("timed_steps", std::to_string(kTimedSteps));
+
     for (const WorldCase& c : Cases())
     {
         const Scene scene = c.make();
-        benchmark::RegisterBenchmark((std::string("qorvath/") + c.name).c_str(),
-                                     [scene](benchmark::State& st) { StepWorld<QorvathWorld>(st, scene); })
-            ->Unit(benchmark::kMillisecond)
-            ->UseRealTime();
-        benchmark::RegisterBenchmark((std::string("chipmunk/") + c.name).c_str(),
-                                     [scene](benchmark::State& st) { StepWorld<ChipmunkWorld>(st, scene); })
-            ->Unit(benchmark::kMillisecond)
-            ->UseRealTime();
+        for (const QorvathConfig& config : QorvathConfigs())
+        {
+            WithSpread(benchmark::RegisterBenchmark((std::string(config.label) + "/" + c.name).c_str(),
+                                                    [scene, &config](benchmark::State& st)
+                                                    { StepWorld<QorvathWorld>(st, scene, config); }));
+        }
+        WithSpread(benchmark::RegisterBenchmark((std::string("chipmunk/") + c.name).c_str(),
+                                                [scene](benchmark::State& st)
+                                                { StepWorld<ChipmunkWorld>(st, scene); }));
     }
-    const std::vector<int> sizes = {1000, 2000, 4000, 8000, 16000};
-    auto* grid = benchmark::RegisterBenchmark("qorvath_grid", StepGrid)->Unit(benchmark::kMillisecond)->UseRealTime();
-    for (int n : sizes)
+    auto* grid = WithSpread(benchmark::RegisterBenchmark("scaling", StepGrid));
+    for (int n : {1000, 2000, 4000, 8000, 16000})
     {
         grid->Arg(n);
     }
 
-    // Defaults that make the tables meaningful; explicit flags on the command line still win.
+    // Defaults that make the figures comparable; explicit flags on the command line still win. The two engines'
+    // repetitions are interleaved at random so that a change in the machine's load falls on both alike.
     std::vector<char*> args(argv, argv + argc);
-    std::string reps = "--benchmark_repetitions=5";
+    std::string reps = "--benchmark_repetitions=15";
     std::string aggregates = "--benchmark_report_aggregates_only=true";
     std::string iterations = "--benchmark_min_time=0.01";
-    args.insert(args.begin() + 1, {&reps[0], &aggregates[0], &iterations[0]});
+    std::string interleave = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, {&reps[0], &aggregates[0], &iterations[0], &interleave[0]});
     int count = int(args.size());
     benchmark::Initialize(&count, args.data());
-
-    // Memory first, while this process's heap is still small: children forked later would reuse
-    // pages the benchmarks left resident and under-report their growth.
-    std::vector<double> peakBytes;
-    for (int n : sizes)
+    if (benchmark::ReportUnrecognizedArguments(count, args.data()))
     {
-        peakBytes.push_back(PeakBytesOfGrid(n));
+        return 1;
     }
-
-    TableReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-
-    std::printf("\nStep cost, median of repetitions (%d steps after %d warm-up steps, 60 Hz, 8 iterations)\n",
-                kTimedSteps, kWarmUpSteps);
-    std::printf("%-10s %8s %14s %14s %10s\n", "world", "bodies", "qorvath ms", "chipmunk ms", "ratio");
-    for (const WorldCase& c : Cases())
-    {
-        const auto q = reporter.medianMs.find(std::string("qorvath/") + c.name);
-        const auto p = reporter.medianMs.find(std::string("chipmunk/") + c.name);
-        if (q == reporter.medianMs.end() || p == reporter.medianMs.end())
-        {
-            continue;
-        }
-        std::printf("%-10s %8d %14.3f %14.3f %10.2f\n", c.name, c.make().BodyCount(), q->second, p->second,
-                    q->second / p->second);
-    }
-
-    std::printf("\nScaling of Qorvath on box grids in columns of 50\n");
-    std::printf("%8s %12s %14s %14s %14s\n", "bodies", "ms/step", "us/body/step", "peak RSS MiB", "bytes/body");
-    for (size_t i = 0; i < sizes.size(); ++i)
-    {
-        const int n = sizes[i];
-        const auto q = reporter.medianMs.find("qorvath_grid/" + std::to_string(n));
-        if (q == reporter.medianMs.end())
-        {
-            continue;
-        }
-        const double bytes = peakBytes[i];
-        std::printf("%8d %12.3f %14.3f %14.1f %14.0f\n", n, q->second, 1000.0 * q->second / n,
-                    bytes / (1024.0 * 1024.0), bytes / n);
-    }
+    benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;
 }

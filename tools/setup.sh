@@ -38,16 +38,19 @@ fi
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
-# The web page builds Dear ImGui from Debian's source package (the binary package holds only a native library):
-# a deb-src entry for the same archive, then the sources unpacked into .deps/imgui.
+# Two things come from Debian's source packages: Dear ImGui for the web page (the binary package holds only a
+# native library) and Chipmunk2D for the benchmark's release peer (tools/bench.sh). Both need a deb-src entry for
+# the same archive as the binary packages.
+sources=/etc/apt/sources.list.d/qorvath-src.sources
+if ! grep -rqs "deb-src" /etc/apt/sources.list /etc/apt/sources.list.d/; then
+    echo "setup: adding a deb-src entry ($sources)"
+    printf 'Types: deb-src\nURIs: http://deb.debian.org/debian\nSuites: bookworm\nComponents: main\nSigned-By: /usr/share/keyrings/debian-archive-keyring.gpg\n' |
+        "${sudo_cmd[@]}" tee "$sources" > /dev/null
+    "${sudo_cmd[@]}" apt-get update -q
+fi
+
+# Dear ImGui's sources, unpacked into .deps/imgui.
 if [ ! -f "$root/.deps/imgui/imgui.cpp" ]; then
-    sources=/etc/apt/sources.list.d/qorvath-src.sources
-    if ! grep -rqs "deb-src" /etc/apt/sources.list /etc/apt/sources.list.d/; then
-        echo "setup: adding a deb-src entry ($sources)"
-        printf 'Types: deb-src\nURIs: http://deb.debian.org/debian\nSuites: bookworm\nComponents: main\nSigned-By: /usr/share/keyrings/debian-archive-keyring.gpg\n' |
-            "${sudo_cmd[@]}" tee "$sources" > /dev/null
-        "${sudo_cmd[@]}" apt-get update -q
-    fi
     scratch="$(mktemp -d)"
     (cd "$scratch" && apt-get source -q imgui)
     mkdir -p "$root/.deps"

@@ -27,6 +27,10 @@ inline void qxPause()
 qxThreadPool::qxThreadPool(int32 workerCount)
 {
     m_workerCount = std::clamp(workerCount, int32(1), qx_maxWorkers);
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+    // A WebAssembly build without shared memory has no threads to start; everything runs in the caller.
+    m_workerCount = 1;
+#endif
     m_threads.reserve(static_cast<size_t>(m_workerCount - 1));
     for (int32 worker = 1; worker < m_workerCount; ++worker)
     {

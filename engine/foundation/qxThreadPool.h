@@ -10,7 +10,8 @@
 #include <vector>
 
 /// The engine's own task system on std::thread: workerCount - 1 background threads, and the calling thread works as
-/// worker 0. qxThreadPool(1) starts no thread and runs every range in the caller. One pool can serve several worlds;
+/// worker 0. qxThreadPool(1) starts no thread and runs every range in the caller, as does any pool where threads
+/// cannot be started (GetWorkerCount() then says how many did). One pool can serve several worlds;
 /// calls to ParallelFor from different threads take turns.
 class qxThreadPool final : public qxTaskSystem
 {

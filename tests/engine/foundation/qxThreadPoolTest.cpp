@@ -8,6 +8,12 @@
 
 namespace
 {
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+constexpr bool kThreads = false;
+#else
+constexpr bool kThreads = true;
+#endif
+
 // Counts how often each item ran and checks that no two ranges running at once share a worker.
 class CountingTask final : public qxTask
 {
@@ -49,8 +55,8 @@ TEST(qxThreadPoolTest, WorkerCountIsClamped)
 {
     EXPECT_EQ(qxThreadPool(0).GetWorkerCount(), 1);
     EXPECT_EQ(qxThreadPool(-3).GetWorkerCount(), 1);
-    EXPECT_EQ(qxThreadPool(3).GetWorkerCount(), 3);
-    EXPECT_EQ(qxThreadPool(1000).GetWorkerCount(), qxThreadPool::qx_maxWorkers);
+    EXPECT_EQ(qxThreadPool(3).GetWorkerCount(), kThreads ? 3 : 1);
+    EXPECT_EQ(qxThreadPool(1000).GetWorkerCount(), kThreads ? qxThreadPool::qx_maxWorkers : 1);
 }
 
 TEST(qxThreadPoolTest, EveryItemRunsExactlyOnce)
@@ -115,6 +121,10 @@ TEST(qxThreadPoolTest, ManyJobsInARow)
 
 TEST(qxThreadPoolTest, CallersOnSeveralThreadsTakeTurns)
 {
+    if (!kThreads)
+    {
+        GTEST_SKIP() << "no threads in this build";
+    }
     qxThreadPool pool(3);
     std::vector<std::thread> callers;
     std::atomic<int32> failures{0};
