@@ -23,6 +23,7 @@
 // - Qorvath runs its continuous-collision (time-of-impact) pass every step, as it does by default; it
 //   computes a time of impact for every contact of a moving body with a static or kinematic one and
 //   sub-steps the bodies that would touch within the step. Chipmunk has no continuous collision.
+#include "bench/qxBenchWorlds.h"
 #include "engine/qorvath.h"
 
 #include <benchmark/benchmark.h>
@@ -45,99 +46,20 @@
 namespace
 {
 
-constexpr float kTimeStep = 1.0f / 60.0f;
-constexpr int kVelocityIterations = 8;
-constexpr int kPositionIterations = 3;
-constexpr float kFriction = 0.6f;
-constexpr float kDensity = 1.0f;
-
-// A world description shared by both engines: static segments and dynamic boxes and circles.
-struct Segment
-{
-    float x1, y1, x2, y2;
-};
-struct Box
-{
-    float x, y, halfWidth, halfHeight;
-};
-struct Ball
-{
-    float x, y, radius;
-};
-struct Scene
-{
-    std::vector<Segment> ground;
-    std::vector<Box> boxes;
-    std::vector<Ball> balls;
-    // A hanging chain: link i is boxes[chainFirst + i]; link 0 hangs from (chainPivotX, chainPivotY).
-    int chainFirst = -1;
-    int chainLinks = 0;
-    float chainPivotX = 0.0f, chainPivotY = 0.0f;
-    int BodyCount() const { return int(boxes.size() + balls.size()); }
-};
-
-Scene Pyramid()
-{
-    Scene s;
-    s.ground.push_back({-40.0f, 0.0f, 40.0f, 0.0f});
-    const int rows = 20;
-    for (int row = 0; row < rows; ++row)
-    {
-        const int count = rows - row;
-        for (int i = 0; i < count; ++i)
-        {
-            s.boxes.push_back({(i - 0.5f * (count - 1)) * 1.05f, 0.5f + row * 1.0f, 0.5f, 0.5f});
-        }
-    }
-    return s;
-}
-
-// Columns of boxes standing on a wide ground.
-Scene Grid(int bodies, int perColumn)
-{
-    Scene s;
-    const int columns = (bodies + perColumn - 1) / perColumn;
-    const float width = columns * 1.5f;
-    s.ground.push_back({-0.5f * width - 10.0f, 0.0f, 0.5f * width + 10.0f, 0.0f});
-    for (int c = 0; c < columns; ++c)
-    {
-        for (int r = 0; r < perColumn && int(s.boxes.size()) < bodies; ++r)
-        {
-            s.boxes.push_back({-0.5f * width + c * 1.5f, 0.5f + r * 1.0f, 0.5f, 0.5f});
-        }
-    }
-    return s;
-}
-
-// Circles dropped in a grid over an open box; they pour in and pile up.
-Scene Circles()
-{
-    Scene s;
-    s.ground.push_back({-20.0f, 0.0f, 20.0f, 0.0f});
-    s.ground.push_back({-20.0f, 0.0f, -20.0f, 40.0f});
-    s.ground.push_back({20.0f, 0.0f, 20.0f, 40.0f});
-    for (int i = 0; i < 1000; ++i)
-    {
-        const int row = i / 25, col = i % 25;
-        s.balls.push_back({-18.0f + col * 1.5f + 0.3f * (row % 2), 2.0f + row * 1.2f, 0.5f});
-    }
-    return s;
-}
-
-Scene Chain()
-{
-    Scene s;
-    s.chainFirst = 0;
-    s.chainLinks = 40;
-    s.chainPivotX = 0.0f;
-    s.chainPivotY = 30.0f;
-    // Horizontal links 1 m long, starting at the pivot, so the chain swings down.
-    for (int i = 0; i < s.chainLinks; ++i)
-    {
-        s.boxes.push_back({0.5f + i * 1.0f, 30.0f, 0.5f, 0.125f});
-    }
-    return s;
-}
+// The worlds and the constants of their steps, shared with the wide solver's benchmark.
+using qxbench::Ball;
+using qxbench::Box;
+using qxbench::Chain;
+using qxbench::Circles;
+using qxbench::Grid;
+using qxbench::kDensity;
+using qxbench::kFriction;
+using qxbench::kPositionIterations;
+using qxbench::kTimeStep;
+using qxbench::kVelocityIterations;
+using qxbench::Pyramid;
+using qxbench::Scene;
+using qxbench::Segment;
 
 // A dynamic body's place after some steps.
 struct Pose
@@ -160,6 +82,7 @@ const std::vector<QorvathConfig>& QorvathConfigs()
 {
     static const std::vector<QorvathConfig> configs = {
         {"qorvath", [](qxWorld*) {}},
+        {"qorvath_wide", [](qxWorld* world) { world->SetSolverMode(qxSolverMode::wide); }},
     };
     return configs;
 }

@@ -14,7 +14,7 @@
 namespace
 {
 const char* const k_usage =
-    "Usage: qorvath load FILE [--steps N] [--hz H] [--dump]\n"
+    "Usage: qorvath load FILE [--steps N] [--hz H] [--solver S] [--dump]\n"
     "\n"
     "Reads a JSON world document (as 'qorvath save' writes), steps its world with the testbed's default\n"
     "iteration counts and the world's own switches, and prints the world's summary. The reader's notes on\n"
@@ -22,6 +22,7 @@ const char* const k_usage =
     "\n"
     "  --steps N    steps to take, 0 to 10000000 (default 600)\n"
     "  --hz H       steps per simulated second, 1 to 1000 (default 60)\n"
+    "  --solver S   contact solver: sequential (default, the testbed's) or wide (graph-coloured SIMD)\n"
     "  --dump       then print the world's dump: source text that rebuilds it\n";
 
 const OptionRule k_dumpOption = {"dump", '\0', false};
@@ -46,6 +47,7 @@ int LoadCommand(const std::vector<std::string>& words)
         return Fail(k_exitFailure, "%s", error.c_str());
     }
 
+    world->SetSolverMode(stepping.solver);
     const Settings defaults;
     const float timeStep = 1.0f / stepping.hz;
     StepWithProgress(stepping.steps,

@@ -15,7 +15,7 @@
 namespace
 {
 const char* const k_usage =
-    "Usage: qorvath run SCENE [--steps N] [--hz H] [--csv FILE]\n"
+    "Usage: qorvath run SCENE [--steps N] [--hz H] [--solver S] [--csv FILE]\n"
     "\n"
     "Builds a scene of the catalog (by index or exact title, see 'qorvath list') and steps it headless as the\n"
     "testbed would, with the testbed's default settings. On a terminal a progress bar shows on standard error.\n"
@@ -24,6 +24,7 @@ const char* const k_usage =
     "\n"
     "  --steps N    steps to take, 0 to 10000000 (default 600)\n"
     "  --hz H       steps per simulated second, 1 to 1000 (default 60)\n"
+    "  --solver S   contact solver: sequential (default, the testbed's) or wide (graph-coloured SIMD)\n"
     "  --csv FILE   write a header row and one row per step with the step's eight timings in milliseconds\n";
 
 const OptionRule k_csvOption = {"csv", '\0', true};
@@ -71,6 +72,7 @@ int RunCommand(const std::vector<std::string>& words)
     }
 
     HeadlessScene scene(index, stepping.hz);
+    scene.World()->SetSolverMode(stepping.solver);
     StepWithProgress(stepping.steps,
                      [&](int step)
                      {

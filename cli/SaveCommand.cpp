@@ -15,7 +15,7 @@
 namespace
 {
 const char* const k_usage =
-    "Usage: qorvath save SCENE [--steps N] [--hz H] -o FILE [--hex]\n"
+    "Usage: qorvath save SCENE [--steps N] [--hz H] [--solver S] -o FILE [--hex]\n"
     "\n"
     "Steps a scene of the catalog headless as 'qorvath run' does, then writes its world as a JSON world\n"
     "document, and prints the world's summary. An existing file is replaced only once the whole document\n"
@@ -23,6 +23,7 @@ const char* const k_usage =
     "\n"
     "  --steps N        steps to take before saving, 0 to 10000000 (default 600)\n"
     "  --hz H           steps per simulated second, 1 to 1000 (default 60)\n"
+    "  --solver S       contact solver: sequential (default, the testbed's) or wide (graph-coloured SIMD)\n"
     "  -o, --output F   the file to write (required)\n"
     "  --hex            write real numbers as 8-digit hex bit patterns instead of plain numbers\n";
 
@@ -58,6 +59,7 @@ int SaveCommand(const std::vector<std::string>& words)
     }
 
     HeadlessScene scene(index, stepping.hz);
+    scene.World()->SetSolverMode(stepping.solver);
     StepWithProgress(stepping.steps, [&](int) { scene.StepFrame(); });
 
     const bool hex = arguments.Has("hex");

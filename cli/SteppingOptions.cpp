@@ -7,6 +7,7 @@
 
 const OptionRule k_stepsOption = {"steps", '\0', true};
 const OptionRule k_hzOption = {"hz", '\0', true};
+const OptionRule k_solverOption = {"solver", '\0', true};
 
 bool ReadSteppingOptions(const ArgumentList& arguments, SteppingOptions* options, std::string* error)
 {
@@ -35,6 +36,23 @@ bool ReadSteppingOptions(const ArgumentList& arguments, SteppingOptions* options
         }
         options->hz = static_cast<float>(value);
     }
+    if (const std::string* solver = arguments.Value("solver"))
+    {
+        if (*solver == "sequential")
+        {
+            options->solver = qxSolverMode::sequential;
+        }
+        else if (*solver == "wide")
+        {
+            options->solver = qxSolverMode::wide;
+        }
+        else
+        {
+            std::snprintf(text, sizeof(text), "--solver wants sequential or wide, not '%.40s'", solver->c_str());
+            *error = text;
+            return false;
+        }
+    }
     return true;
 }
 
@@ -43,6 +61,7 @@ bool ParseSteppingCommandLine(const char* command, const std::vector<std::string
 {
     rules.push_back(k_stepsOption);
     rules.push_back(k_hzOption);
+    rules.push_back(k_solverOption);
     if (!ParseCommandLine(command, words, rules, usage, 1, 1, arguments, status))
     {
         return false;

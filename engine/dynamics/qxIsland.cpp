@@ -2,12 +2,15 @@
 
 #include "engine/dynamics/contacts/qxContact.h"
 #include "engine/dynamics/contacts/qxContactSolver.h"
+#include "engine/dynamics/contacts/qxWideContactSolver.h"
 #include "engine/dynamics/qxBody.h"
 #include "engine/dynamics/qxFixture.h"
 #include "engine/dynamics/qxWorldCallbacks.h"
 #include "engine/foundation/qxStackAllocator.h"
 #include "engine/foundation/qxTimer.h"
 #include "engine/joints/qxJoint.h"
+
+#include <optional>
 
 qxIsland::qxIsland(int32 bodyCapacity, int32 contactCapacity, int32 jointCapacity, qxStackAllocator* allocator,
                    qxContactListener* listener)
@@ -137,9 +140,16 @@ void qxIsland::Solve(qxProfile* profile, const qxTimeStep& step, const qxVec2& g
     qxContactSolver contactSolver(&contactSolverDef);
     contactSolver.InitializeVelocityConstraints();
 
+    // The wide solver takes over the velocity iterations of the initialised constraints.
+    std::optional<qxWideContactSolver> wideSolver;
+    if (step.solverMode == qxSolverMode::wide)
+    {
+        wideSolver.emplace(&contactSolver);
+    }
+
     if (step.warmStarting)
     {
-        contactSolver.WarmStart();
+        wideSolver ? wideSolver->WarmStart() : contactSolver.WarmStart();
     }
 
     for (int32 i = 0; i < m_jointCount; ++i)
@@ -157,9 +167,13 @@ void qxIsland::Solve(qxProfile* profile, const qxTimeStep& step, const qxVec2& g
             m_joints[j]->SolveVelocityConstraints(solverData);
         }
 
-        contactSolver.SolveVelocityConstraints();
+        wideSolver ? wideSolver->SolveVelocityConstraints() : contactSolver.SolveVelocityConstraints();
     }
 
+    if (wideSolver)
+    {
+        wideSolver->StoreImpulses();
+    }
     contactSolver.StoreImpulses();
     profile->solveVelocity = timer.GetMilliseconds();
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/foundation/qxMath.h"
+#include "engine/dynamics/qxSolverMode.h"
 
 class qxContact;
 class qxStackAllocator;
@@ -29,6 +30,8 @@ struct qxTimeStep
     int32 velocityIterations;
     int32 positionIterations;
     bool warmStarting;
+    // How the island solves its contacts; time-of-impact sub-steps always solve them in sequence.
+    qxSolverMode solverMode = qxSolverMode::sequential;
 };
 
 // The island's copy of a body's position, indexed by the body's island index.

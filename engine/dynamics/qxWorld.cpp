@@ -33,6 +33,7 @@ qxWorld::qxWorld(const qxVec2& gravity)
 
     m_warmStarting = true;
     m_continuousPhysics = true;
+    m_solverMode = qxSolverMode::sequential;
     m_subStepping = false;
 
     m_stepComplete = true;
@@ -1077,6 +1078,7 @@ void qxWorld::Step(float dt, int32 velocityIterations, int32 positionIterations)
     step.dtRatio = m_invDt0 * dt;
 
     step.warmStarting = m_warmStarting;
+    step.solverMode = m_solverMode;
 
     {
         qxTimer timer;

@@ -97,6 +97,10 @@ public:
     void SetWarmStarting(bool flag) { m_warmStarting = flag; }
     /// Whether the solver starts from the previous step's impulses.
     bool GetWarmStarting() const { return m_warmStarting; }
+    /// How islands solve their contacts: qxSolverMode::sequential (the default) or qxSolverMode::wide.
+    void SetSolverMode(qxSolverMode mode) { m_solverMode = mode; }
+    /// How islands solve their contacts.
+    qxSolverMode GetSolverMode() const { return m_solverMode; }
     /// Whether the time-of-impact pass keeps fast bodies from tunnelling through static ones and bullets.
     void SetContinuousPhysics(bool flag) { m_continuousPhysics = flag; }
     /// Whether the time-of-impact pass runs.
@@ -245,6 +249,7 @@ private:
 
     bool m_warmStarting;
     bool m_continuousPhysics;
+    qxSolverMode m_solverMode;
     bool m_subStepping;
 
     /// False while a sub-stepped time-of-impact pass is unfinished.

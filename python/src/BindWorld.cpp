@@ -1,4 +1,5 @@
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <pybind11/stl.h>
@@ -23,9 +24,34 @@ WorldHandle AdoptWorld(qxWorld* world)
     return WorldHandle{std::make_shared<WorldState>(world, owner, nullptr, nullptr)};
 }
 
-WorldHandle NewWorld(const qxVec2& gravity)
+namespace
 {
-    return AdoptWorld(new qxWorld(RequireFinite(gravity, "gravity")));
+qxSolverMode SolverMode(const std::string& name)
+{
+    if (name == "sequential")
+    {
+        return qxSolverMode::sequential;
+    }
+    if (name == "wide")
+    {
+        return qxSolverMode::wide;
+    }
+    throw py::value_error("solver must be 'sequential' or 'wide', not '" + name + "'");
+}
+
+const char* SolverName(qxSolverMode mode)
+{
+    return mode == qxSolverMode::wide ? "wide" : "sequential";
+}
+} // namespace
+
+WorldHandle NewWorld(const qxVec2& gravity, const std::string& solver)
+{
+    qxVec2 g = RequireFinite(gravity, "gravity");
+    qxSolverMode mode = SolverMode(solver);
+    WorldHandle world = AdoptWorld(new qxWorld(g));
+    world.Get()->SetSolverMode(mode);
+    return world;
 }
 
 namespace
@@ -74,7 +100,13 @@ template <typename Object> void RequireSameWorld(const WorldHandle& w, const Han
 void BindWorld(py::module_& m, py::class_<WorldHandle>& cls)
 {
     (void)m;
-    cls.def(py::init(&NewWorld), py::arg("gravity") = qxVec2(0.0f, -10.0f), "A new empty world with this gravity.")
+    cls.def(py::init(&NewWorld), py::arg("gravity") = qxVec2(0.0f, -10.0f), py::arg("solver") = "sequential",
+            "A new empty world with this gravity; solver \"wide\" solves contacts with the graph-coloured SIMD "
+            "solver instead of the sequential one.")
+        .def_property(
+            "solver", [](const WorldHandle& w) { return SolverName(w.Get()->GetSolverMode()); },
+            [](const WorldHandle& w, const std::string& name) { w.Get()->SetSolverMode(SolverMode(name)); },
+            "How contacts are solved: \"sequential\" (the default) or \"wide\".")
         .def_property(
             "gravity", [](const WorldHandle& w) { return w.Get()->GetGravity(); },
             [](const WorldHandle& w, const qxVec2& g) { w.Get()->SetGravity(RequireFinite(g, "gravity")); },

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include <pybind11/pybind11.h>
 
@@ -17,7 +18,7 @@ struct WorldHandle
 };
 
 // A world the module owns, made with this gravity.
-WorldHandle NewWorld(const qxVec2& gravity);
+WorldHandle NewWorld(const qxVec2& gravity, const std::string& solver);
 // A world read elsewhere (the serializer); the module takes ownership.
 WorldHandle AdoptWorld(qxWorld* world);
 

@@ -12,9 +12,9 @@ TEST(Program, HelpOfTheProgramAndOfEveryCommandGoesToStandardOutput)
         {{"help"}, "Usage: qorvath COMMAND"},
         {{"help", "save"}, "Usage: qorvath save"},
         {{"list", "--help"}, "Usage: qorvath list"},
-        {{"run", "--help"}, "Usage: qorvath run SCENE [--steps N] [--hz H] [--csv FILE]"},
-        {{"save", "-h"}, "Usage: qorvath save SCENE [--steps N] [--hz H] -o FILE [--hex]"},
-        {{"load", "--help"}, "Usage: qorvath load FILE [--steps N] [--hz H] [--dump]"},
+        {{"run", "--help"}, "Usage: qorvath run SCENE [--steps N] [--hz H] [--solver S] [--csv FILE]"},
+        {{"save", "-h"}, "Usage: qorvath save SCENE [--steps N] [--hz H] [--solver S] -o FILE [--hex]"},
+        {{"load", "--help"}, "Usage: qorvath load FILE [--steps N] [--hz H] [--solver S] [--dump]"},
         // Help wins over everything else on the line, even over mistakes and missing arguments.
         {{"run", "--bogus", "--help"}, "Usage: qorvath run"},
         {{"save", "--help"}, "Usage: qorvath save"},

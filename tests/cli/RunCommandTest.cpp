@@ -77,6 +77,19 @@ TEST(RunCommand, TheRateAndTheStepCountChangeWhatHappens)
     }
 }
 
+TEST(RunCommand, TheWideSolverGivesItsOwnRepeatableWorld)
+{
+    const CliResult sequential = RunCli({"run", "Pyramid", "--steps", "120"});
+    const CliResult named = RunCli({"run", "Pyramid", "--steps", "120", "--solver", "sequential"});
+    const CliResult wide = RunCli({"run", "Pyramid", "--steps", "120", "--solver", "wide"});
+    const CliResult again = RunCli({"run", "Pyramid", "--steps", "120", "--solver=wide"});
+    ASSERT_EQ(0, wide.status) << wide.err;
+    EXPECT_EQ(SummaryValue(sequential.out, "world hash"), SummaryValue(named.out, "world hash"));
+    EXPECT_NE(SummaryValue(sequential.out, "world hash"), SummaryValue(wide.out, "world hash"));
+    EXPECT_EQ(SummaryValue(wide.out, "world hash"), SummaryValue(again.out, "world hash"));
+    EXPECT_EQ(SummaryValue(sequential.out, "bodies/contacts/joints"), SummaryValue(wide.out, "bodies/contacts/joints"));
+}
+
 TEST(RunCommand, TheCsvHasAHeaderAndOneRowPerStepWithEightTimings)
 {
     ScratchFolder folder;
@@ -129,6 +142,10 @@ TEST(RunCommand, RefusesBadArgumentsUnknownScenesAndUnwritableCsvFiles)
         {{"run", "33", "--hz", "inf"}, 2, "not 'inf'"},
         {{"run", "33", "--hz", "1e2"}, 2, "not '1e2'"},
         {{"run", "33", "--hz", "sixty"}, 2, "not 'sixty'"},
+        {{"run", "33", "--solver", "fast"}, 2, "--solver wants sequential or wide, not 'fast'"},
+        {{"run", "33", "--solver", "Wide"}, 2, "not 'Wide'"},
+        {{"run", "33", "--solver="}, 2, "not ''"},
+        {{"run", "33", "--solver"}, 2, "option --solver needs a value"},
         {{"run", "33", "--steps", "1", "--steps", "1"}, 2, "option --steps is given twice"},
         {{"run", "33", "--hex"}, 2, "run: unknown option --hex"},
         {{"run", "33", "--csv="}, 2, "--csv needs a file name"},

@@ -5,7 +5,7 @@ import math
 import pytest
 
 import qorvath
-from conftest import add_box, step
+from conftest import add_box, add_ground, step
 
 
 def test_world_properties_read_back():
@@ -84,3 +84,34 @@ def test_vectors_are_any_two_numbers_and_nothing_else(world):
     for bad in [(1, 2, 3), "xy", 5]:
         with pytest.raises(TypeError):
             body.position = bad
+
+
+def _pyramid_hash(**kwargs):
+    world = qorvath.World(**kwargs)
+    add_ground(world)
+    for row in range(8):
+        for i in range(8 - row):
+            add_box(world, (i * 1.05 + row * 0.525, 0.5 + row))
+    step(world, 120)
+    return world.hash()
+
+
+def test_the_wide_solver_is_chosen_at_creation_or_later_and_repeats_itself():
+    assert qorvath.World().solver == "sequential"
+    world = qorvath.World(solver="wide")
+    assert world.solver == "wide"
+    world.solver = "sequential"
+    assert world.solver == "sequential"
+    assert _pyramid_hash(solver="wide") == _pyramid_hash(solver="wide")
+    assert _pyramid_hash(solver="wide") != _pyramid_hash()
+    assert _pyramid_hash(solver="sequential") == _pyramid_hash()
+
+
+@pytest.mark.parametrize("name", ["fast", "Wide", ""])
+def test_an_unknown_solver_is_refused(name):
+    with pytest.raises(ValueError, match="solver must be 'sequential' or 'wide'"):
+        qorvath.World(solver=name)
+    world = qorvath.World()
+    with pytest.raises(ValueError, match="solver must be"):
+        world.solver = name
+    assert world.solver == "sequential"
