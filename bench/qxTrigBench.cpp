@@ -46,6 +46,47 @@ template <float (*F)(float, float)> void Binary(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * (angles.size() - 1));
 }
 
+// Both of one angle, as a rotation needs them: at once, and one after the other.
+template <bool together> void SineAndCosine(benchmark::State& state)
+{
+    const std::vector<float> angles = Angles(static_cast<float>(state.range(0)));
+    for (auto _ : state)
+    {
+        for (float a : angles)
+        {
+            float s, c;
+            if (together)
+            {
+                qxSinCos(a, &s, &c);
+            }
+            else
+            {
+                s = qxSin(a);
+                c = qxCos(a);
+            }
+            benchmark::DoNotOptimize(s);
+            benchmark::DoNotOptimize(c);
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * angles.size());
+}
+
+void LibrarySinCos(benchmark::State& state)
+{
+    const std::vector<float> angles = Angles(static_cast<float>(state.range(0)));
+    for (auto _ : state)
+    {
+        for (float a : angles)
+        {
+            float s, c;
+            sincosf(a, &s, &c);
+            benchmark::DoNotOptimize(s);
+            benchmark::DoNotOptimize(c);
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * angles.size());
+}
+
 float LibrarySin(float a)
 {
     return sinf(a);
@@ -65,5 +106,8 @@ BENCHMARK(Unary<qxSin>)->Name("qxSin")->Arg(8)->Arg(1000000);
 BENCHMARK(Unary<LibrarySin>)->Name("sinf")->Arg(8)->Arg(1000000);
 BENCHMARK(Unary<qxCos>)->Name("qxCos")->Arg(8)->Arg(1000000);
 BENCHMARK(Unary<LibraryCos>)->Name("cosf")->Arg(8)->Arg(1000000);
+BENCHMARK(SineAndCosine<true>)->Name("qxSinCos")->Arg(1)->Arg(8)->Arg(1000000);
+BENCHMARK(SineAndCosine<false>)->Name("qxSin+qxCos")->Arg(1)->Arg(8)->Arg(1000000);
+BENCHMARK(LibrarySinCos)->Name("sincosf")->Arg(8)->Arg(1000000);
 BENCHMARK(Binary<qxAtan2>)->Name("qxAtan2");
 BENCHMARK(Binary<LibraryAtan2>)->Name("atan2f");

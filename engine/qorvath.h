@@ -18,6 +18,7 @@
 #include "engine/collision/qxDistance.h"
 #include "engine/collision/qxDynamicTree.h"
 #include "engine/collision/qxEPCollider.h"
+#include "engine/collision/qxPairSet.h"
 #include "engine/collision/qxTimeOfImpact.h"
 
 #include "engine/collision/shapes/qxChainShape.h"

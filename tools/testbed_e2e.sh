@@ -233,12 +233,16 @@ drawn zoomed "$scene_area" "the zoomed scene"
 xdotool key Home
 xdotool key p
 shot paused
+shot paused-later
 xdotool key p
 alive "pause and resume (p)"
-if [ "$(changed start paused "$title_area")" -eq 0 ]; then
-    pass "the title stays while paused"
+# Bodies may have moved behind the title since the start, so the paused frames are compared with each other: while
+# paused, nothing moves and the title stays.
+drawn paused "$title_area" "the title"
+if [ "$(changed paused paused-later "$scene_area")" -eq 0 ]; then
+    pass "the title and the scene stay while paused"
 else
-    fail "the title changed on pausing"
+    fail "the picture changed while paused"
 fi
 # The first overlay line becomes the pause notice.
 if [ "$(changed start paused "$first_line_area")" -gt 0 ]; then

@@ -1,5 +1,7 @@
 #include "engine/dynamics/qxContactManager.h"
 
+#include <cassert>
+
 #include "engine/dynamics/qxBody.h"
 #include "engine/dynamics/qxFixture.h"
 #include "engine/dynamics/qxWorldCallbacks.h"
@@ -79,6 +81,11 @@ void qxContactManager::Destroy(qxContact* c)
     {
         bodyB->m_contactList = c->m_linkB.next;
     }
+
+    // By the key kept on the contact: the proxies may already be gone.
+    const bool erased = m_pairSet.Erase(c->m_pairKey);
+    assert(erased);
+    (void)erased;
 
     qxContact::Destroy(c, m_allocator);
     --m_contactCount;
@@ -186,29 +193,11 @@ void qxContactManager::AddPair(void* proxyUserDataA, void* proxyUserDataB)
         return;
     }
 
-    // Does a contact already exist? The pair may come in either order.
-    qxContactLink* link = bodyB->GetContactList();
-    while (link)
+    // Does a contact already exist? The key is the same for the pair in either order.
+    const uint64_t pairKey = qxPairSet::Key(proxyA->proxyId, proxyB->proxyId);
+    if (m_pairSet.Contains(pairKey))
     {
-        if (link->other == bodyA)
-        {
-            qxFixture* fA = link->contact->GetFixtureA();
-            qxFixture* fB = link->contact->GetFixtureB();
-            int32 iA = link->contact->GetChildIndexA();
-            int32 iB = link->contact->GetChildIndexB();
-
-            if (fA == fixtureA && fB == fixtureB && iA == indexA && iB == indexB)
-            {
-                return;
-            }
-
-            if (fA == fixtureB && fB == fixtureA && iA == indexB && iB == indexA)
-            {
-                return;
-            }
-        }
-
-        link = link->next;
+        return;
     }
 
     if (bodyB->ShouldCollide(bodyA) == false)
@@ -226,6 +215,9 @@ void qxContactManager::AddPair(void* proxyUserDataA, void* proxyUserDataB)
     {
         return;
     }
+
+    c->m_pairKey = pairKey;
+    m_pairSet.Insert(pairKey);
 
     // Creation may have swapped the fixtures.
     fixtureA = c->GetFixtureA();

@@ -2,6 +2,7 @@
 
 #include "engine/collision/qxBroadPhase.h"
 #include "engine/dynamics/qxNarrowPhase.h"
+#include "engine/collision/qxPairSet.h"
 #include "engine/dynamics/qxWorldCallbacks.h"
 
 class qxContact;
@@ -30,6 +31,8 @@ public:
     void Collide();
 
     qxBroadPhase m_broadPhase;
+    // The proxy pairs of every contact in the list, so that AddPair finds an existing contact at once.
+    qxPairSet m_pairSet;
     qxContact* m_contactList;
     int32 m_contactCount;
     qxContactFilter* m_contactFilter;

@@ -20,7 +20,7 @@ void CircleRim(const qxVec2& center, float radius, qxVec2* rim)
     float theta = 0.0f;
     for (int i = 0; i < DebugDraw::k_circleSegments; ++i)
     {
-        qxVec2 v = center + radius * qxVec2(qxCos(theta), qxSin(theta));
+        qxVec2 v = center + radius * qxRot(theta).GetXAxis();
         rim[i] = v;
         theta += increment;
     }

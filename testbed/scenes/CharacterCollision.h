@@ -91,7 +91,7 @@ public:
             const float delta = qx_pi / 3.0f;
             for (qxVec2& v : vertices)
             {
-                v.Set(0.5f * qxCos(angle), 0.5f * qxSin(angle));
+                v = 0.5f * qxRot(angle).GetXAxis();
                 angle += delta;
             }
             qxPolygonShape hexagon;

@@ -77,7 +77,8 @@ public:
 
         const float length = 25.0f;
         qxVec2 point1(0.0f, 10.0f);
-        qxVec2 d(length * qxCos(m_angle), -length * qxAbs(qxSin(m_angle)));
+        const qxRot direction(m_angle);
+        qxVec2 d(length * direction.cosine, -length * qxAbs(direction.sine));
         qxVec2 point2 = point1 + d;
 
         EdgeShapesCallback callback;

@@ -152,7 +152,7 @@ public:
 
         const float length = 11.0f;
         qxVec2 point1(0.0f, 10.0f);
-        qxVec2 d(length * qxCos(m_angle), length * qxSin(m_angle));
+        qxVec2 d = length * qxRot(m_angle).GetXAxis();
         qxVec2 point2 = point1 + d;
 
         if (m_mode == closestMode)

@@ -111,6 +111,8 @@ qxContact::qxContact(qxFixture* fA, int32 indexA, qxFixture* fB, int32 indexB)
     m_islandIndexA = 0;
     m_islandIndexB = 0;
 
+    m_pairKey = 0;
+
     m_manifold.pointCount = 0;
 
     m_prev = nullptr;

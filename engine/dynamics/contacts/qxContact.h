@@ -167,6 +167,8 @@ protected:
     // by every island it joins.
     int32 m_islandIndexA;
     int32 m_islandIndexB;
+    // The proxy pair's key in the contact manager's set, from the proxy ids at creation.
+    uint64_t m_pairKey;
 
     qxManifold m_manifold;
 

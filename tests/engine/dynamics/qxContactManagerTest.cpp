@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <set>
 #include <vector>
 
 #include "engine/collision/shapes/qxChainShape.h"
@@ -13,6 +16,7 @@
 #include "engine/dynamics/contacts/qxContact.h"
 #include "engine/joints/qxRevoluteJoint.h"
 #include "tests/support/RecordingListener.h"
+#include "tests/support/SeededRandom.h"
 #include "tests/support/WorldFixture.h"
 
 namespace
@@ -533,6 +537,231 @@ TEST_F(ContactManagerTest, BallFallsThroughASensorUnhindered)
     EXPECT_NEAR(ball->GetPosition().y, 2.0f - 10.0f * qxtest::kTimeStep * qxtest::kTimeStep * 1830.0f, 1e-3f);
     EXPECT_NEAR(ball->GetLinearVelocity().y, -10.0f, 1e-3f);
     EXPECT_EQ(rec.Sequence(), "begin end");
+}
+
+// The manager's pair set holds exactly the proxy pairs of the contacts in its list, one contact per pair.
+void ExpectPairSetMatchesContacts(qxWorld* world)
+{
+    const qxContactManager& manager = world->GetContactManager();
+    std::set<uint64_t> keys;
+    for (qxContact* c = world->GetContactList(); c; c = c->GetNext())
+    {
+        const int32 proxyA = c->GetFixtureA()->GetProxies()[c->GetChildIndexA()].proxyId;
+        const int32 proxyB = c->GetFixtureB()->GetProxies()[c->GetChildIndexB()].proxyId;
+        ASSERT_GE(proxyA, 0);
+        ASSERT_GE(proxyB, 0);
+        const uint64_t key = qxPairSet::Key(proxyA, proxyB);
+        ASSERT_TRUE(keys.insert(key).second) << "two contacts for proxies " << proxyA << ", " << proxyB;
+        ASSERT_TRUE(manager.m_pairSet.Contains(key)) << proxyA << ", " << proxyB;
+    }
+    ASSERT_EQ(manager.m_pairSet.GetCount(), world->GetContactCount());
+    ASSERT_EQ(static_cast<int32>(keys.size()), world->GetContactCount());
+}
+
+bool IsEdgeLike(const qxFixture* f)
+{
+    return f->GetType() == qxShape::edge || f->GetType() == qxShape::chain;
+}
+
+// After a step, every pair of fixture children that the broad-phase sees overlapping and that may collide has its
+// contact: no pair was wrongly taken for an existing one.
+void ExpectEveryCollidingPairHasAContact(qxWorld* world)
+{
+    const qxBroadPhase& broadPhase = world->GetContactManager().m_broadPhase;
+    std::set<uint64_t> keys;
+    for (qxContact* c = world->GetContactList(); c; c = c->GetNext())
+    {
+        keys.insert(qxPairSet::Key(c->GetFixtureA()->GetProxies()[c->GetChildIndexA()].proxyId,
+                                   c->GetFixtureB()->GetProxies()[c->GetChildIndexB()].proxyId));
+    }
+    for (qxBody* a = world->GetBodyList(); a; a = a->GetNext())
+    {
+        for (qxBody* b = a->GetNext(); b; b = b->GetNext())
+        {
+            if (!a->IsActive() || !b->IsActive() || !b->ShouldCollide(a))
+            {
+                continue;
+            }
+            for (qxFixture* fa = a->GetFixtureList(); fa; fa = fa->GetNext())
+            {
+                for (qxFixture* fb = b->GetFixtureList(); fb; fb = fb->GetNext())
+                {
+                    if ((IsEdgeLike(fa) && IsEdgeLike(fb)) || !qx_defaultFilter.ShouldCollide(fa, fb))
+                    {
+                        continue;
+                    }
+                    for (int32 i = 0; i < fa->GetProxyCount(); ++i)
+                    {
+                        for (int32 j = 0; j < fb->GetProxyCount(); ++j)
+                        {
+                            const int32 idA = fa->GetProxies()[i].proxyId;
+                            const int32 idB = fb->GetProxies()[j].proxyId;
+                            if (broadPhase.TestOverlap(idA, idB))
+                            {
+                                ASSERT_EQ(keys.count(qxPairSet::Key(idA, idB)), 1u) << idA << ", " << idB;
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
+
+// A static ground with a box and a three-link chain, and two dynamic boxes on it that overlap each other.
+struct PairWorld
+{
+    qxWorld world{qxVec2(0.0f, -10.0f)};
+    qxBody* ground;
+    qxFixture* groundChain;
+    qxBody* left;
+    qxBody* right;
+
+    PairWorld()
+    {
+        ground = qxtest::AddBox(&world, qxVec2(0.0f, -0.5f), 4.0f, 0.5f, staticBody);
+        qxChainShape chain;
+        // Along the ground box's top face, in the ground's frame.
+        const qxVec2 vs[4] = {qxVec2(-3.0f, 0.5f), qxVec2(-1.0f, 0.5f), qxVec2(1.0f, 0.5f), qxVec2(3.0f, 0.5f)};
+        chain.CreateChain(vs, 4);
+        groundChain = ground->CreateFixture(&chain, 0.0f);
+        left = qxtest::AddBox(&world, qxVec2(-0.6f, 0.5f), 0.5f, 0.5f);
+        right = qxtest::AddBox(&world, qxVec2(0.2f, 0.5f), 0.5f, 0.5f);
+    }
+};
+
+TEST(ContactManagerPairs, EveryWayOfEndingContactsForgetsTheirPairs)
+{
+    struct Case
+    {
+        const char* name;
+        void (*act)(PairWorld& w);
+        int32 contactsLeft;
+    };
+    const Case cases[] = {
+        {"destroy a body", [](PairWorld& w) { w.world.DestroyBody(w.right); }, 3},
+        {"destroy a box fixture", [](PairWorld& w) { w.right->DestroyFixture(w.right->GetFixtureList()); }, 3},
+        {"destroy the chain", [](PairWorld& w) { w.ground->DestroyFixture(w.groundChain); }, 3},
+        {"destroy the ground", [](PairWorld& w) { w.world.DestroyBody(w.ground); }, 1},
+        // Proxies go before contacts here: the pairs are forgotten by the keys the contacts kept.
+        {"deactivate a body", [](PairWorld& w) { w.right->SetActive(false); }, 3},
+        {"deactivate the ground", [](PairWorld& w) { w.ground->SetActive(false); }, 1},
+        {"make a box static", [](PairWorld& w) { w.right->SetType(staticBody); }, 3},
+        {"filter a box out",
+         [](PairWorld& w)
+         {
+             qxFilter filter;
+             filter.maskBits = 0;
+             w.right->GetFixtureList()->SetFilterData(filter);
+             w.world.Step(0.0f, 8, 3);
+         },
+         3},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        PairWorld w;
+        w.world.Step(0.0f, 8, 3);
+        // Each box with the ground box, the left one with two chain links and the right one with one, and the two
+        // boxes with each other.
+        ASSERT_EQ(w.world.GetContactCount(), 6);
+        ExpectPairSetMatchesContacts(&w.world);
+
+        c.act(w);
+        EXPECT_EQ(w.world.GetContactCount(), c.contactsLeft);
+        ExpectPairSetMatchesContacts(&w.world);
+
+        // New proxies take the freed ids: their pairs must be found, not taken for the old contacts.
+        qxtest::AddBox(&w.world, qxVec2(0.0f, 0.5f), 0.5f, 0.5f);
+        qxtest::AddBox(&w.world, qxVec2(-0.2f, 0.5f), 0.5f, 0.5f);
+        w.world.Step(0.0f, 8, 3);
+        ExpectPairSetMatchesContacts(&w.world);
+        ExpectEveryCollidingPairHasAContact(&w.world);
+    }
+}
+
+TEST(ContactManagerPairs, RandomChurnKeepsOneContactPerCollidingPair)
+{
+    // No gravity, so that the bodies stay in the crowd; a third of the operations add a body, up to 40.
+    qxWorld world(qxVec2(0.0f, 0.0f));
+    qxtest::Random random(19);
+    std::vector<qxBody*> bodies;
+    int32 mostContacts = 0;
+    for (int round = 0; round < 600; ++round)
+    {
+        const int32 draw = random.Index(9);
+        const int32 op = bodies.empty() || (draw < 3 && bodies.size() < 40) ? 0 : qxMax(draw - 2, 1);
+        qxBody* body = bodies.empty() ? nullptr : bodies[random.Index(static_cast<int32>(bodies.size()))];
+        switch (op)
+        {
+        case 0:
+        {
+            // Bodies crowd a small area so that most of them overlap.
+            const qxVec2 at = random.Vec(-3.0f, 3.0f);
+            if (random.Chance(0.2f))
+            {
+                qxBodyDef bd;
+                bd.position = at;
+                qxBody* b = world.CreateBody(&bd);
+                qxChainShape chain;
+                const qxVec2 vs[4] = {qxVec2(-2.0f, 0.0f), qxVec2(-0.5f, 0.3f), qxVec2(0.5f, -0.3f),
+                                      qxVec2(2.0f, 0.0f)};
+                chain.CreateChain(vs, 4);
+                b->CreateFixture(&chain, 0.0f);
+                bodies.push_back(b);
+            }
+            else if (random.Chance(0.5f))
+            {
+                bodies.push_back(qxtest::AddCircle(&world, at, random.Range(0.2f, 1.0f)));
+            }
+            else
+            {
+                bodies.push_back(qxtest::AddBox(&world, at, random.Range(0.2f, 1.0f), random.Range(0.2f, 1.0f)));
+            }
+            break;
+        }
+        case 1:
+            world.DestroyBody(body);
+            bodies.erase(std::find(bodies.begin(), bodies.end(), body));
+            break;
+        case 2:
+            if (body->GetFixtureList() != nullptr)
+            {
+                body->DestroyFixture(body->GetFixtureList());
+            }
+            break;
+        case 3:
+            body->SetActive(!body->IsActive());
+            break;
+        case 4:
+            body->SetType(static_cast<qxBodyType>(random.Index(3)));
+            break;
+        case 5:
+            if (body->GetFixtureList() != nullptr)
+            {
+                qxFilter filter;
+                filter.groupIndex = static_cast<int16>(random.Index(3) - 1);
+                filter.categoryBits = static_cast<uint16>(1 + random.Index(2));
+                filter.maskBits = static_cast<uint16>(random.Chance(0.3f) ? 1 : 0xFFFF);
+                body->GetFixtureList()->SetFilterData(filter);
+            }
+            break;
+        default:
+            body->SetTransform(random.Vec(-3.0f, 3.0f), random.Range(-3.0f, 3.0f));
+            break;
+        }
+        ExpectPairSetMatchesContacts(&world);
+        world.Step(qxtest::kTimeStep, 8, 3);
+        ExpectPairSetMatchesContacts(&world);
+        ExpectEveryCollidingPairHasAContact(&world);
+        if (HasFatalFailure())
+        {
+            FAIL() << "round " << round << ", operation " << op;
+        }
+        mostContacts = qxMax(mostContacts, world.GetContactCount());
+    }
+    // The crowd did crowd.
+    EXPECT_GE(mostContacts, 80);
 }
 
 } // namespace

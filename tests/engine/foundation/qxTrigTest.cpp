@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <thread>
+#include <vector>
 
 namespace
 {
@@ -233,4 +236,65 @@ TEST(qxTrig, IdentitiesHold)
     {
         EXPECT_NEAR(qxAtan2(qxSin(angle), qxCos(angle)), angle, 4e-7f) << angle;
     }
+}
+
+namespace
+{
+// qxSinCos gives qxSin's and qxCos's bits; the count of floats in [first, last] (bit patterns) where it does not.
+uint64_t SinCosMismatches(uint64_t first, uint64_t last)
+{
+    uint64_t mismatches = 0;
+    for (uint64_t pattern = first; pattern <= last; ++pattern)
+    {
+        const float x = FromBits(static_cast<uint32_t>(pattern));
+        float s, c;
+        qxSinCos(x, &s, &c);
+        // NaN results compare by kind: every non-finite angle gives a quiet NaN.
+        const bool sameSine = Bits(s) == Bits(qxSin(x)) || (std::isnan(s) && std::isnan(qxSin(x)));
+        const bool sameCosine = Bits(c) == Bits(qxCos(x)) || (std::isnan(c) && std::isnan(qxCos(x)));
+        mismatches += sameSine && sameCosine ? 0 : 1;
+    }
+    return mismatches;
+}
+} // namespace
+
+TEST(qxTrig, SinCosMatchesAroundEveryQuadrantEdge)
+{
+    // Every float within 2^14 representable steps of k pi/4, k = 1..64, both signs: where the reduction changes
+    // quadrant and the two kernels swap roles.
+    for (int k = 1; k <= 64; ++k)
+    {
+        for (float sign : {1.0f, -1.0f})
+        {
+            const uint32_t centre = Bits(sign * static_cast<float>(k * 0.78539816339744830962));
+            EXPECT_EQ(SinCosMismatches(centre - 16384u, centre + 16384u), 0u) << k << " " << sign;
+        }
+    }
+}
+
+// Every one of the 2^32 floats, on every hardware thread: about a minute on eight cores. Opt in with
+//   qxTrigTest --gtest_also_run_disabled_tests --gtest_filter='*EveryFloat*'
+TEST(qxTrig, DISABLED_SinCosMatchesSinAndCosForEveryFloat)
+{
+    const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
+    const uint64_t total = 0x100000000ull;
+    std::vector<uint64_t> mismatches(threads, 0);
+    std::vector<std::thread> workers;
+    for (unsigned t = 0; t < threads; ++t)
+    {
+        workers.emplace_back(
+            [&, t]
+            {
+                const uint64_t first = total * t / threads;
+                const uint64_t last = total * (t + 1) / threads - 1;
+                mismatches[t] = SinCosMismatches(first, last);
+            });
+    }
+    uint64_t sum = 0;
+    for (unsigned t = 0; t < threads; ++t)
+    {
+        workers[t].join();
+        sum += mismatches[t];
+    }
+    EXPECT_EQ(sum, 0u);
 }
