@@ -42,7 +42,7 @@ has_target() {
     ninja -C "$build" -t targets all | grep -q "^$1: "
 }
 # The benchmarks other branches add; each runs only where the build has it.
-optional=(qxParallelStepBench qxPairFindingBench)
+optional=(qxParallelStepBench qxPairFindingBench qxWideSolverBench)
 targets=(qxPeerBench qxPeerBenchRelease)
 for t in "${optional[@]}"; do
     if has_target "$t"; then

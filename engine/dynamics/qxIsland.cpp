@@ -15,19 +15,7 @@
 qxIsland::qxIsland(int32 bodyCapacity, int32 contactCapacity, int32 jointCapacity, qxStackAllocator* allocator,
                    qxContactListener* listener)
 {
-    m_bodyCapacity = bodyCapacity;
-    m_contactCapacity = contactCapacity;
-    m_jointCapacity = jointCapacity;
-    m_bodyCount = 0;
-    m_contactCount = 0;
-    m_jointCount = 0;
-
-    m_allocator = allocator;
-    m_listener = listener;
-    m_ownsArrays = true;
-    m_shareStatic = false;
-    m_impulses = nullptr;
-    m_positionSolved = false;
+    Reset(bodyCapacity, contactCapacity, jointCapacity, allocator, listener, true);
 
     m_bodies = static_cast<qxBody**>(m_allocator->Allocate(bodyCapacity * static_cast<int32>(sizeof(qxBody*))));
     m_contacts =
@@ -44,6 +32,18 @@ qxIsland::qxIsland(qxBody** bodies, int32 bodyCapacity, qxContact** contacts, in
                    int32 jointCapacity, qxSolverPosition* positions, qxSolverVelocity* velocities,
                    qxStackAllocator* allocator, qxContactListener* listener)
 {
+    Reset(bodyCapacity, contactCapacity, jointCapacity, allocator, listener, false);
+
+    m_bodies = bodies;
+    m_contacts = contacts;
+    m_joints = joints;
+    m_positions = positions;
+    m_velocities = velocities;
+}
+
+void qxIsland::Reset(int32 bodyCapacity, int32 contactCapacity, int32 jointCapacity, qxStackAllocator* allocator,
+                     qxContactListener* listener, bool ownsArrays)
+{
     m_bodyCapacity = bodyCapacity;
     m_contactCapacity = contactCapacity;
     m_jointCapacity = jointCapacity;
@@ -53,16 +53,10 @@ qxIsland::qxIsland(qxBody** bodies, int32 bodyCapacity, qxContact** contacts, in
 
     m_allocator = allocator;
     m_listener = listener;
-    m_ownsArrays = false;
+    m_ownsArrays = ownsArrays;
     m_shareStatic = false;
     m_impulses = nullptr;
     m_positionSolved = false;
-
-    m_bodies = bodies;
-    m_contacts = contacts;
-    m_joints = joints;
-    m_positions = positions;
-    m_velocities = velocities;
 }
 
 qxIsland::~qxIsland()

@@ -30,6 +30,10 @@ public:
     qxIsland(const qxIsland&) = delete;
     qxIsland& operator=(const qxIsland&) = delete;
 
+    // What both constructors set: capacities, an empty island, no deferred report.
+    void Reset(int32 bodyCapacity, int32 contactCapacity, int32 jointCapacity, qxStackAllocator* allocator,
+               qxContactListener* listener, bool ownsArrays);
+
     void Clear()
     {
         m_bodyCount = 0;

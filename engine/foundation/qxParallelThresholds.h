@@ -15,6 +15,17 @@ struct qxParallelThresholds
     int32 contacts = 4000;
     /// Proxies whose pairs are looked for, for the broad-phase queries.
     int32 movedProxies = 2000;
+
+    /// Thresholds that send every world, however small, through the parallel code (for tests).
+    static qxParallelThresholds Never()
+    {
+        qxParallelThresholds none;
+        none.islandBodies = 0;
+        none.boxBodies = 0;
+        none.contacts = 0;
+        none.movedProxies = 0;
+        return none;
+    }
 };
 
 /// The thresholds every world uses.

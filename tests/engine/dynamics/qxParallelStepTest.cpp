@@ -39,12 +39,7 @@ protected:
     void SetUp() override
     {
         m_saved = qxGetParallelThresholds();
-        qxParallelThresholds everything;
-        everything.islandBodies = 0;
-        everything.boxBodies = 0;
-        everything.contacts = 0;
-        everything.movedProxies = 0;
-        qxSetParallelThresholds(everything);
+        qxSetParallelThresholds(qxParallelThresholds::Never());
     }
 
     void TearDown() override { qxSetParallelThresholds(m_saved); }

@@ -28,12 +28,7 @@ public:
         }
 
         m_pool = std::make_unique<qxThreadPool>(workers);
-        qxParallelThresholds everything;
-        everything.islandBodies = 0;
-        everything.boxBodies = 0;
-        everything.contacts = 0;
-        everything.movedProxies = 0;
-        qxSetParallelThresholds(everything);
+        qxSetParallelThresholds(qxParallelThresholds::Never());
         qxWorld::SetDefaultTaskSystem(m_pool.get());
     }
 
