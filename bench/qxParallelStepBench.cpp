@@ -56,9 +56,9 @@ qxThreadPool* Pool(int workers)
     return pool.get();
 }
 
-void StepWithWorkers(benchmark::State& state, const Scene& scene, int workers)
+void StepWithWorkers(benchmark::State& state, const Scene& scene, const QorvathConfig& config, int workers)
 {
-    QorvathWorld world(scene, QorvathConfigs().front());
+    QorvathWorld world(scene, config);
     world.world->SetTaskSystem(Pool(workers));
     for (int i = 0; i < kWarmUpSteps; ++i)
     {
@@ -84,7 +84,7 @@ public:
             {
                 continue;
             }
-            // Names are "ParallelStep/<scene>/workers:<n>".
+            // Names are "ParallelStep/<scene>/workers:<n>", the scene with "-wide" for the wide solver.
             std::string name = run.benchmark_name();
             size_t first = name.find('/');
             size_t second = name.find("/workers:");
@@ -139,15 +139,21 @@ int main(int argc, char** argv)
         const Scene scene = named.make();
         // Fewer steps for the big worlds keep the run short; each is timed over several repetitions.
         const int steps = scene.BodyCount() >= 16000 ? 20 : 60;
-        for (int workers : kWorkerCounts)
+        // Every solver mode the peer benchmark knows, the default first.
+        for (const QorvathConfig& config : QorvathConfigs())
         {
-            std::string name = "ParallelStep/" + named.name + "/workers:" + std::to_string(workers);
-            benchmark::RegisterBenchmark(name.c_str(), [scene, workers](benchmark::State& state)
-                                         { StepWithWorkers(state, scene, workers); })
-                ->Unit(benchmark::kMillisecond)
-                ->Iterations(steps)
-                ->Repetitions(3)
-                ->ReportAggregatesOnly(true);
+            const std::string label = config.label;
+            const std::string suffix = label == "qorvath" ? "" : "-" + label.substr(label.find('_') + 1);
+            for (int workers : kWorkerCounts)
+            {
+                std::string name = "ParallelStep/" + named.name + suffix + "/workers:" + std::to_string(workers);
+                benchmark::RegisterBenchmark(name.c_str(), [scene, &config, workers](benchmark::State& state)
+                                             { StepWithWorkers(state, scene, config, workers); })
+                    ->Unit(benchmark::kMillisecond)
+                    ->Iterations(steps)
+                    ->Repetitions(3)
+                    ->ReportAggregatesOnly(true);
+            }
         }
     }
 
