@@ -98,13 +98,23 @@ void qxContactManager::Collide()
     if (qxWorthParallel(m_taskSystem, m_contactCount, qxGetParallelThresholds().contacts))
     {
         narrowPhase = &m_narrowPhase;
-        narrowPhase->Compute(m_contactList, m_contactCount, m_broadPhase, *m_taskSystem);
+        const bool quiet = (m_contactListener == nullptr || m_contactListener == &qx_defaultListener) &&
+                           (m_contactFilter == nullptr || m_contactFilter == &qx_defaultFilter);
+        narrowPhase->Compute(m_contactList, m_contactCount, m_broadPhase, *m_taskSystem, quiet);
     }
 
     qxContact* c = m_contactList;
     while (c)
     {
-        const qxManifold* computed = narrowPhase ? narrowPhase->Take(c) : nullptr;
+        bool applied = false;
+        const qxManifold* computed = narrowPhase ? narrowPhase->Take(c, &applied) : nullptr;
+        if (applied)
+        {
+            // Nothing in this pass can undo what made it update: with no user callback no body falls asleep, and
+            // the fat boxes do not move.
+            c = c->GetNext();
+            continue;
+        }
 
         qxFixture* fixtureA = c->GetFixtureA();
         qxFixture* fixtureB = c->GetFixtureB();

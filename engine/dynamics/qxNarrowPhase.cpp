@@ -11,6 +11,12 @@ namespace
 // Contacts handed out together; each is a few hundred nanoseconds of work.
 constexpr int32 qx_narrowPhaseMinRange = 64;
 
+// What the parallel pass did for a contact.
+constexpr unsigned char qx_notComputed = 0;
+constexpr unsigned char qx_computed = 1;
+// Computed and taken by the contact already (see qxContact::ApplyQuietly).
+constexpr unsigned char qx_applied = 2;
+
 // The contact manager's own test, read-only: it would update this contact now. Sensors are left to the pass: their
 // overlap test counts its work in shared counters.
 bool qxWouldUpdate(const qxContact* c, const qxBroadPhase& broadPhase)
@@ -38,7 +44,7 @@ bool qxWouldUpdate(const qxContact* c, const qxBroadPhase& broadPhase)
 } // namespace
 
 void qxNarrowPhase::Compute(qxContact* contactList, int32 contactCount, const qxBroadPhase& broadPhase,
-                            qxTaskSystem& tasks)
+                            qxTaskSystem& tasks, bool quiet)
 {
     size_t count = static_cast<size_t>(contactCount);
     m_contacts.resize(count);
@@ -57,26 +63,37 @@ void qxNarrowPhase::Compute(qxContact* contactList, int32 contactCount, const qx
     qxManifold* manifolds = m_manifolds.data();
     unsigned char* computed = m_computed.data();
     qxParallelFor(tasks, static_cast<int32>(i), qx_narrowPhaseMinRange,
-                  [&broadPhase, contacts, manifolds, computed](int32 begin, int32 end, int32)
+                  [&broadPhase, contacts, manifolds, computed, quiet](int32 begin, int32 end, int32)
                   {
                       for (int32 k = begin; k < end; ++k)
                       {
-                          computed[k] = qxWouldUpdate(contacts[k], broadPhase) ? 1 : 0;
-                          if (computed[k])
+                          qxContact* c = contacts[k];
+                          computed[k] = qxWouldUpdate(c, broadPhase) ? qx_computed : qx_notComputed;
+                          if (computed[k] == qx_computed)
                           {
-                              contacts[k]->ComputeManifold(manifolds + k);
+                              c->ComputeManifold(manifolds + k);
+                              if (quiet && (c->m_flags & qxContact::filterFlag) == 0 && c->ApplyQuietly(manifolds[k]))
+                              {
+                                  computed[k] = qx_applied;
+                              }
                           }
                       }
                   });
 }
 
-const qxManifold* qxNarrowPhase::Take(const qxContact* contact)
+const qxManifold* qxNarrowPhase::Take(const qxContact* contact, bool* applied)
 {
+    *applied = false;
     if (m_cursor < m_contacts.size() && m_contacts[m_cursor] == contact)
     {
         size_t k = m_cursor++;
+        if (m_computed[k] == qx_applied)
+        {
+            *applied = true;
+            return &m_manifolds[k];
+        }
         bool sensor = contact->GetFixtureA()->IsSensor() || contact->GetFixtureB()->IsSensor();
-        return m_computed[k] && sensor == false ? &m_manifolds[k] : nullptr;
+        return m_computed[k] == qx_computed && sensor == false ? &m_manifolds[k] : nullptr;
     }
 
     // The list is not the one walked: trust none of the rest.

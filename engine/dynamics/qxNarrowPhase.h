@@ -16,11 +16,14 @@ class qxNarrowPhase
 {
 public:
     // Computes the manifold of every contact that is not a sensor, has an awake body that is not static and whose
-    // fat boxes overlap.
-    void Compute(qxContact* contactList, int32 contactCount, const qxBroadPhase& broadPhase, qxTaskSystem& tasks);
+    // fat boxes overlap. With quiet (no listener or filter of the user's, so the pass calls nothing that could change
+    // what it decides), a contact not waiting for its filter whose touching state stays takes its manifold at once.
+    void Compute(qxContact* contactList, int32 contactCount, const qxBroadPhase& broadPhase, qxTaskSystem& tasks,
+                 bool quiet);
 
-    // Called for each contact of the pass, in list order: the manifold computed for it, or null.
-    const qxManifold* Take(const qxContact* contact);
+    // Called for each contact of the pass, in list order: the manifold computed for it, or null. *applied tells
+    // whether the contact already took it, so that the pass has nothing left to do for it.
+    const qxManifold* Take(const qxContact* contact, bool* applied);
 
     // Forgets the computed manifolds.
     void Clear();

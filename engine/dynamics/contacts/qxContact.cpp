@@ -179,6 +179,19 @@ void qxContact::ComputeManifold(qxManifold* manifold)
     qxCarryImpulses(manifold, m_manifold);
 }
 
+bool qxContact::ApplyQuietly(const qxManifold& computed)
+{
+    bool wasTouching = (m_flags & touchingFlag) == touchingFlag;
+    if ((computed.pointCount > 0) != wasTouching)
+    {
+        return false;
+    }
+
+    m_flags |= enabledFlag;
+    m_manifold = computed;
+    return true;
+}
+
 void qxContact::Update(qxContactListener* listener, const qxManifold* computed)
 {
     qxManifold oldManifold = m_manifold;

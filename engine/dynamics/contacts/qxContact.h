@@ -127,8 +127,14 @@ public:
     // at the same time. Not for sensors.
     void ComputeManifold(qxManifold* manifold);
 
+    // Takes a manifold from ComputeManifold as Update would, when that needs no event and wakes no body (the contact
+    // stays touching or stays apart); otherwise changes nothing and returns false. Only for a world whose listener
+    // hears nothing.
+    bool ApplyQuietly(const qxManifold& computed);
+
 protected:
     friend class qxContactManager;
+    friend class qxNarrowPhase;
     friend class qxWorld;
     friend class qxBody;
     friend class qxFixture;
