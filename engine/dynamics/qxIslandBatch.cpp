@@ -214,8 +214,8 @@ void qxWorld::SolveIslandBatch(const qxTimeStep& step)
     }
     else
     {
-        // An island that holds most of the work gains nothing from tasks; a static body that a solve changes must be read by each island
-        // after the one before has written it.
+        // An island that holds most of the work gains nothing from tasks; a static body that a solve changes must
+        // be read by each island after the one before has written it.
         for (int32 i = 0; i < islandCount; ++i)
         {
             task.Execute(i, i + 1, 0);
