@@ -1,0 +1,315 @@
+// The step: islands built and solved, moved bodies synchronized with the broad-phase, and the step's order of phases.
+#include "engine/dynamics/qxWorld.h"
+
+#include "engine/collision/qxCollision.h"
+#include "engine/collision/qxTimeOfImpact.h"
+#include "engine/collision/shapes/qxChainShape.h"
+#include "engine/collision/shapes/qxCircleShape.h"
+#include "engine/collision/shapes/qxEdgeShape.h"
+#include "engine/collision/shapes/qxPolygonShape.h"
+#include "engine/dynamics/contacts/qxContact.h"
+#include "engine/dynamics/contacts/qxContactSolver.h"
+#include "engine/dynamics/qxBody.h"
+#include "engine/dynamics/qxDraw.h"
+#include "engine/dynamics/qxFixture.h"
+#include "engine/dynamics/qxIsland.h"
+#include "engine/foundation/qxParallelThresholds.h"
+#include "engine/foundation/qxTaskSystem.h"
+#include "engine/foundation/qxTimer.h"
+#include "engine/foundation/qxInputCheck.h"
+#include "engine/joints/qxGearJoint.h"
+#include "engine/joints/qxJoint.h"
+#include "engine/joints/qxPulleyJoint.h"
+
+#include <atomic>
+#include <new>
+// Gathers the island of the seed by depth-first search over touching contacts and joints; each body is pushed at
+// most once, so the stack of stackSize entries is enough.
+void qxWorld::BuildIsland(qxIsland& island, qxBody* seed, qxBody** stack, [[maybe_unused]] int32 stackSize)
+{
+    island.Clear();
+    int32 stackCount = 0;
+    stack[stackCount++] = seed;
+    seed->m_flags |= qxBody::islandFlag;
+
+    while (stackCount > 0)
+    {
+        qxBody* b = stack[--stackCount];
+        assert(b->IsActive() == true);
+        island.Add(b);
+
+        b->SetAwake(true);
+
+        // Static bodies join islands but do not connect them.
+        if (b->GetType() == staticBody)
+        {
+            continue;
+        }
+
+        for (qxContactLink* ce = b->m_contactList; ce; ce = ce->next)
+        {
+            qxContact* contact = ce->contact;
+
+            if (contact->m_flags & qxContact::islandFlag)
+            {
+                continue;
+            }
+
+            if (contact->IsEnabled() == false || contact->IsTouching() == false)
+            {
+                continue;
+            }
+
+            bool sensorA = contact->m_fixtureA->m_isSensor;
+            bool sensorB = contact->m_fixtureB->m_isSensor;
+            if (sensorA || sensorB)
+            {
+                continue;
+            }
+
+            island.Add(contact);
+            contact->m_flags |= qxContact::islandFlag;
+
+            qxBody* other = ce->other;
+
+            if (other->m_flags & qxBody::islandFlag)
+            {
+                continue;
+            }
+
+            assert(stackCount < stackSize);
+            stack[stackCount++] = other;
+            other->m_flags |= qxBody::islandFlag;
+        }
+
+        for (qxJointLink* je = b->m_jointList; je; je = je->next)
+        {
+            if (je->joint->m_islandFlag == true)
+            {
+                continue;
+            }
+
+            qxBody* other = je->other;
+
+            if (other->IsActive() == false)
+            {
+                continue;
+            }
+
+            island.Add(je->joint);
+            je->joint->m_islandFlag = true;
+
+            if (other->m_flags & qxBody::islandFlag)
+            {
+                continue;
+            }
+
+            assert(stackCount < stackSize);
+            stack[stackCount++] = other;
+            other->m_flags |= qxBody::islandFlag;
+        }
+    }
+}
+
+void qxWorld::Solve(const qxTimeStep& step)
+{
+    m_profile.solveInit = 0.0f;
+    m_profile.solveVelocity = 0.0f;
+    m_profile.solvePosition = 0.0f;
+
+    for (qxBody* b = m_bodyList; b; b = b->m_next)
+    {
+        b->m_flags &= ~qxBody::islandFlag;
+    }
+    for (qxContact* c = m_contactManager.m_contactList; c; c = c->m_next)
+    {
+        c->m_flags &= ~qxContact::islandFlag;
+    }
+    for (qxJoint* j = m_jointList; j; j = j->m_next)
+    {
+        j->m_islandFlag = false;
+    }
+
+    if (qxWorthParallel(m_contactManager.m_taskSystem, m_bodyCount, qxGetParallelThresholds().islandBodies))
+    {
+        SolveIslandBatch(step);
+    }
+    else
+    {
+        SolveIslands(step);
+    }
+
+    qxTimer timer;
+    SynchronizeSolvedBodies();
+    m_contactManager.FindNewContacts();
+    m_profile.broadphase = timer.GetMilliseconds();
+}
+
+void qxWorld::SolveIslands(const qxTimeStep& step)
+{
+    qxIsland island(m_bodyCount, m_contactManager.m_contactCount, m_jointCount, &m_stackAllocator,
+                    m_contactManager.m_contactListener);
+
+    // Depth-first search over the constraint graph. Each body is pushed at most once.
+    int32 stackSize = m_bodyCount;
+    qxBody** stack = static_cast<qxBody**>(m_stackAllocator.Allocate(stackSize * static_cast<int32>(sizeof(qxBody*))));
+    for (qxBody* seed = m_bodyList; seed; seed = seed->m_next)
+    {
+        if (qxIsland::IsSeed(seed) == false)
+        {
+            continue;
+        }
+
+        BuildIsland(island, seed, stack, stackSize);
+
+        qxProfile profile;
+        island.Solve(&profile, step, m_gravity, m_allowSleep);
+        m_profile.solveInit += profile.solveInit;
+        m_profile.solveVelocity += profile.solveVelocity;
+        m_profile.solvePosition += profile.solvePosition;
+
+        island.ReleaseStaticBodies();
+    }
+
+    m_stackAllocator.Free(stack);
+}
+
+void qxWorld::SynchronizeSolvedBodies()
+{
+    qxTaskSystem* tasks = m_contactManager.m_taskSystem;
+    if (qxWorthParallel(tasks, m_bodyCount, qxGetParallelThresholds().boxBodies) == false)
+    {
+        for (qxBody* b = m_bodyList; b; b = b->GetNext())
+        {
+            // Only bodies that were solved can have moved.
+            if ((b->m_flags & qxBody::islandFlag) == 0 || b->GetType() == staticBody)
+            {
+                continue;
+            }
+
+            b->SynchronizeFixtures();
+        }
+        return;
+    }
+
+    // The boxes at once; the tree changes after, in list order.
+    struct Moved
+    {
+        qxBody* body;
+        qxVec2 displacement;
+        bool move;
+    };
+    Moved* moved = static_cast<Moved*>(m_stackAllocator.Allocate(m_bodyCount * static_cast<int32>(sizeof(Moved))));
+    int32 count = 0;
+    for (qxBody* b = m_bodyList; b; b = b->GetNext())
+    {
+        if ((b->m_flags & qxBody::islandFlag) != 0 && b->GetType() != staticBody)
+        {
+            moved[count++].body = b;
+        }
+    }
+
+    qxParallelFor(*tasks, count, 64,
+                  [moved](int32 begin, int32 end, int32)
+                  {
+                      for (int32 i = begin; i < end; ++i)
+                      {
+                          moved[i].move = moved[i].body->ComputeFixtureBoxes(&moved[i].displacement);
+                      }
+                  });
+
+    for (int32 i = 0; i < count; ++i)
+    {
+        if (moved[i].move)
+        {
+            moved[i].body->MoveFixtureProxies(moved[i].displacement);
+        }
+    }
+
+    m_stackAllocator.Free(moved);
+}
+
+void qxWorld::Step(float dt, int32 velocityIterations, int32 positionIterations)
+{
+    // A step from inside a callback would run in the middle of the outer one.
+    if (IsLocked())
+    {
+        return;
+    }
+
+    if (!qxAcceptInput(qxIsNormalOrZero(dt)))
+    {
+        return;
+    }
+
+    qxTimer stepTimer;
+
+    // The contact filter is user code too: locked already while the new fixtures' pairs are found.
+    m_flags |= lockedFlag;
+
+    // New fixtures need their contacts before the collision pass.
+    if (m_flags & newFixtureFlag)
+    {
+        m_contactManager.FindNewContacts();
+        m_flags &= ~newFixtureFlag;
+    }
+
+    qxTimeStep step;
+    step.dt = dt;
+    step.velocityIterations = velocityIterations;
+    step.positionIterations = positionIterations;
+    if (dt > 0.0f)
+    {
+        step.invDt = 1.0f / dt;
+    }
+    else
+    {
+        step.invDt = 0.0f;
+    }
+
+    step.dtRatio = m_invDt0 * dt;
+
+    step.warmStarting = m_warmStarting;
+    step.solverMode = m_solverMode;
+
+    {
+        qxTimer timer;
+        m_contactManager.Collide();
+        m_profile.collide = timer.GetMilliseconds();
+    }
+
+    // An unfinished sub-stepped impact pass can only finish while that pass runs; with it switched off
+    // the discrete solve must not stay skipped.
+    if (m_continuousPhysics == false)
+    {
+        m_stepComplete = true;
+    }
+
+    if (m_stepComplete && step.dt > 0.0f)
+    {
+        qxTimer timer;
+        Solve(step);
+        m_profile.solve = timer.GetMilliseconds();
+    }
+
+    if (m_continuousPhysics && step.dt > 0.0f)
+    {
+        qxTimer timer;
+        SolveTOI(step);
+        m_profile.solveTOI = timer.GetMilliseconds();
+    }
+
+    if (step.dt > 0.0f)
+    {
+        m_invDt0 = step.invDt;
+    }
+
+    if (m_flags & clearForcesFlag)
+    {
+        ClearForces();
+    }
+
+    m_flags &= ~lockedFlag;
+
+    m_profile.step = stepTimer.GetMilliseconds();
+}
