@@ -7,13 +7,14 @@
 
 namespace
 {
-const char* const k_usage = "Usage: qorvath list [--names]\n"
-                            "\n"
-                            "Prints the testbed's catalog of scenes, one \"index<TAB>title\" line each. The index, the\n"
-                            "exact title or the scene's name names it for 'qorvath run' and 'qorvath save'; a name stays\n"
-                            "with its scene when the catalog grows, where an index may not.\n"
-                            "\n"
-                            "  --names   print \"index<TAB>name<TAB>title\" lines instead\n";
+const char* const k_usage =
+    "Usage: qorvath list [--names]\n"
+    "\n"
+    "Prints the testbed's catalog of scenes, one \"index<TAB>title\" line each. The index, the\n"
+    "exact title or the scene's name names it for 'qorvath run' and 'qorvath save'; a name stays\n"
+    "with its scene when the catalog grows, where an index may not.\n"
+    "\n"
+    "  --names   print \"index<TAB>name<TAB>title\" lines instead\n";
 
 const OptionRule k_namesOption = {"names", '\0', false};
 } // namespace

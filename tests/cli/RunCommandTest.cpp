@@ -49,7 +49,8 @@ TEST(RunCommand, NamesASceneByIndexByItsNameOrByItsExactTitle)
         ASSERT_EQ(0, other.status) << scene << ": " << other.err;
         EXPECT_EQ(Lines(byIndex.out)[0], Lines(other.out)[0]) << scene;
         EXPECT_EQ(SummaryValue(byIndex.out, "world hash"), SummaryValue(other.out, "world hash")) << scene;
-        EXPECT_EQ(SummaryValue(byIndex.out, "bodies/contacts/joints"), SummaryValue(other.out, "bodies/contacts/joints"))
+        EXPECT_EQ(SummaryValue(byIndex.out, "bodies/contacts/joints"),
+                  SummaryValue(other.out, "bodies/contacts/joints"))
             << scene;
     }
 
