@@ -50,7 +50,8 @@ qxVec2 PointOrCenter(qxBody* body, const py::object& point)
 void BindBody(py::module_& m, py::class_<Body>& cls)
 {
     BindHandleBasics(cls, "body");
-    py::enum_<qxBodyType>(m, "BodyType", "How a body moves: static bodies never, kinematic ones by their velocity.")
+    py::enum_<qxBodyType>(m, "BodyType", "How a body moves: static bodies never, kinematic ones by their velocity.",
+                          Made<qxBodyType>(Making::byCall), py::is_final())
         .value("STATIC", staticBody)
         .value("KINEMATIC", kinematicBody)
         .value("DYNAMIC", dynamicBody)
@@ -128,7 +129,7 @@ void BindBody(py::module_& m, py::class_<Body>& cls)
             },
             "The joints attached to the body, newest first.")
         .def_property_readonly(
-            "world", [](const Body& b) { return WorldHandle{b.state}; }, "The world the body belongs to.")
+            "world", [](const Body& b) { return WorldHandle{b.state, b.keeper}; }, "The world the body belongs to.")
         .def(
             "apply_force",
             [](const Body& b, const qxVec2& force, const py::object& point)

@@ -159,7 +159,8 @@ const char* kMaterialDoc = " Keywords: density (kg/m^2, default 1), friction (0.
 
 void BindFixtures(py::module_& m, py::class_<Body>& body)
 {
-    py::class_<qxFilter>(m, "Filter", "Collision filtering: category and mask bits and a group index.")
+    py::class_<qxFilter>(m, "Filter", "Collision filtering: category and mask bits and a group index.",
+                         Made<qxFilter>(Making::byCall), py::is_final())
         .def(py::init(
                  [](int category_bits, int mask_bits, int group_index)
                  {
@@ -189,7 +190,8 @@ void BindFixtures(py::module_& m, py::class_<Body>& body)
                         ")";
              });
 
-    py::class_<Fixture> fixture(m, "Fixture", "A shape attached to a body, with its material and filter.");
+    py::class_<Fixture> fixture(m, "Fixture", "A shape attached to a body, with its material and filter.",
+                                MadeAndCollected<Fixture>(Making::byFactoryOnly), py::is_final());
     BindHandleBasics(fixture, "fixture");
     fixture
         .def_property_readonly(
