@@ -126,6 +126,16 @@ template <typename Def> py::class_<JointDef<Def>> DefClass(py::module_& m, const
     return cls;
 }
 
+// Asked before creating: the engine refuses by returning null (or, with assertions, by stopping).
+qxJoint* CreateChecked(const WorldHandle& world, const qxJointDef& def)
+{
+    if (!qxIsValid(&def))
+    {
+        throw py::value_error("the engine refuses this joint definition: a number is out of its working range");
+    }
+    return world.Get()->CreateJoint(&def);
+}
+
 template <typename Def> qxJoint* CreateFrom(const WorldHandle& world, JointDef<Def>& d)
 {
     world.state->RequireUnlocked("create a joint");
@@ -136,7 +146,7 @@ template <typename Def> qxJoint* CreateFrom(const WorldHandle& world, JointDef<D
     {
         throw py::value_error("a joint needs two different bodies");
     }
-    return world.Get()->CreateJoint(&def);
+    return CreateChecked(world, def);
 }
 
 qxJoint* CreateGear(const WorldHandle& world, JointDef<qxGearJointDef>& d)
@@ -163,7 +173,7 @@ qxJoint* CreateGear(const WorldHandle& world, JointDef<qxGearJointDef>& d)
     // The gear acts on the moving bodies of its two joints.
     def.bodyA = def.joint1->GetBodyB();
     def.bodyB = def.joint2->GetBodyB();
-    return world.Get()->CreateJoint(&def);
+    return CreateChecked(world, def);
 }
 
 Joint Created(const WorldHandle& world, qxJoint* joint)

@@ -105,7 +105,17 @@ Body CreateBody(const WorldHandle& w, qxBodyType type, const qxVec2& position, f
     def.bullet = bullet;
     def.active = active;
     def.gravityScale = RequireFinite(gravityScale, "gravity_scale");
-    Body body = HandleOf(w.state, w.Get()->CreateBody(&def));
+    // Asked first: the engine refuses by returning null (or, with assertions, by stopping).
+    if (!qxIsValid(def))
+    {
+        throw py::value_error("the engine refuses this body: a number is out of its working range");
+    }
+    qxBody* created = w.Get()->CreateBody(&def);
+    if (created == nullptr)
+    {
+        throw py::value_error("the engine refused this body");
+    }
+    Body body = HandleOf(w.state, created);
     body.record->userData = userData;
     return body;
 }
