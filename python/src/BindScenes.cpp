@@ -43,7 +43,8 @@ WorldHandle CreateScene(int index)
         throw py::index_error("no scene at index " + std::to_string(index));
     }
     std::shared_ptr<Test> scene(g_testEntries[index].factory());
-    return WorldHandle{std::make_shared<WorldState>(scene->m_world, scene, &scene->m_jointWatcher, scene.get())};
+    auto state = std::make_shared<WorldState>(scene->m_world, scene, &scene->m_jointWatcher, scene.get());
+    return WorldHandle{state, Keep(state)};
 }
 
 // The index of the scene with this stable name or, failing that, this exact title; -1 for neither. Compared as
