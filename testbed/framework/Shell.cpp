@@ -114,6 +114,8 @@ void DrawFrame()
     qxVec2 oldCenter = s.settings.cameraCenter;
     s.settings.stepHz = s.settingsHz;
     s.test->Step(&s.settings);
+    // What the step drew goes out under the projection it was drawn for.
+    FlushDrawing();
     // Scenes that follow a body move the camera inside their step.
     if (oldCenter.x != s.settings.cameraCenter.x || oldCenter.y != s.settings.cameraCenter.y)
     {
