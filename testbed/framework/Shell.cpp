@@ -177,6 +177,11 @@ void Keyboard(unsigned char key, int x, int y)
         s.settings.paused = !s.settings.paused;
         break;
 
+    case 'n':
+        // The panel's Single Step from the keyboard: no scene uses the key.
+        SingleStep(0);
+        break;
+
     case 'r':
         // Same scene anew; the camera stays where it is.
         DeleteCurrentTest();
