@@ -196,6 +196,9 @@ std::string SceneName(const ::testing::TestParamInfo<int>& info)
 TEST_P(SceneDrawing, BatchedDrawingGivesTheSamePixelsAsOnePrimitiveAtATime)
 {
     const std::string name = SceneName(::testing::TestParamInfo<int>(GetParam(), 0));
+    // A first run in a fresh context can come out apart from every later one (llvmpipe settles its state on first
+    // use), whichever way it draws: it is run once and thrown away.
+    RunScene(GetParam(), false);
     const Pictures single = RunScene(GetParam(), false);
     const Pictures batched = RunScene(GetParam(), true);
     WriteShot(name + "_first", batched.first);
