@@ -1,6 +1,6 @@
 #include "testbed/framework/Shell.h"
 
-#include "testbed/framework/Camera.h"
+#include "scenes/framework/Camera.h"
 #include "testbed/framework/Panel.h"
 
 #include <GL/freeglut.h>
