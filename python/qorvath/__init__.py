@@ -17,6 +17,7 @@ Handles (Body, Fixture, Joint) keep their world alive. Using a handle whose obje
 DestroyedError; changing the world while it steps (from a callback) raises LockedError.
 """
 
+from ._qorvath import __version__  # noqa: F401
 from ._qorvath import (  # noqa: F401
     DYNAMIC,
     KINEMATIC,
@@ -45,7 +46,7 @@ from ._qorvath import (  # noqa: F401
 from . import scenes  # noqa: F401
 
 __all__ = [
-    "World", "Body", "BodyType", "STATIC", "KINEMATIC", "DYNAMIC", "Fixture", "Filter", "Joint", "Contact",
+    "__version__", "World", "Body", "BodyType", "STATIC", "KINEMATIC", "DYNAMIC", "Fixture", "Filter", "Joint", "Contact",
     "ContactImpulse", "DestroyedError", "LockedError", "RevoluteJointDef", "PrismaticJointDef",
     "DistanceJointDef", "PulleyJointDef", "MouseJointDef", "GearJointDef", "WheelJointDef", "WeldJointDef",
     "FrictionJointDef", "RopeJointDef", "scenes",

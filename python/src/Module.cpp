@@ -9,6 +9,7 @@ namespace py = pybind11;
 PYBIND11_MODULE(_qorvath, m)
 {
     m.doc() = "Python binding of the Qorvath 2-D rigid-body physics engine.";
+    m.attr("__version__") = QX_VERSION;
     qxpy::BindErrors(m);
     // Both classes exist before any method that names them in its signature.
     py::class_<qxpy::WorldHandle> world(m, "World", "A physics world: bodies, fixtures, joints and their contacts.");
