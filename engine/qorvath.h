@@ -57,6 +57,8 @@
 #include "engine/joints/qxFrictionJoint.h"
 #include "engine/joints/qxGearJoint.h"
 #include "engine/joints/qxJoint.h"
+#include "engine/joints/qxJointFields.h"
+#include "engine/joints/qxJointKinds.h"
 #include "engine/joints/qxJointSolverBodies.h"
 #include "engine/joints/qxMouseJoint.h"
 #include "engine/joints/qxPrismaticJoint.h"
