@@ -1,13 +1,7 @@
 #pragma once
 
+#include "engine/foundation/qxFieldUnit.h"
 #include "engine/joints/qxJoint.h"
-
-/// What a float field measures, which bounds the numbers a JSON document may hold for it.
-enum class qxFieldUnit
-{
-    other,
-    metres
-};
 
 /// One field of a joint kind, declared once in the kind's `Describe`: the definition member a user sets, the joint
 /// member it becomes, its default, and its names in the dump (the member's own), the JSON document and Python.
