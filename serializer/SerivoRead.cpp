@@ -476,28 +476,28 @@ qxJoint* Serivo::j2qxJoint(qxWorld* world, const Json::Value& value)
     auto gearTarget = [&](const char* key) { return readGearTarget(value, key); };
 
     qxJoint* created = nullptr;
-    qxWithJointKindNamed(type.c_str(),
-                         [&](auto* kind)
-                         {
-                             using Joint = std::remove_pointer_t<decltype(kind)>;
-                             typename Joint::Def def;
-                             std::vector<std::function<void(Joint&)>> restores;
-                             JointFieldReader<Joint, decltype(gearTarget)> fields{joint, def, gearTarget, restores};
-                             Joint::Describe(fields);
-                             def.bodyA = bodyA;
-                             def.bodyB = bodyB;
-                             def.collideConnected = joint.Boolean("collideConnected", false);
-                             // What the engine would refuse is a document error here.
-                             if (!joint.Ok() || !qxIsValid(static_cast<const qxJointDef*>(&def)))
-                             {
-                                 return;
-                             }
-                             created = world->CreateJoint(&def);
-                             for (size_t i = 0; created != nullptr && i < restores.size(); ++i)
-                             {
-                                 restores[i](*static_cast<Joint*>(created));
-                             }
-                         });
+    qxJointKinds::WithName(type.c_str(),
+                           [&](auto* kind)
+                           {
+                               using Joint = std::remove_pointer_t<decltype(kind)>;
+                               typename Joint::Def def;
+                               std::vector<std::function<void(Joint&)>> restores;
+                               JointFieldReader<Joint, decltype(gearTarget)> fields{joint, def, gearTarget, restores};
+                               Joint::Describe(fields);
+                               def.bodyA = bodyA;
+                               def.bodyB = bodyB;
+                               def.collideConnected = joint.Boolean("collideConnected", false);
+                               // What the engine would refuse is a document error here.
+                               if (!joint.Ok() || !qxIsValid(static_cast<const qxJointDef*>(&def)))
+                               {
+                                   return;
+                               }
+                               created = world->CreateJoint(&def);
+                               for (size_t i = 0; created != nullptr && i < restores.size(); ++i)
+                               {
+                                   restores[i](*static_cast<Joint*>(created));
+                               }
+                           });
     if (created == nullptr)
     {
         return nullptr;

@@ -294,16 +294,16 @@ Json::Value Serivo::qxj(qxFixture* fixture)
     }
 
     const qxShape* shape = fixture->GetShape();
-    const bool known = qxWithShapeKind(shape->GetType(),
-                                       [&](auto* kind)
-                                       {
-                                           using Shape = std::remove_pointer_t<decltype(kind)>;
-                                           Json::Value shapeValue(Json::objectValue);
-                                           ShapeFieldWriter<Shape> writer{*this, *static_cast<const Shape*>(shape),
-                                                                          shapeValue};
-                                           Shape::Describe(writer);
-                                           value[Shape::s_kind.name] = shapeValue;
-                                       });
+    const bool known =
+        qxShapeKinds::WithType(shape->GetType(),
+                               [&](auto* kind)
+                               {
+                                   using Shape = std::remove_pointer_t<decltype(kind)>;
+                                   Json::Value shapeValue(Json::objectValue);
+                                   ShapeFieldWriter<Shape> writer{*this, *static_cast<const Shape*>(shape), shapeValue};
+                                   Shape::Describe(writer);
+                                   value[Shape::s_kind.name] = shapeValue;
+                               });
     if (!known)
     {
         std::printf("Unknown shape type : %d\n", int(shape->GetType()));
@@ -326,14 +326,15 @@ Json::Value Serivo::qxj(qxJoint* joint)
         value["name"] = name;
     }
 
-    const bool known = qxWithJointKind(joint->GetType(),
-                                       [&](auto* kind)
-                                       {
-                                           using Joint = std::remove_pointer_t<decltype(kind)>;
-                                           value["type"] = Joint::s_kind.name;
-                                           JointFieldWriter<Joint> writer{*this, *static_cast<Joint*>(joint), value};
-                                           Joint::Describe(writer);
-                                       });
+    const bool known =
+        qxJointKinds::WithType(joint->GetType(),
+                               [&](auto* kind)
+                               {
+                                   using Joint = std::remove_pointer_t<decltype(kind)>;
+                                   value["type"] = Joint::s_kind.name;
+                                   JointFieldWriter<Joint> writer{*this, *static_cast<Joint*>(joint), value};
+                                   Joint::Describe(writer);
+                               });
     if (!known)
     {
         std::printf("Unknown joint type not stored in snapshot : %d\n", int(joint->GetType()));

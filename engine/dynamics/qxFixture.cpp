@@ -82,14 +82,14 @@ void qxFixture::Destroy(qxBlockAllocator* allocator)
     allocator->Free(m_proxies, childCount * (int32)sizeof(qxFixtureProxy));
     m_proxies = nullptr;
 
-    const bool known = qxWithShapeKind(m_shape->m_type,
-                                       [&](auto* kind)
-                                       {
-                                           using Shape = std::remove_pointer_t<decltype(kind)>;
-                                           Shape* shape = static_cast<Shape*>(m_shape);
-                                           shape->~Shape();
-                                           allocator->Free(shape, sizeof(Shape));
-                                       });
+    const bool known = qxShapeKinds::WithType(m_shape->m_type,
+                                              [&](auto* kind)
+                                              {
+                                                  using Shape = std::remove_pointer_t<decltype(kind)>;
+                                                  Shape* shape = static_cast<Shape*>(m_shape);
+                                                  shape->~Shape();
+                                                  allocator->Free(shape, sizeof(Shape));
+                                              });
     assert(known);
     static_cast<void>(known);
 
@@ -238,12 +238,12 @@ void qxFixture::Dump(int32 bodyIndex)
     qxLog("    fd.filter.maskBits = uint16(%d);\n", m_filter.maskBits);
     qxLog("    fd.filter.groupIndex = int16(%d);\n", m_filter.groupIndex);
 
-    const bool known = qxWithShapeKind(m_shape->m_type,
-                                       [this](auto* kind)
-                                       {
-                                           using Shape = std::remove_pointer_t<decltype(kind)>;
-                                           qxDumpShape(*static_cast<const Shape*>(m_shape));
-                                       });
+    const bool known = qxShapeKinds::WithType(m_shape->m_type,
+                                              [this](auto* kind)
+                                              {
+                                                  using Shape = std::remove_pointer_t<decltype(kind)>;
+                                                  qxDumpShape(*static_cast<const Shape*>(m_shape));
+                                              });
     if (!known)
     {
         return;

@@ -139,7 +139,7 @@ void RequireSpacedChain(const std::vector<qxVec2>& points, bool loop)
 const char* ShapeName(qxShape::Type type)
 {
     const char* name = "unknown";
-    qxWithShapeKind(type, [&name](auto* kind) { name = std::remove_pointer_t<decltype(kind)>::s_kind.name; });
+    qxShapeKinds::WithType(type, [&name](auto* kind) { name = std::remove_pointer_t<decltype(kind)>::s_kind.name; });
     return name;
 }
 

@@ -16,9 +16,18 @@ namespace
 // default. The README lists the same loss.
 const std::set<std::string> kNotCarried = {"edge.m_radius"};
 
-bool SameBits(float a, float b) { return std::memcmp(&a, &b, sizeof(a)) == 0; }
-bool SameBits(bool a, bool b) { return a == b; }
-bool SameBits(const qxVec2& a, const qxVec2& b) { return SameBits(a.x, b.x) && SameBits(a.y, b.y); }
+bool SameBits(float a, float b)
+{
+    return std::memcmp(&a, &b, sizeof(a)) == 0;
+}
+bool SameBits(bool a, bool b)
+{
+    return a == b;
+}
+bool SameBits(const qxVec2& a, const qxVec2& b)
+{
+    return SameBits(a.x, b.x) && SameBits(a.y, b.y);
+}
 
 template <typename Shape> struct CompareFields
 {
@@ -72,7 +81,8 @@ TEST(SerivoShapeFields, EveryFieldOfEveryShapeComesBackExceptWhatTheFormatDoesNo
                 ASSERT_EQ(Shape::s_kind.type, back->GetType());
 
                 CompareFields<Shape> compare{*static_cast<const Shape*>(every.fixture->GetShape()),
-                                             *static_cast<const Shape*>(back->GetShape()), {}};
+                                             *static_cast<const Shape*>(back->GetShape()),
+                                             {}};
                 Shape::Describe(compare);
                 lost.insert(compare.lost.begin(), compare.lost.end());
                 delete read;

@@ -82,8 +82,8 @@ template <typename Visitor> void qxChainShape::Describe(Visitor& visitor)
         "vertices", "vertices", "Polygons and chains: the vertices in body coordinates.",
         [](const qxChainShape& shape) -> const qxVec2* { return shape.m_vertices; },
         [](const qxChainShape& shape) { return shape.m_count; },
-        [](qxChainShape& shape, const qxVec2* points, int32 count) { shape.CreateChain(points, count); }, 2,
-        2147483647, "CreateChain", 0, true, "loop",
+        [](qxChainShape& shape, const qxVec2* points, int32 count) { shape.CreateChain(points, count); }, 2, 2147483647,
+        "CreateChain", 0, true, "loop",
         [](qxChainShape& shape, const qxVec2* points, int32 count) { shape.CreateLoop(points, count); }});
     visitor.Field(F{"m_prevVertex", &qxChainShape::m_prevVertex, "prevVertex", "prev_vertex",
                     "Chains: the ghost vertex before the first, used when has_prev_vertex."}

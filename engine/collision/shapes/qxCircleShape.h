@@ -40,9 +40,10 @@ inline qxCircleShape::qxCircleShape()
 
 template <typename Visitor> void qxCircleShape::Describe(Visitor& visitor)
 {
-    visitor.Field(qxShapeField<qxCircleShape, float>{"m_radius", &qxCircleShape::m_radius, "radius", "radius",
-                                                     "The radius (circles) or the skin around the outline (edges), in m."}
-                      .Metres());
+    visitor.Field(
+        qxShapeField<qxCircleShape, float>{"m_radius", &qxCircleShape::m_radius, "radius", "radius",
+                                           "The radius (circles) or the skin around the outline (edges), in m."}
+            .Metres());
     visitor.Field(qxShapeField<qxCircleShape, qxVec2>{"m_p", &qxCircleShape::m_p, "center", "center",
                                                       "Circles: the centre in body coordinates."});
 }

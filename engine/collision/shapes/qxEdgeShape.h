@@ -54,8 +54,9 @@ template <typename Visitor> void qxEdgeShape::Describe(Visitor& visitor)
 {
     using F = qxShapeField<qxEdgeShape, qxVec2>;
     // The skin is the same for every edge, so the document leaves it out.
-    visitor.Field(qxShapeField<qxEdgeShape, float>{"m_radius", &qxEdgeShape::m_radius, nullptr, "radius",
-                                                   "The radius (circles) or the skin around the outline (edges), in m."});
+    visitor.Field(
+        qxShapeField<qxEdgeShape, float>{"m_radius", &qxEdgeShape::m_radius, nullptr, "radius",
+                                         "The radius (circles) or the skin around the outline (edges), in m."});
     visitor.Field(F{"m_vertex0", &qxEdgeShape::m_vertex0, "vertex0", "vertex0",
                     "Edges: the ghost vertex before vertex1, used when has_vertex0."}
                       .OnlyWith(&qxEdgeShape::m_hasVertex0));

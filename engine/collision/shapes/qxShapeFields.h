@@ -20,8 +20,18 @@ template <typename Shape, typename T> struct qxShapeField
     qxFieldUnit unit = qxFieldUnit::other;
     bool Shape::*onlyWith = nullptr;
 
-    qxShapeField Metres() const { qxShapeField f = *this; f.unit = qxFieldUnit::metres; return f; }
-    qxShapeField OnlyWith(bool Shape::*flag) const { qxShapeField f = *this; f.onlyWith = flag; return f; }
+    qxShapeField Metres() const
+    {
+        qxShapeField f = *this;
+        f.unit = qxFieldUnit::metres;
+        return f;
+    }
+    qxShapeField OnlyWith(bool Shape::*flag) const
+    {
+        qxShapeField f = *this;
+        f.onlyWith = flag;
+        return f;
+    }
 };
 
 /// The vertex list of a polygon or a chain: how to read it from the shape and build the shape from it, how the dump
