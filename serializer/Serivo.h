@@ -91,9 +91,6 @@ private:
     // Prints a message, or hands it to the message handler.
     void say(const char* format, ...) __attribute__((format(printf, 2, 3)));
 
-    Json::Value writeShape(const qxShape* shape);
-    void writeJointMembers(qxJoint* joint, Json::Value& value);
-    void writeVertices(const char* name, const qxVec2* vertices, int32 count, Json::Value& object);
     // The JSON value of one vertex coordinate.
     Json::Value vertexValue(float value) const;
     // Builds the world from a value already known to be an object.
