@@ -1,10 +1,11 @@
-#include <fstream>
+#include <cerrno>
 #include <string>
 #include <vector>
 
 #include "engine/dynamics/qxWorld.h"
 #include "python/src/Bindings.h"
 #include "python/src/Errors.h"
+#include "serializer/ReadFile.h"
 #include "serializer/Serivo.h"
 
 namespace py = pybind11;
@@ -46,6 +47,30 @@ WorldHandle Built(qxWorld* world, const QuietSerivo& reader, const std::string& 
     WarnSerializerMessages(reader.messages);
     return handle;
 }
+
+// The text of a world document file; OSError (FileNotFoundError, IsADirectoryError ...) when it cannot be read.
+std::string DocumentText(const std::string& path)
+{
+    std::string text;
+    int error = 0;
+    switch (serivo::ReadRegularFile(path, &text, &error))
+    {
+    case serivo::FileRead::read:
+        return text;
+    case serivo::FileRead::folder:
+        error = EISDIR;
+        break;
+    case serivo::FileRead::notRegular:
+        PyErr_Format(PyExc_OSError, "%s is not a regular file (a device or a pipe), not a world document",
+                     path.c_str());
+        throw py::error_already_set();
+    default:
+        break;
+    }
+    errno = error;
+    PyErr_SetFromErrnoWithFilename(PyExc_OSError, path.c_str());
+    throw py::error_already_set();
+}
 } // namespace
 
 void BindWorldFiles(py::class_<WorldHandle>& world)
@@ -78,16 +103,14 @@ void BindWorldFiles(py::class_<WorldHandle>& world)
             "load_json",
             [](const std::string& path)
             {
-                if (!std::ifstream(path).is_open())
-                {
-                    PyErr_SetFromErrnoWithFilename(PyExc_OSError, path.c_str());
-                    throw py::error_already_set();
-                }
+                const std::string text = DocumentText(path);
                 QuietSerivo reader(false);
-                qxWorld* world = reader.serializer.readFromFile(path.c_str());
+                qxWorld* world = reader.serializer.readFromString(text);
                 return Built(world, reader, path);
             },
-            py::arg("path"), "A new world built from a JSON document file.")
+            py::arg("path"),
+            "A new world built from a JSON document file. Only a regular file is read: a device or a pipe raises "
+            "OSError.")
         .def_static(
             "from_json",
             [](const std::string& text)
