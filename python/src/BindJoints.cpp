@@ -37,13 +37,18 @@ template <typename Def> struct PythonReferences<JointDef<Def>>
     {
         Py_VISIT(d.bodyA.ptr());
         Py_VISIT(d.bodyB.ptr());
-        Py_VISIT(d.joint1.ptr());
-        Py_VISIT(d.joint2.ptr());
+        for (const auto& joint : d.joints)
+        {
+            Py_VISIT(joint.second.ptr());
+        }
         return 0;
     }
     static void Clear(JointDef<Def>& d)
     {
-        d.bodyA = d.bodyB = d.joint1 = d.joint2 = py::none();
+        d.bodyA = d.bodyB = py::none();
+        // Moved out first: dropping a joint may run Python code that looks at the definition.
+        std::map<std::string, py::object> joints;
+        joints.swap(d.joints);
     }
 };
 
