@@ -33,8 +33,8 @@ WorldHandle CreateScene(const std::string& title)
         if (title == g_testEntries[i].title)
         {
             std::shared_ptr<Test> scene(g_testEntries[i].factory());
-            return WorldHandle{
-                std::make_shared<WorldState>(scene->m_world, scene, &scene->m_jointWatcher, scene.get())};
+            auto state = std::make_shared<WorldState>(scene->m_world, scene, &scene->m_jointWatcher, scene.get());
+            return WorldHandle{state, Keep(state)};
         }
     }
     throw py::key_error("no scene titled '" + title + "'");

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 
 namespace
@@ -142,6 +144,8 @@ TEST(RunCommand, TheCsvHasAHeaderAndOneRowPerStepWithEightTimings)
 TEST(RunCommand, RefusesBadArgumentsUnknownScenesAndUnwritableCsvFiles)
 {
     ScratchFolder folder;
+    // Nobody reads this pipe: opening it for writing would wait forever.
+    ASSERT_EQ(0, mkfifo(folder.File("pipe.csv").c_str(), 0600));
     const ErrorCase cases[] = {
         {{"run"}, 2, "run: missing argument"},
         {{"run", "33", "34"}, 2, "run: unexpected argument '34'"},
@@ -181,6 +185,7 @@ TEST(RunCommand, RefusesBadArgumentsUnknownScenesAndUnwritableCsvFiles)
         {{"run", ""}, 1, "no scene ''"},
         {{"run", "33", "--csv", folder.File("missing/profile.csv")}, 1, "cannot write the CSV file"},
         {{"run", "33", "--csv", folder.Path()}, 1, "cannot write the CSV file"},
+        {{"run", "33", "--csv", folder.File("pipe.csv")}, 1, "pipe.csv: it is a pipe that no program reads from"},
     };
     for (const ErrorCase& c : cases)
     {
