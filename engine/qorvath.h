@@ -1,11 +1,12 @@
-// The whole public engine: a program needs only this header and the qorvath library.
+// The whole public engine: a program needs only this header and the qorvath library. The units under the
+// layers' internal/ folders are the engine's own and are not installed.
 #pragma once
 
 #include "engine/foundation/qxBlockAllocator.h"
 #include "engine/foundation/qxFieldUnit.h"
-#include "engine/foundation/qxKindList.h"
 #include "engine/foundation/qxGrowableStack.h"
 #include "engine/foundation/qxInputCheck.h"
+#include "engine/foundation/qxKindList.h"
 #include "engine/foundation/qxMath.h"
 #include "engine/foundation/qxParallelThresholds.h"
 #include "engine/foundation/qxSettings.h"
@@ -19,8 +20,6 @@
 #include "engine/collision/qxCollision.h"
 #include "engine/collision/qxDistance.h"
 #include "engine/collision/qxDynamicTree.h"
-#include "engine/collision/internal/qxEPCollider.h"
-#include "engine/collision/internal/qxPairSet.h"
 #include "engine/collision/qxTimeOfImpact.h"
 
 #include "engine/collision/shapes/qxChainShape.h"
@@ -35,27 +34,12 @@
 #include "engine/dynamics/qxContactManager.h"
 #include "engine/dynamics/qxDraw.h"
 #include "engine/dynamics/qxFixture.h"
-#include "engine/dynamics/internal/qxIsland.h"
-#include "engine/dynamics/internal/qxConstraintColoring.h"
-#include "engine/dynamics/internal/qxNarrowPhase.h"
-#include "engine/dynamics/internal/qxSolverImpulse.h"
 #include "engine/dynamics/qxSolverMode.h"
 #include "engine/dynamics/qxTimeStep.h"
 #include "engine/dynamics/qxWorld.h"
 #include "engine/dynamics/qxWorldCallbacks.h"
 
-#include "engine/dynamics/contacts/internal/qxChainAndCircleContact.h"
-#include "engine/dynamics/contacts/internal/qxChainAndPolygonContact.h"
-#include "engine/dynamics/contacts/internal/qxCircleContact.h"
 #include "engine/dynamics/contacts/qxContact.h"
-#include "engine/dynamics/contacts/internal/qxContactSolver.h"
-#include "engine/dynamics/contacts/internal/qxEdgeAndCircleContact.h"
-#include "engine/dynamics/contacts/internal/qxEdgeAndPolygonContact.h"
-#include "engine/dynamics/contacts/internal/qxPolygonAndCircleContact.h"
-#include "engine/dynamics/contacts/internal/qxPolygonContact.h"
-#include "engine/dynamics/contacts/internal/qxSolverLanes.h"
-#include "engine/dynamics/contacts/internal/qxWideContactBatch.h"
-#include "engine/dynamics/contacts/internal/qxWideContactSolver.h"
 
 #include "engine/joints/qxDistanceJoint.h"
 #include "engine/joints/qxFrictionJoint.h"
@@ -63,7 +47,6 @@
 #include "engine/joints/qxJoint.h"
 #include "engine/joints/qxJointFields.h"
 #include "engine/joints/qxJointKinds.h"
-#include "engine/joints/internal/qxJointSolverBodies.h"
 #include "engine/joints/qxMouseJoint.h"
 #include "engine/joints/qxPrismaticJoint.h"
 #include "engine/joints/qxPulleyJoint.h"

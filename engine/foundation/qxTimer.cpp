@@ -10,22 +10,27 @@ double qxReadCounter()
 {
     return static_cast<double>(std::chrono::steady_clock::now().time_since_epoch().count());
 }
+
+// Milliseconds per tick of the clock's period.
+double qxInverseFrequency()
+{
+    double frequency = static_cast<double>(std::chrono::steady_clock::period::den) /
+                       static_cast<double>(std::chrono::steady_clock::period::num);
+    return frequency > 0.0 ? 1000.0 / frequency : 0.0;
+}
 } // namespace
 
-qxTimer::qxTimer()
+qxTimer::qxTimer() : qxTimer(unstarted)
+{
+    Reset();
+}
+
+qxTimer::qxTimer(Unstarted) : m_start(0.0)
 {
     if (s_invFrequency == 0.0)
     {
-        // Ticks per second of the clock's period.
-        double frequency = static_cast<double>(std::chrono::steady_clock::period::den) /
-                           static_cast<double>(std::chrono::steady_clock::period::num);
-        if (frequency > 0.0)
-        {
-            s_invFrequency = 1000.0 / frequency;
-        }
+        s_invFrequency = qxInverseFrequency();
     }
-
-    Reset();
 }
 
 void qxTimer::Reset()
