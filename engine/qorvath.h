@@ -4,9 +4,9 @@
 
 #include "engine/foundation/qxBlockAllocator.h"
 #include "engine/foundation/qxFieldUnit.h"
-#include "engine/foundation/qxKindList.h"
 #include "engine/foundation/qxGrowableStack.h"
 #include "engine/foundation/qxInputCheck.h"
+#include "engine/foundation/qxKindList.h"
 #include "engine/foundation/qxMath.h"
 #include "engine/foundation/qxParallelThresholds.h"
 #include "engine/foundation/qxSettings.h"
