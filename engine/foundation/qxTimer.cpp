@@ -14,7 +14,8 @@ double qxReadCounter()
 
 qxTimer::qxTimer()
 {
-    if (s_invFrequency == 0.0)
+    // Read once, and safely when the first timers are made on several threads at the same time.
+    static const bool read = []
     {
         // Ticks per second of the clock's period.
         double frequency = static_cast<double>(std::chrono::steady_clock::period::den) /
@@ -23,7 +24,9 @@ qxTimer::qxTimer()
         {
             s_invFrequency = 1000.0 / frequency;
         }
-    }
+        return true;
+    }();
+    (void)read;
 
     Reset();
 }

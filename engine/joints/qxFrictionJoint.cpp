@@ -21,8 +21,8 @@ void qxFrictionJointDef::Initialize(qxBody* bA, qxBody* bB, const qxVec2& anchor
 
 bool qxIsValid(const qxFrictionJointDef& def)
 {
-    return qxIsValid(def.localAnchorA) && qxIsValid(def.localAnchorB) && qxIsValid(def.maxForce) &&
-           qxIsValid(def.maxTorque);
+    return qxIsValid(def.localAnchorA) && qxIsValid(def.localAnchorB) && qxIsInRange(def.maxForce) &&
+           qxIsInRange(def.maxTorque);
 }
 
 qxFrictionJoint::qxFrictionJoint(const qxFrictionJointDef* def) : qxJoint(def)
@@ -173,7 +173,7 @@ float qxFrictionJoint::GetReactionTorque(float invDt) const
 
 void qxFrictionJoint::SetMaxForce(float force)
 {
-    if (!qxAcceptInput(qxIsValid(force)))
+    if (!qxAcceptInput(qxIsInRange(force)))
     {
         return;
     }
@@ -183,7 +183,7 @@ void qxFrictionJoint::SetMaxForce(float force)
 
 void qxFrictionJoint::SetMaxTorque(float torque)
 {
-    if (!qxAcceptInput(qxIsValid(torque)))
+    if (!qxAcceptInput(qxIsInRange(torque)))
     {
         return;
     }

@@ -29,7 +29,7 @@ void qxPulleyJointDef::Initialize(qxBody* bA, qxBody* bB, const qxVec2& groundA,
 bool qxIsValid(const qxPulleyJointDef& def)
 {
     return qxIsValid(def.groundAnchorA) && qxIsValid(def.groundAnchorB) && qxIsValid(def.localAnchorA) &&
-           qxIsValid(def.localAnchorB) && qxIsValid(def.lengthA) && qxIsValid(def.lengthB) && qxIsValid(def.ratio);
+           qxIsValid(def.localAnchorB) && qxIsValid(def.lengthA) && qxIsValid(def.lengthB) && qxIsInRange(def.ratio);
 }
 
 qxPulleyJoint::qxPulleyJoint(const qxPulleyJointDef* def) : qxJoint(def)
