@@ -1,5 +1,5 @@
 #include "engine/collision/qxCollision.h"
-#include "engine/collision/qxEPCollider.h"
+#include "engine/collision/internal/qxEPCollider.h"
 #include "engine/collision/shapes/qxCircleShape.h"
 #include "engine/collision/shapes/qxEdgeShape.h"
 #include "engine/collision/shapes/qxPolygonShape.h"

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "engine/collision/qxBroadPhase.h"
-#include "engine/dynamics/qxNarrowPhase.h"
-#include "engine/collision/qxPairSet.h"
+#include "engine/dynamics/internal/qxNarrowPhase.h"
+#include "engine/collision/internal/qxPairSet.h"
 #include "engine/dynamics/qxWorldCallbacks.h"
 
 class qxContact;

@@ -2,7 +2,7 @@
 
 #include "engine/foundation/qxInputCheck.h"
 
-#include "engine/joints/qxJointSolverBodies.h"
+#include "engine/joints/internal/qxJointSolverBodies.h"
 
 // Distance joint.
 // Constraint: C = |pB - pA| - length, with pA = cA + rA and pB = cB + rB the world anchors.

@@ -2,7 +2,7 @@
 
 #include "engine/foundation/qxInputCheck.h"
 
-#include "engine/joints/qxJointSolverBodies.h"
+#include "engine/joints/internal/qxJointSolverBodies.h"
 
 // Friction joint: top-down friction between two bodies, driven toward zero relative motion.
 // Point row: Cdot = vB + cross(wB, rB) - vA - cross(wA, rA), J = [-I, -skew(rA), I, skew(rB)], and the 2 x 2

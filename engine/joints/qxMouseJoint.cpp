@@ -3,7 +3,7 @@
 #include "engine/foundation/qxInputCheck.h"
 
 #include "engine/dynamics/qxBody.h"
-#include "engine/dynamics/qxSolverImpulse.h"
+#include "engine/dynamics/internal/qxSolverImpulse.h"
 #include "engine/dynamics/qxTimeStep.h"
 
 // Mouse joint: a soft point constraint pulling body B's anchor toward a world target.

@@ -2,7 +2,7 @@
 
 #include "engine/foundation/qxInputCheck.h"
 
-#include "engine/joints/qxJointSolverBodies.h"
+#include "engine/joints/internal/qxJointSolverBodies.h"
 
 // Prismatic joint: body B slides along an axis fixed in body A, without relative rotation.
 // With d = cB + rB - cA - rA, the axis u (rotated with body A) and its perpendicular p:

@@ -2,7 +2,7 @@
 
 #include "engine/foundation/qxInputCheck.h"
 
-#include "engine/joints/qxJointSolverBodies.h"
+#include "engine/joints/internal/qxJointSolverBodies.h"
 
 // Pulley joint: an ideal rope over two fixed pulleys.
 // Constraint: C = lengthA + ratio * lengthB - (|pA - gA| + ratio * |pB - gB|) with gA, gB the ground anchors.

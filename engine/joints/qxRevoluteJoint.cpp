@@ -2,7 +2,7 @@
 
 #include "engine/foundation/qxInputCheck.h"
 
-#include "engine/joints/qxJointSolverBodies.h"
+#include "engine/joints/internal/qxJointSolverBodies.h"
 
 // Revolute joint: pins an anchor of body A to an anchor of body B.
 // Point rows: C = cB + rB - cA - rA, Cdot = vB + cross(wB, rB) - vA - cross(wA, rA), J = [-I, -skew(rA), I, skew(rB)]

@@ -2,7 +2,7 @@
 
 #include "engine/foundation/qxInputCheck.h"
 
-#include "engine/joints/qxJointSolverBodies.h"
+#include "engine/joints/internal/qxJointSolverBodies.h"
 
 // Rope joint: a one-sided distance limit.
 // Constraint: C = |pB - pA| - maxLength <= 0, with the unit vector u from pA to pB,

@@ -2,7 +2,7 @@
 
 #include "engine/foundation/qxInputCheck.h"
 
-#include "engine/joints/qxJointSolverBodies.h"
+#include "engine/joints/internal/qxJointSolverBodies.h"
 
 // Weld joint: holds two bodies at a fixed relative pose.
 // Point rows: C = cB + rB - cA - rA, J = [-I, -skew(rA), I, skew(rB)]; angular row: C = aB - aA - referenceAngle,

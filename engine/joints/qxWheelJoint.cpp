@@ -2,7 +2,7 @@
 
 #include "engine/foundation/qxInputCheck.h"
 
-#include "engine/joints/qxJointSolverBodies.h"
+#include "engine/joints/internal/qxJointSolverBodies.h"
 
 // Wheel joint: body B's anchor stays on a line through body A's anchor, along the axis u fixed in body A.
 // With d = cB + rB - cA - rA and p the axis's perpendicular:

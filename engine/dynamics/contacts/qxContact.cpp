@@ -7,13 +7,13 @@
 #include "engine/dynamics/qxBody.h"
 #include "engine/dynamics/qxFixture.h"
 #include "engine/dynamics/qxWorldCallbacks.h"
-#include "engine/dynamics/contacts/qxCircleContact.h"
-#include "engine/dynamics/contacts/qxPolygonAndCircleContact.h"
-#include "engine/dynamics/contacts/qxPolygonContact.h"
-#include "engine/dynamics/contacts/qxEdgeAndCircleContact.h"
-#include "engine/dynamics/contacts/qxEdgeAndPolygonContact.h"
-#include "engine/dynamics/contacts/qxChainAndCircleContact.h"
-#include "engine/dynamics/contacts/qxChainAndPolygonContact.h"
+#include "engine/dynamics/contacts/internal/qxCircleContact.h"
+#include "engine/dynamics/contacts/internal/qxPolygonAndCircleContact.h"
+#include "engine/dynamics/contacts/internal/qxPolygonContact.h"
+#include "engine/dynamics/contacts/internal/qxEdgeAndCircleContact.h"
+#include "engine/dynamics/contacts/internal/qxEdgeAndPolygonContact.h"
+#include "engine/dynamics/contacts/internal/qxChainAndCircleContact.h"
+#include "engine/dynamics/contacts/internal/qxChainAndPolygonContact.h"
 
 qxContactKindEntry qxContact::s_registers[qxShape::typeCount][qxShape::typeCount];
 bool qxContact::s_initialized = false;

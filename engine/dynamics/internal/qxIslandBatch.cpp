@@ -8,7 +8,7 @@
 // order too.
 #include "engine/dynamics/contacts/qxContact.h"
 #include "engine/dynamics/qxBody.h"
-#include "engine/dynamics/qxIsland.h"
+#include "engine/dynamics/internal/qxIsland.h"
 #include "engine/dynamics/qxWorld.h"
 #include "engine/foundation/qxTaskSystem.h"
 #include "engine/joints/qxJoint.h"

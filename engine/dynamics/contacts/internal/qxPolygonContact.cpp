@@ -1,4 +1,4 @@
-#include "engine/dynamics/contacts/qxPolygonContact.h"
+#include "engine/dynamics/contacts/internal/qxPolygonContact.h"
 
 #include <cassert>
 #include <new>

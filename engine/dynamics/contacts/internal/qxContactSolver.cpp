@@ -1,5 +1,5 @@
-#include "engine/dynamics/contacts/qxContactSolver.h"
-#include "engine/dynamics/qxSolverImpulse.h"
+#include "engine/dynamics/contacts/internal/qxContactSolver.h"
+#include "engine/dynamics/internal/qxSolverImpulse.h"
 
 #include "engine/collision/shapes/qxShape.h"
 #include "engine/dynamics/contacts/qxContact.h"

@@ -1,4 +1,4 @@
-#include "engine/dynamics/qxNarrowPhase.h"
+#include "engine/dynamics/internal/qxNarrowPhase.h"
 
 #include "engine/collision/qxBroadPhase.h"
 #include "engine/dynamics/contacts/qxContact.h"

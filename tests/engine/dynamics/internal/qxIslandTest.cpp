@@ -2,7 +2,7 @@
 
 #include "engine/dynamics/contacts/qxContact.h"
 #include "engine/dynamics/qxFixture.h"
-#include "engine/dynamics/qxIsland.h"
+#include "engine/dynamics/internal/qxIsland.h"
 #include "engine/foundation/qxStackAllocator.h"
 #include "tests/support/RecordingListener.h"
 #include "tests/support/WorldFixture.h"

@@ -2,7 +2,7 @@
 
 #include "engine/dynamics/qxBody.h"
 #include "engine/dynamics/qxTimeStep.h"
-#include "engine/dynamics/qxSolverImpulse.h"
+#include "engine/dynamics/internal/qxSolverImpulse.h"
 #include "engine/joints/qxJoint.h"
 
 // Every two-body kind keeps the same solver cache under the same names, each at its own place among its members:

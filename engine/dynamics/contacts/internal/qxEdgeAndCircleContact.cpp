@@ -1,4 +1,4 @@
-#include "engine/dynamics/contacts/qxEdgeAndCircleContact.h"
+#include "engine/dynamics/contacts/internal/qxEdgeAndCircleContact.h"
 
 #include <cassert>
 #include <new>

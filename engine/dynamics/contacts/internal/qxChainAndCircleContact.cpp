@@ -1,4 +1,4 @@
-#include "engine/dynamics/contacts/qxChainAndCircleContact.h"
+#include "engine/dynamics/contacts/internal/qxChainAndCircleContact.h"
 
 #include <cassert>
 #include <new>

@@ -1,8 +1,8 @@
-#include "engine/dynamics/contacts/qxWideContactSolver.h"
+#include "engine/dynamics/contacts/internal/qxWideContactSolver.h"
 
-#include "engine/dynamics/contacts/qxContactSolver.h"
-#include "engine/dynamics/contacts/qxSolverLanes.h"
-#include "engine/dynamics/qxConstraintColoring.h"
+#include "engine/dynamics/contacts/internal/qxContactSolver.h"
+#include "engine/dynamics/contacts/internal/qxSolverLanes.h"
+#include "engine/dynamics/internal/qxConstraintColoring.h"
 #include "engine/foundation/qxStackAllocator.h"
 
 #include <atomic>
@@ -13,7 +13,7 @@ namespace qxWideScalar
 using Lane = qxLane1;
 using Mask = qxMask1;
 #define QX_KERNEL
-#include "engine/dynamics/contacts/qxWideContactKernel.inl"
+#include "engine/dynamics/contacts/internal/qxWideContactKernel.inl"
 #undef QX_KERNEL
 } // namespace qxWideScalar
 
@@ -23,7 +23,7 @@ namespace qxWideSse2
 using Lane = qxLane4;
 using Mask = qxMask4;
 #define QX_KERNEL
-#include "engine/dynamics/contacts/qxWideContactKernel.inl"
+#include "engine/dynamics/contacts/internal/qxWideContactKernel.inl"
 #undef QX_KERNEL
 } // namespace qxWideSse2
 #endif
@@ -34,7 +34,7 @@ namespace qxWideAvx2
 using Lane = qxLane8;
 using Mask = qxMask8;
 #define QX_KERNEL QX_AVX2
-#include "engine/dynamics/contacts/qxWideContactKernel.inl"
+#include "engine/dynamics/contacts/internal/qxWideContactKernel.inl"
 #undef QX_KERNEL
 } // namespace qxWideAvx2
 #endif

@@ -1,8 +1,8 @@
-#include "engine/dynamics/qxIsland.h"
+#include "engine/dynamics/internal/qxIsland.h"
 
 #include "engine/dynamics/contacts/qxContact.h"
-#include "engine/dynamics/contacts/qxContactSolver.h"
-#include "engine/dynamics/contacts/qxWideContactSolver.h"
+#include "engine/dynamics/contacts/internal/qxContactSolver.h"
+#include "engine/dynamics/contacts/internal/qxWideContactSolver.h"
 #include "engine/dynamics/qxBody.h"
 #include "engine/dynamics/qxFixture.h"
 #include "engine/dynamics/qxWorldCallbacks.h"

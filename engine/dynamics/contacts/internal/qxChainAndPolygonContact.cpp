@@ -1,4 +1,4 @@
-#include "engine/dynamics/contacts/qxChainAndPolygonContact.h"
+#include "engine/dynamics/contacts/internal/qxChainAndPolygonContact.h"
 
 #include <cassert>
 #include <new>

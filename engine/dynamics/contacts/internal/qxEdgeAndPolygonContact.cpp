@@ -1,4 +1,4 @@
-#include "engine/dynamics/contacts/qxEdgeAndPolygonContact.h"
+#include "engine/dynamics/contacts/internal/qxEdgeAndPolygonContact.h"
 
 #include <cassert>
 #include <new>

@@ -1,4 +1,4 @@
-#include "engine/dynamics/contacts/qxPolygonAndCircleContact.h"
+#include "engine/dynamics/contacts/internal/qxPolygonAndCircleContact.h"
 
 #include <cassert>
 #include <new>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/dynamics/contacts/qxWideContactBatch.h"
+#include "engine/dynamics/contacts/internal/qxWideContactBatch.h"
 #include "engine/dynamics/qxTimeStep.h"
 
 class qxContactSolver;

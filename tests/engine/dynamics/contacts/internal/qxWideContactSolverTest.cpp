@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "engine/dynamics/contacts/qxWideContactSolver.h"
+#include "engine/dynamics/contacts/internal/qxWideContactSolver.h"
 #include "engine/dynamics/contacts/qxContact.h"
 #include "engine/dynamics/qxFixture.h"
 #include "engine/dynamics/qxWorldCallbacks.h"

@@ -1,4 +1,4 @@
-#include "engine/dynamics/contacts/qxCircleContact.h"
+#include "engine/dynamics/contacts/internal/qxCircleContact.h"
 
 #include <cassert>
 #include <new>

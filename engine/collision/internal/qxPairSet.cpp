@@ -1,4 +1,4 @@
-#include "engine/collision/qxPairSet.h"
+#include "engine/collision/internal/qxPairSet.h"
 
 #include <cassert>
 

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "engine/dynamics/qxConstraintColoring.h"
+#include "engine/dynamics/internal/qxConstraintColoring.h"
 #include "tests/support/SeededRandom.h"
 
 namespace

@@ -1,4 +1,4 @@
-#include "engine/dynamics/qxConstraintColoring.h"
+#include "engine/dynamics/internal/qxConstraintColoring.h"
 
 #include <cassert>
 
