@@ -47,10 +47,11 @@ inline bool qxIsInRange(const qxVec2& v)
     return qxIsInRange(v.x) && qxIsInRange(v.y);
 }
 
-// A spring frequency or damping ratio: in range, and not subnormal (see qxAssignNormal).
+// A spring frequency or damping ratio: in range, not subnormal (see qxAssignNormal) and not below zero (a negative
+// damping ratio feeds energy in and makes the spring row's mass negative).
 inline bool qxIsSpringSetting(float x)
 {
-    return qxIsNormalOrZero(x) && qxIsInRange(x);
+    return qxIsNormalOrZero(x) && qxIsInRange(x) && x >= 0.0f;
 }
 
 // No mass (zero or below: a dynamic body then takes the fallback of 1 kg), or at least the lightest a body may have.

@@ -97,10 +97,8 @@ void qxWheelJoint::InitVelocityConstraints(const qxSolverData& data)
         m_sBy = qxCross(rB, m_ay);
 
         m_mass = (mA + mB) * axisLengthSquared + iA * m_sAy * m_sAy + iB * m_sBy * m_sBy;
-        if (m_mass > 0.0f)
-        {
-            m_mass = 1.0f / m_mass;
-        }
+        // An axis so short that the row's mass has no float inverse leaves the row out.
+        m_mass = m_mass > 0.0f && qxIsValid(1.0f / m_mass) ? 1.0f / m_mass : 0.0f;
     }
 
     // Suspension spring.
@@ -114,7 +112,7 @@ void qxWheelJoint::InitVelocityConstraints(const qxSolverData& data)
         m_sBx = qxCross(rB, m_ax);
 
         float invMass = (mA + mB) * axisLengthSquared + iA * m_sAx * m_sAx + iB * m_sBx * m_sBx;
-        if (invMass > 0.0f)
+        if (invMass > 0.0f && qxIsValid(1.0f / invMass))
         {
             m_springMass = 1.0f / invMass;
 
@@ -268,7 +266,7 @@ bool qxWheelJoint::SolvePositionConstraints(const qxSolverData& data)
     float k = (invMassA + invMassB) * axisLengthSquared + invIA * m_sAy * m_sAy + invIB * m_sBy * m_sBy;
 
     float impulse;
-    if (k != 0.0f)
+    if (k != 0.0f && qxIsValid(C / k))
     {
         impulse = -C / k;
     }
