@@ -17,8 +17,9 @@ namespace
 const char* const k_usage =
     "Usage: qorvath run SCENE [--steps N] [--hz H] [--solver S] [--threads N] [--csv FILE]\n"
     "\n"
-    "Builds a scene of the catalog (by index or exact title, see 'qorvath list') and steps it headless as the\n"
-    "testbed would, with the testbed's default settings. On a terminal a progress bar shows on standard error.\n"
+    "Builds a scene of the catalog (by index, name or exact title, see 'qorvath list --names') and steps it\n"
+    "headless as the testbed would, with the testbed's default settings. On a terminal a progress bar shows on\n"
+    "standard error.\n"
     "At the end it prints the world's bodies, contacts, joints, fixtures and hash, and each profile timing's\n"
     "average in milliseconds.\n"
     "\n"

@@ -1,4 +1,5 @@
-// The whole public engine: a program needs only this header and the qorvath library.
+// The whole public engine: a program needs only this header and the qorvath library. The units under the
+// layers' internal/ folders are the engine's own and are not installed.
 #pragma once
 
 #include "engine/foundation/qxBlockAllocator.h"
@@ -17,8 +18,6 @@
 #include "engine/collision/qxCollision.h"
 #include "engine/collision/qxDistance.h"
 #include "engine/collision/qxDynamicTree.h"
-#include "engine/collision/internal/qxEPCollider.h"
-#include "engine/collision/internal/qxPairSet.h"
 #include "engine/collision/qxTimeOfImpact.h"
 
 #include "engine/collision/shapes/qxChainShape.h"
@@ -31,33 +30,17 @@
 #include "engine/dynamics/qxContactManager.h"
 #include "engine/dynamics/qxDraw.h"
 #include "engine/dynamics/qxFixture.h"
-#include "engine/dynamics/internal/qxIsland.h"
-#include "engine/dynamics/internal/qxConstraintColoring.h"
-#include "engine/dynamics/internal/qxNarrowPhase.h"
-#include "engine/dynamics/internal/qxSolverImpulse.h"
 #include "engine/dynamics/qxSolverMode.h"
 #include "engine/dynamics/qxTimeStep.h"
 #include "engine/dynamics/qxWorld.h"
 #include "engine/dynamics/qxWorldCallbacks.h"
 
-#include "engine/dynamics/contacts/internal/qxChainAndCircleContact.h"
-#include "engine/dynamics/contacts/internal/qxChainAndPolygonContact.h"
-#include "engine/dynamics/contacts/internal/qxCircleContact.h"
 #include "engine/dynamics/contacts/qxContact.h"
-#include "engine/dynamics/contacts/internal/qxContactSolver.h"
-#include "engine/dynamics/contacts/internal/qxEdgeAndCircleContact.h"
-#include "engine/dynamics/contacts/internal/qxEdgeAndPolygonContact.h"
-#include "engine/dynamics/contacts/internal/qxPolygonAndCircleContact.h"
-#include "engine/dynamics/contacts/internal/qxPolygonContact.h"
-#include "engine/dynamics/contacts/internal/qxSolverLanes.h"
-#include "engine/dynamics/contacts/internal/qxWideContactBatch.h"
-#include "engine/dynamics/contacts/internal/qxWideContactSolver.h"
 
 #include "engine/joints/qxDistanceJoint.h"
 #include "engine/joints/qxFrictionJoint.h"
 #include "engine/joints/qxGearJoint.h"
 #include "engine/joints/qxJoint.h"
-#include "engine/joints/internal/qxJointSolverBodies.h"
 #include "engine/joints/qxMouseJoint.h"
 #include "engine/joints/qxPrismaticJoint.h"
 #include "engine/joints/qxPulleyJoint.h"

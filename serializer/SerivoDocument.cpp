@@ -2,10 +2,9 @@
 #include "serializer/Serivo.h"
 
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 
 #include "serializer/JsonText.h"
+#include "serializer/ReadFile.h"
 #include "serializer/ReplaceFile.h"
 
 namespace
@@ -75,19 +74,18 @@ qxWorld* Serivo::readFromFile(const char* filename)
     {
         return nullptr;
     }
-    std::ifstream file(filename, std::ios::in | std::ios::binary);
-    if (!file.is_open())
+    // Only a regular file is read: a device such as /dev/zero never ends, and a pipe may wait for a writer forever.
+    std::string text;
+    int error = 0;
+    if (serivo::ReadRegularFile(filename, &text, &error) != serivo::FileRead::read)
     {
         std::printf("Could not open file %s for reading\n", filename);
         return nullptr;
     }
-    std::ostringstream text;
-    text << file.rdbuf();
-    file.close();
 
     Json::Value value;
     std::string errors;
-    if (!ParseDocument(text.str(), &value, &errors))
+    if (!ParseDocument(text, &value, &errors))
     {
         std::printf("Failed to parse %s\n%s", filename, errors.c_str());
         return nullptr;

@@ -43,6 +43,7 @@ qxWorld::qxWorld(const qxVec2& gravity)
     m_continuousPhysics = true;
     m_solverMode = qxSolverMode::sequential;
     m_subStepping = false;
+    m_profiling = true;
 
     m_stepComplete = true;
 

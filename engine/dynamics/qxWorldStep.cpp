@@ -126,9 +126,12 @@ void qxWorld::BuildIsland(qxIsland& island, qxBody* seed, qxBody** stack, [[mayb
 
 void qxWorld::Solve(const qxTimeStep& step)
 {
-    m_profile.solveInit = 0.0f;
-    m_profile.solveVelocity = 0.0f;
-    m_profile.solvePosition = 0.0f;
+    if (m_profiling)
+    {
+        m_profile.solveInit = 0.0f;
+        m_profile.solveVelocity = 0.0f;
+        m_profile.solvePosition = 0.0f;
+    }
 
     for (qxBody* b = m_bodyList; b; b = b->m_next)
     {
@@ -152,10 +155,10 @@ void qxWorld::Solve(const qxTimeStep& step)
         SolveIslands(step);
     }
 
-    qxTimer timer;
+    qxOptionalTimer timer(m_profiling);
     SynchronizeSolvedBodies();
     m_contactManager.FindNewContacts();
-    m_profile.broadphase = timer.GetMilliseconds();
+    timer.Store(&m_profile.broadphase);
 }
 
 void qxWorld::SolveIslands(const qxTimeStep& step)
@@ -176,10 +179,13 @@ void qxWorld::SolveIslands(const qxTimeStep& step)
         BuildIsland(island, seed, stack, stackSize);
 
         qxProfile profile;
-        island.Solve(&profile, step, m_gravity, m_allowSleep);
-        m_profile.solveInit += profile.solveInit;
-        m_profile.solveVelocity += profile.solveVelocity;
-        m_profile.solvePosition += profile.solvePosition;
+        island.Solve(m_profiling ? &profile : nullptr, step, m_gravity, m_allowSleep);
+        if (m_profiling)
+        {
+            m_profile.solveInit += profile.solveInit;
+            m_profile.solveVelocity += profile.solveVelocity;
+            m_profile.solvePosition += profile.solvePosition;
+        }
 
         island.ReleaseStaticBodies();
     }
@@ -255,7 +261,7 @@ void qxWorld::Step(float dt, int32 velocityIterations, int32 positionIterations)
         return;
     }
 
-    qxTimer stepTimer;
+    qxOptionalTimer stepTimer(m_profiling);
 
     // The contact filter is user code too: locked already while the new fixtures' pairs are found.
     m_flags |= lockedFlag;
@@ -286,9 +292,9 @@ void qxWorld::Step(float dt, int32 velocityIterations, int32 positionIterations)
     step.solverMode = m_solverMode;
 
     {
-        qxTimer timer;
+        qxOptionalTimer timer(m_profiling);
         m_contactManager.Collide();
-        m_profile.collide = timer.GetMilliseconds();
+        timer.Store(&m_profile.collide);
     }
 
     // An unfinished sub-stepped impact pass can only finish while that pass runs; with it switched off
@@ -300,16 +306,16 @@ void qxWorld::Step(float dt, int32 velocityIterations, int32 positionIterations)
 
     if (m_stepComplete && step.dt > 0.0f)
     {
-        qxTimer timer;
+        qxOptionalTimer timer(m_profiling);
         Solve(step);
-        m_profile.solve = timer.GetMilliseconds();
+        timer.Store(&m_profile.solve);
     }
 
     if (m_continuousPhysics && step.dt > 0.0f)
     {
-        qxTimer timer;
+        qxOptionalTimer timer(m_profiling);
         SolveTOI(step);
-        m_profile.solveTOI = timer.GetMilliseconds();
+        timer.Store(&m_profile.solveTOI);
     }
 
     if (step.dt > 0.0f)
@@ -324,5 +330,5 @@ void qxWorld::Step(float dt, int32 velocityIterations, int32 positionIterations)
 
     m_flags &= ~lockedFlag;
 
-    m_profile.step = stepTimer.GetMilliseconds();
+    stepTimer.Store(&m_profile.step);
 }

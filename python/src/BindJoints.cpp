@@ -36,6 +36,28 @@ template <typename Def> struct JointDef
     py::object joint1 = py::none();
     py::object joint2 = py::none();
 };
+} // namespace
+
+// A definition owns the handles it names; a cycle through them (a body whose user data is the definition) is
+// collectable.
+template <typename Def> struct PythonReferences<JointDef<Def>>
+{
+    static int Visit(const JointDef<Def>& d, visitproc visit, void* arg)
+    {
+        Py_VISIT(d.bodyA.ptr());
+        Py_VISIT(d.bodyB.ptr());
+        Py_VISIT(d.joint1.ptr());
+        Py_VISIT(d.joint2.ptr());
+        return 0;
+    }
+    static void Clear(JointDef<Def>& d)
+    {
+        d.bodyA = d.bodyB = d.joint1 = d.joint2 = py::none();
+    }
+};
+
+namespace
+{
 
 template <typename T> T Checked(T value, const char*)
 {
@@ -78,7 +100,7 @@ Body BodyIn(const WorldHandle& world, const py::object& value, const char* name)
 template <typename Def> py::class_<JointDef<Def>> DefClass(py::module_& m, const char* name, const char* doc)
 {
     using Holder = JointDef<Def>;
-    py::class_<Holder> cls(m, name, doc);
+    py::class_<Holder> cls(m, name, doc, MadeAndCollected<Holder>(Making::byCall), py::is_final());
     cls.def(py::init(
                 [](const py::kwargs& settings)
                 {
@@ -104,6 +126,16 @@ template <typename Def> py::class_<JointDef<Def>> DefClass(py::module_& m, const
     return cls;
 }
 
+// Asked before creating: the engine refuses by returning null (or, with assertions, by stopping).
+qxJoint* CreateChecked(const WorldHandle& world, const qxJointDef& def)
+{
+    if (!qxIsValid(&def))
+    {
+        throw py::value_error("the engine refuses this joint definition: a number is out of its working range");
+    }
+    return world.Get()->CreateJoint(&def);
+}
+
 template <typename Def> qxJoint* CreateFrom(const WorldHandle& world, JointDef<Def>& d)
 {
     world.state->RequireUnlocked("create a joint");
@@ -114,7 +146,7 @@ template <typename Def> qxJoint* CreateFrom(const WorldHandle& world, JointDef<D
     {
         throw py::value_error("a joint needs two different bodies");
     }
-    return world.Get()->CreateJoint(&def);
+    return CreateChecked(world, def);
 }
 
 qxJoint* CreateGear(const WorldHandle& world, JointDef<qxGearJointDef>& d)
@@ -141,7 +173,7 @@ qxJoint* CreateGear(const WorldHandle& world, JointDef<qxGearJointDef>& d)
     // The gear acts on the moving bodies of its two joints.
     def.bodyA = def.joint1->GetBodyB();
     def.bodyB = def.joint2->GetBodyB();
-    return world.Get()->CreateJoint(&def);
+    return CreateChecked(world, def);
 }
 
 Joint Created(const WorldHandle& world, qxJoint* joint)
@@ -197,7 +229,8 @@ template <typename F> auto WithMotor(const Joint& j, F f)
 
 void BindJointHandle(py::module_& m)
 {
-    py::class_<Joint> joint(m, "Joint", "A joint between two bodies of a world.");
+    py::class_<Joint> joint(m, "Joint", "A joint between two bodies of a world.",
+                            MadeAndCollected<Joint>(Making::byFactoryOnly), py::is_final());
     BindHandleBasics(joint, "joint");
     joint
         .def_property_readonly(

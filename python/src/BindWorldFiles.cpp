@@ -1,9 +1,10 @@
-#include <fstream>
+#include <cerrno>
 #include <string>
 
 #include "engine/dynamics/qxWorld.h"
 #include "python/src/Bindings.h"
 #include "python/src/Errors.h"
+#include "serializer/ReadFile.h"
 #include "serializer/Serivo.h"
 
 namespace py = pybind11;
@@ -19,6 +20,30 @@ WorldHandle Built(qxWorld* world, const std::string& source)
         throw py::value_error(source + " is not a world document");
     }
     return AdoptWorld(world);
+}
+
+// The text of a world document file; OSError (FileNotFoundError, IsADirectoryError ...) when it cannot be read.
+std::string DocumentText(const std::string& path)
+{
+    std::string text;
+    int error = 0;
+    switch (serivo::ReadRegularFile(path, &text, &error))
+    {
+    case serivo::FileRead::read:
+        return text;
+    case serivo::FileRead::folder:
+        error = EISDIR;
+        break;
+    case serivo::FileRead::notRegular:
+        PyErr_Format(PyExc_OSError, "%s is not a regular file (a device or a pipe), not a world document",
+                     path.c_str());
+        throw py::error_already_set();
+    default:
+        break;
+    }
+    errno = error;
+    PyErr_SetFromErrnoWithFilename(PyExc_OSError, path.c_str());
+    throw py::error_already_set();
 }
 } // namespace
 
@@ -49,16 +74,10 @@ void BindWorldFiles(py::class_<WorldHandle>& world)
             py::arg("plain_floats") = false, "The world's JSON document as a string.")
         .def_static(
             "load_json",
-            [](const std::string& path)
-            {
-                if (!std::ifstream(path).is_open())
-                {
-                    PyErr_SetFromErrnoWithFilename(PyExc_OSError, path.c_str());
-                    throw py::error_already_set();
-                }
-                return Built(Serivo(false).readFromFile(path.c_str()), path);
-            },
-            py::arg("path"), "A new world built from a JSON document file.")
+            [](const std::string& path) { return Built(Serivo(false).readFromString(DocumentText(path)), path); },
+            py::arg("path"),
+            "A new world built from a JSON document file. Only a regular file is read: a device or a pipe raises "
+            "OSError.")
         .def_static(
             "from_json", [](const std::string& text) { return Built(Serivo(false).readFromString(text), "the text"); },
             py::arg("text"), "A new world built from a JSON document string.");

@@ -3,6 +3,7 @@
 #include "testbed/framework/Test.h"
 
 #include <cstdlib>
+#include <cstring>
 
 float rnd_1()
 {
@@ -115,6 +116,60 @@ const CatalogEntry g_testEntries[] = {
     {nullptr, nullptr},
 };
 
+const CatalogName g_testNames[] = {
+    {"hovercar-suspension", kestro_HovercarSuspension::Create},
+    {"sticky-projectiles", kestro_StickyProjectiles::Create},
+    {"trajectories", kestro_Trajectories::Create},
+    {"conveyor-belts", kestro_Conveyors::Create},
+    {"ray-cast", RayCast::Create},
+    {"conveyor-belt", ConveyorBelt::Create},
+    {"gears", Gears::Create},
+    {"convex-hull", ConvexHull::Create},
+    {"varying-restitution", VaryingRestitution::Create},
+    {"tumbler", Tumbler::Create},
+    {"tiles", Tiles::Create},
+    {"dump-shell", DumpShell::Create},
+    {"cantilever", Cantilever::Create},
+    {"character-collision", CharacterCollision::Create},
+    {"edge-test", EdgeTest::Create},
+    {"body-types", BodyTypes::Create},
+    {"shape-editing", ShapeEditing::Create},
+    {"car", Car::Create},
+    {"apply-force", ApplyForce::Create},
+    {"prismatic", Prismatic::Create},
+    {"vertical-stack", VerticalStack::Create},
+    {"sphere-stack", SphereStack::Create},
+    {"revolute", Revolute::Create},
+    {"pulleys", Pulleys::Create},
+    {"polygon-shapes", PolyShapes::Create},
+    {"web", Web::Create},
+    {"rope-joint", RopeJoint::Create},
+    {"one-sided-platform", OneSidedPlatform::Create},
+    {"pinball", Pinball::Create},
+    {"bullet-test", BulletTest::Create},
+    {"continuous-test", ContinuousTest::Create},
+    {"time-of-impact", TimeOfImpact::Create},
+    {"confined", Confined::Create},
+    {"pyramid", Pyramid::Create},
+    {"klaverts-walker", Klavert::Create},
+    {"edge-shapes", EdgeShapes::Create},
+    {"poly-collision", PolyCollision::Create},
+    {"bridge", Bridge::Create},
+    {"breakable", Breakable::Create},
+    {"chain", Chain::Create},
+    {"collision-filtering", CollisionFiltering::Create},
+    {"collision-processing", CollisionProcessing::Create},
+    {"compound-shapes", CompoundShapes::Create},
+    {"distance-test", DistanceTest::Create},
+    {"dominos", Dominos::Create},
+    {"dynamic-tree", DynamicTreeTest::Create},
+    {"sensor-test", SensorTest::Create},
+    {"slider-crank", SliderCrank::Create},
+    {"varying-friction", VaryingFriction::Create},
+    {"add-pair-stress-test", AddPair::Create},
+    {nullptr, nullptr},
+};
+
 int CountTestEntries()
 {
     int count = 0;
@@ -127,3 +182,33 @@ int CountTestEntries()
 
 bool g_showArrowGraphic = true;
 StickyProjectilesDebugDraw spDebugDraw;
+
+const char* GetTestName(int index)
+{
+    if (index < 0 || index >= CountTestEntries())
+    {
+        return nullptr;
+    }
+    for (const CatalogName* entry = g_testNames; entry->factory != nullptr; ++entry)
+    {
+        if (entry->factory == g_testEntries[index].factory)
+        {
+            return entry->name;
+        }
+    }
+    return nullptr;
+}
+
+int FindTestByName(const char* name)
+{
+    const int count = CountTestEntries();
+    for (int i = 0; name != nullptr && i < count; ++i)
+    {
+        const char* own = GetTestName(i);
+        if (own != nullptr && std::strcmp(own, name) == 0)
+        {
+            return i;
+        }
+    }
+    return -1;
+}

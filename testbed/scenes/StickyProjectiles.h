@@ -46,6 +46,8 @@ public:
         const qxVec2 middle = 0.5f * (vertices[1] + vertices[3]);
         const float degrees = qxAtan2(side.y, side.x) * 57.29578f + 90.0f;
 
+        // The arrow is drawn straight through GL: what the renderer holds goes first.
+        FlushDrawing();
         glPushMatrix();
         glTranslatef(middle.x, middle.y, 0.0f);
         glRotatef(degrees, 0.0f, 0.0f, 1.0f);

@@ -326,7 +326,9 @@ private:
         PredictedPath path;
         PredictPath(start, launchVelocity, &path);
 
-        // A dashed curve: every other segment of the line list is drawn.
+        // A dashed curve: every other segment of the line list is drawn, straight through GL after what the
+        // renderer holds.
+        FlushDrawing();
         glColor3f(1.0f, 1.0f, 0.0f);
         glBegin(GL_LINES);
         for (int i = 0; i < path.count; ++i)

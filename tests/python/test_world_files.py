@@ -1,5 +1,7 @@
 """JSON documents through the serializer, and the engine's dump."""
 
+import os
+
 import numpy as np
 import pytest
 
@@ -56,6 +58,41 @@ def test_loading_a_missing_file_or_a_non_document_raises(tmp_path):
 def test_saving_into_a_missing_folder_raises_os_error(world, tmp_path):
     with pytest.raises(OSError):
         world.save_json(str(tmp_path / "no" / "such" / "folder.json"))
+
+
+def test_only_regular_files_are_loaded(tmp_path):
+    # /dev/zero never ends; opening a pipe with no writer would wait forever.
+    fifo = tmp_path / "pipe.json"
+    os.mkfifo(fifo)
+    for path in ["/dev/zero", str(fifo)]:
+        with pytest.raises(OSError, match="is not a regular file"):
+            qorvath.World.load_json(path)
+    with pytest.raises(IsADirectoryError):
+        qorvath.World.load_json(str(tmp_path))
+
+
+def test_saving_follows_links_and_takes_the_longest_file_name(world, tmp_path):
+    build(world)
+    dangling = tmp_path / "link.json"
+    dangling.symlink_to("target.json")
+    world.save_json(str(dangling))
+    assert dangling.is_symlink() and qorvath.World.load_json(str(tmp_path / "target.json")).body_count == 3
+    longest = tmp_path / ("w" * 255)
+    world.save_json(str(longest))
+    assert qorvath.World.load_json(str(longest)).body_count == 3
+    assert sorted(p.name for p in tmp_path.iterdir()) == sorted(["link.json", "target.json", longest.name])
+
+
+def test_saving_into_a_loop_of_links_or_an_unread_pipe_raises(world, tmp_path):
+    (tmp_path / "a.json").symlink_to("b.json")
+    (tmp_path / "b.json").symlink_to("a.json")
+    with pytest.raises(OSError):
+        world.save_json(str(tmp_path / "a.json"))
+    assert (tmp_path / "a.json").is_symlink() and (tmp_path / "b.json").is_symlink()
+    fifo = tmp_path / "pipe.json"
+    os.mkfifo(fifo)
+    with pytest.raises(OSError):
+        world.save_json(str(fifo))
 
 
 def test_dump_returns_the_engine_text_and_prints_nothing(world, capfd):

@@ -94,6 +94,105 @@ TEST(Catalog, TitlesAreUniqueAndCarryNoFormatCharacters)
     }
 }
 
+// Scripts name scenes by these, so none may change: a scene added later gets a name of its own.
+TEST(Catalog, EveryEntryHasItsOwnStableName)
+{
+    const char* const names[] = {
+        "hovercar-suspension",
+        "sticky-projectiles",
+        "trajectories",
+        "conveyor-belts",
+        "ray-cast",
+        "conveyor-belt",
+        "gears",
+        "convex-hull",
+        "varying-restitution",
+        "tumbler",
+        "tiles",
+        "dump-shell",
+        "cantilever",
+        "character-collision",
+        "edge-test",
+        "body-types",
+        "shape-editing",
+        "car",
+        "apply-force",
+        "prismatic",
+        "vertical-stack",
+        "sphere-stack",
+        "revolute",
+        "pulleys",
+        "polygon-shapes",
+        "web",
+        "rope-joint",
+        "one-sided-platform",
+        "pinball",
+        "bullet-test",
+        "continuous-test",
+        "time-of-impact",
+        "confined",
+        "pyramid",
+        "klaverts-walker",
+        "edge-shapes",
+        "poly-collision",
+        "bridge",
+        "breakable",
+        "chain",
+        "collision-filtering",
+        "collision-processing",
+        "compound-shapes",
+        "distance-test",
+        "dominos",
+        "dynamic-tree",
+        "sensor-test",
+        "slider-crank",
+        "varying-friction",
+        "add-pair-stress-test",
+    };
+    ASSERT_EQ(CountTestEntries(), 50);
+    for (int i = 0; i < 50; ++i)
+    {
+        EXPECT_STREQ(GetTestName(i), names[i]) << i;
+        EXPECT_EQ(FindTestByName(names[i]), i) << names[i];
+    }
+}
+
+TEST(Catalog, NamesAreLowerCaseWordsAndNameNoSceneTwice)
+{
+    std::set<std::string> names;
+    std::set<TestFactory> factories;
+    int count = 0;
+    for (const CatalogName* entry = g_testNames; entry->name != nullptr || entry->factory != nullptr; ++entry)
+    {
+        ASSERT_NE(entry->name, nullptr);
+        ASSERT_NE(entry->factory, nullptr) << entry->name;
+        const std::string name = entry->name;
+        EXPECT_TRUE(names.insert(name).second) << name;
+        EXPECT_TRUE(factories.insert(entry->factory).second) << name;
+        EXPECT_FALSE(name.empty());
+        EXPECT_TRUE(name.front() != '-' && name.back() != '-' && name.find("--") == std::string::npos) << name;
+        EXPECT_EQ(name.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789-"), std::string::npos) << name;
+        ++count;
+    }
+    // One name per entry and none for a scene the catalog does not hold.
+    EXPECT_EQ(count, CountTestEntries());
+    for (int i = 0; i < CountTestEntries(); ++i)
+    {
+        EXPECT_EQ(factories.count(g_testEntries[i].factory), 1u) << g_testEntries[i].title;
+    }
+}
+
+TEST(Catalog, NameLookupsOutsideTheCatalogFindNothing)
+{
+    EXPECT_EQ(GetTestName(-1), nullptr);
+    EXPECT_EQ(GetTestName(CountTestEntries()), nullptr);
+    for (const char* text : {"", "Pyramid", "PYRAMID", "pyramid ", "33", "pyr"})
+    {
+        EXPECT_EQ(FindTestByName(text), -1) << "'" << text << "'";
+    }
+    EXPECT_EQ(FindTestByName(nullptr), -1);
+}
+
 TEST(Catalog, EveryFactoryBuildsAFreshSceneThatSteps)
 {
     for (int i = 0; i < CountTestEntries(); ++i)

@@ -83,6 +83,7 @@ protected:
 
     static Rgb Pixel(int x, int y)
     {
+        FlushDrawing();
         glFinish();
         std::array<unsigned char, 4> p = {};
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
@@ -94,6 +95,7 @@ protected:
     // The whole framebuffer in one read, row by row from the bottom.
     static std::vector<Rgb> ReadAll()
     {
+        FlushDrawing();
         glFinish();
         std::vector<unsigned char> raw(3 * k_size * k_size);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
