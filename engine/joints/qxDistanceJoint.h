@@ -105,10 +105,13 @@ template <typename Visitor> void qxDistanceJoint::Describe(Visitor& visitor)
     using J = qxDistanceJoint;
     visitor.Field(F::LocalAnchorA(&J::m_localAnchorA));
     visitor.Field(F::LocalAnchorB(&J::m_localAnchorB));
-    visitor.Field(
-        F::Float("length", &Def::length, &J::m_length, 1.0f, "length", "length", "The distance held (m).").Metres());
+    visitor.Field(F::Float("length", &Def::length, &J::m_length, 1.0f, "length", "length", "The distance held (m).")
+                      .Metres()
+                      .Settable<&J::SetLength>(qxIsValid));
     visitor.Field(F::Float("frequencyHz", &Def::frequencyHz, &J::m_frequencyHz, 0.0f, "frequency", "frequency_hz",
-                           "Spring frequency; 0 makes it rigid."));
+                           "Spring frequency; 0 makes it rigid.")
+                      .Settable<&J::SetFrequency>(qxIsSpringSetting));
     visitor.Field(F::Float("dampingRatio", &Def::dampingRatio, &J::m_dampingRatio, 0.0f, "dampingRatio",
-                           "damping_ratio", "Spring damping ratio."));
+                           "damping_ratio", "Spring damping ratio.")
+                      .Settable<&J::SetDampingRatio>(qxIsSpringSetting));
 }

@@ -98,7 +98,9 @@ template <typename Visitor> void qxFrictionJoint::Describe(Visitor& visitor)
     visitor.Field(F::LocalAnchorA(&J::m_localAnchorA));
     visitor.Field(F::LocalAnchorB(&J::m_localAnchorB));
     visitor.Field(F::Float("maxForce", &Def::maxForce, &J::m_maxForce, 0.0f, "maxForce", "max_force",
-                           "The largest friction force (N)."));
+                           "The largest friction force (N).")
+                      .Settable<&J::SetMaxForce>(qxIsInRange));
     visitor.Field(F::Float("maxTorque", &Def::maxTorque, &J::m_maxTorque, 0.0f, "maxTorque", "max_torque",
-                           "The largest friction torque (N m)."));
+                           "The largest friction torque (N m).")
+                      .Settable<&J::SetMaxTorque>(qxIsInRange));
 }

@@ -118,5 +118,6 @@ template <typename Visitor> void qxGearJoint::Describe(Visitor& visitor)
                                               "The second coupled joint."});
     visitor.Field(F::Float("ratio", &Def::ratio, &J::m_ratio, 1.0f, "ratio", "ratio",
                            "coordinate1 + ratio * coordinate2 stays constant.")
-                      .AlwaysReal());
+                      .AlwaysReal()
+                      .Settable<&J::SetRatio>(qxIsInRange));
 }

@@ -107,7 +107,9 @@ template <typename Visitor> void qxWeldJoint::Describe(Visitor& visitor)
                            "reference_angle", "Angle B - A held (rad).")
                       .NotReadBack());
     visitor.Field(F::Float("frequencyHz", &Def::frequencyHz, &J::m_frequencyHz, 0.0f, nullptr, "frequency_hz",
-                           "Angular spring frequency; 0 makes it rigid."));
+                           "Angular spring frequency; 0 makes it rigid.")
+                      .Settable<&J::SetFrequency>(qxIsSpringSetting));
     visitor.Field(F::Float("dampingRatio", &Def::dampingRatio, &J::m_dampingRatio, 0.0f, nullptr, "damping_ratio",
-                           "Angular spring damping ratio."));
+                           "Angular spring damping ratio.")
+                      .Settable<&J::SetDampingRatio>(qxIsSpringSetting));
 }

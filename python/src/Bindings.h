@@ -5,6 +5,7 @@
 
 #include <pybind11/pybind11.h>
 
+#include "engine/joints/qxJoint.h"
 #include "python/src/WorldState.h"
 
 namespace qxpy
@@ -29,6 +30,10 @@ WorldHandle AdoptWorld(qxWorld* world);
 void BindBody(pybind11::module_& m, pybind11::class_<Body>& body);
 void BindFixtures(pybind11::module_& m, pybind11::class_<Body>& body);
 void BindJoints(pybind11::module_& m, pybind11::class_<WorldHandle>& world);
+// The Joint class's attributes for the fields the kinds describe (from BindJoints).
+void BindLiveJointFields(pybind11::class_<Joint>& joint);
+// A kind's name: "revolute", "prismatic", ...
+const char* JointTypeName(qxJointType type);
 void BindWorld(pybind11::module_& m, pybind11::class_<WorldHandle>& world);
 void BindQueries(pybind11::class_<WorldHandle>& world);
 void BindBulkArrays(pybind11::class_<WorldHandle>& world);
