@@ -41,6 +41,7 @@ from ._qorvath import (  # noqa: F401
     RevoluteJointDef,
     RopeJointDef,
     SerializerWarning,
+    Shape,
     WeldJointDef,
     WheelJointDef,
     World,
@@ -48,7 +49,7 @@ from ._qorvath import (  # noqa: F401
 from . import scenes  # noqa: F401
 
 __all__ = [
-    "__version__", "World", "Body", "BodyType", "STATIC", "KINEMATIC", "DYNAMIC", "Fixture", "Filter", "Joint", "Contact",
+    "__version__", "World", "Body", "BodyType", "STATIC", "KINEMATIC", "DYNAMIC", "Fixture", "Shape", "Filter", "Joint", "Contact",
     "ContactImpulse", "DestroyedError", "LockedError", "SerializerWarning", "RevoluteJointDef",
     "PrismaticJointDef",
     "DistanceJointDef", "PulleyJointDef", "MouseJointDef", "GearJointDef", "WheelJointDef", "WeldJointDef",

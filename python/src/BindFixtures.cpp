@@ -2,6 +2,7 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -207,35 +208,133 @@ template <typename Shape> struct ShapeAttributes
     }
 };
 
+using ShapeAttributeTable = std::map<std::string, ShapeAttribute>;
+
+// The reader of a described attribute on this shape's kind, or null if the kind has no such field.
+const std::function<py::object(const qxShape&)>* ReaderOf(const ShapeAttributeTable& attributes,
+                                                          const std::string& name, const qxShape& shape)
+{
+    auto attribute = attributes.find(name);
+    if (attribute != attributes.end())
+    {
+        for (const auto& [type, reader] : attribute->second.readers)
+        {
+            if (type == shape.GetType())
+            {
+                return &reader;
+            }
+        }
+    }
+    return nullptr;
+}
+
+py::object ReadOrNone(const ShapeAttributeTable& attributes, const char* name, const qxShape& shape)
+{
+    auto reader = ReaderOf(attributes, name, shape);
+    return reader ? (*reader)(shape) : py::object(py::none());
+}
+
+// What fixture.shape gives: a copy of the shape's geometry in body coordinates, read through the kinds' field
+// descriptions.
+struct ShapeValue
+{
+    std::string kind;
+    float radius = 0.0f;
+    py::object center = py::none();
+    py::object vertices = py::list();
+    py::object segment = py::none();
+
+    static ShapeValue Of(const ShapeAttributeTable& attributes, const qxShape& shape)
+    {
+        ShapeValue value;
+        value.kind = ShapeName(shape.GetType());
+        value.radius = shape.m_radius;
+        value.center = ReadOrNone(attributes, "center", shape);
+        py::object vertices = ReadOrNone(attributes, "vertices", shape);
+        py::object v1 = ReadOrNone(attributes, "vertex1", shape);
+        if (!v1.is_none())
+        {
+            py::object v2 = ReadOrNone(attributes, "vertex2", shape);
+            value.segment = py::make_tuple(v1, v2);
+            vertices = py::list(value.segment);
+        }
+        value.vertices = vertices.is_none() ? py::list() : py::list(vertices);
+        return value;
+    }
+    py::tuple Key() const { return py::make_tuple(kind, radius, center, py::tuple(vertices), segment); }
+};
+
+void BindShapeValue(py::module_& m)
+{
+    py::class_<ShapeValue>(m, "Shape",
+                           "A fixture's shape as a value, in body coordinates: kind, radius, center (circles), "
+                           "vertices (polygons, chains, and an edge's two ends) and segment (edges).",
+                           Made<ShapeValue>(Making::byFactoryOnly), py::is_final())
+        .def_readonly("kind", &ShapeValue::kind, "'circle', 'edge', 'polygon' or 'chain'.")
+        .def_readonly("radius", &ShapeValue::radius,
+                      "The circle's radius, or the skin around an edge, polygon or chain outline (m).")
+        .def_readonly("center", &ShapeValue::center, "Circles: the centre in body coordinates; None otherwise.")
+        .def_readonly("vertices", &ShapeValue::vertices,
+                      "Polygons and chains: their vertices; edges: their two ends; circles: an empty list.")
+        .def_readonly("segment", &ShapeValue::segment, "Edges: (vertex1, vertex2); None otherwise.")
+        .def("__eq__", [](const ShapeValue& a, const ShapeValue& b) { return a.Key().equal(b.Key()); })
+        // Equal to its kind's name, as fixture.shape was before it became a value.
+        .def("__eq__", [](const ShapeValue& a, const std::string& kind) { return a.kind == kind; })
+        .def("__eq__",
+             [](const ShapeValue&, const py::object&) { return py::reinterpret_borrow<py::object>(Py_NotImplemented); })
+        .def("__hash__", [](const ShapeValue& a) { return py::hash(py::make_tuple(a.kind, a.radius)); })
+        .def("__repr__",
+             [](const ShapeValue& a)
+             {
+                 std::string text =
+                     "Shape(kind='" + a.kind + "', radius=" + std::string(py::repr(py::float_(a.radius)));
+                 if (!a.center.is_none())
+                 {
+                     text += ", center=" + std::string(py::repr(a.center));
+                 }
+                 if (!a.segment.is_none())
+                 {
+                     text += ", segment=" + std::string(py::repr(a.segment));
+                 }
+                 else if (py::len(a.vertices) != 0)
+                 {
+                     text += ", vertices=" + std::string(py::repr(a.vertices));
+                 }
+                 return text + ")";
+             });
+}
+
 // Each field every shape kind describes, as an attribute of the fixture; TypeError on a fixture of another kind.
+// fixture.shape gathers them into a value.
 void BindShapeAttributes(py::class_<Fixture>& fixture)
 {
-    std::map<std::string, ShapeAttribute> attributes;
+    auto attributes = std::make_shared<ShapeAttributeTable>();
     qxShapeKinds::ForEach(
         [&attributes](auto* kind)
         {
             using Shape = std::remove_pointer_t<decltype(kind)>;
-            ShapeAttributes<Shape> visitor{attributes};
+            ShapeAttributes<Shape> visitor{*attributes};
             Shape::Describe(visitor);
         });
-    for (auto& [name, attribute] : attributes)
+    for (auto& [name, attribute] : *attributes)
     {
         fixture.def_property_readonly(
             name.c_str(),
-            [name = name, readers = attribute.readers](const Fixture& f)
+            [name = name, attributes](const Fixture& f)
             {
                 const qxShape* shape = f.Get()->GetShape();
-                for (const auto& [type, reader] : readers)
+                if (auto reader = ReaderOf(*attributes, name, *shape))
                 {
-                    if (type == shape->GetType())
-                    {
-                        return reader(*shape);
-                    }
+                    return (*reader)(*shape);
                 }
                 throw py::type_error(name + " is not available on a " + ShapeName(shape->GetType()) + " fixture");
             },
             attribute.doc.c_str());
     }
+    fixture.def_property_readonly(
+        "shape", [attributes](const Fixture& f) { return ShapeValue::Of(*attributes, *f.Get()->GetShape()); },
+        "The shape as a qorvath.Shape value (kind, radius, center, vertices, segment), in body coordinates; it "
+        "compares equal to its kind's name.");
 }
 
 const char* kMaterialDoc = " Keywords: density (kg/m^2, default 1), friction (0.2), restitution (0), sensor "
@@ -244,6 +343,7 @@ const char* kMaterialDoc = " Keywords: density (kg/m^2, default 1), friction (0.
 
 void BindFixtures(py::module_& m, py::class_<Body>& body)
 {
+    BindShapeValue(m);
     py::class_<qxFilter>(m, "Filter", "Collision filtering: category and mask bits and a group index.",
                          Made<qxFilter>(Making::byCall), py::is_final())
         .def(py::init(
@@ -280,7 +380,7 @@ void BindFixtures(py::module_& m, py::class_<Body>& body)
     BindHandleBasics(fixture, "fixture");
     fixture
         .def_property_readonly(
-            "shape", [](const Fixture& f) { return ShapeName(f.Get()->GetType()); },
+            "kind", [](const Fixture& f) { return ShapeName(f.Get()->GetType()); },
             "'circle', 'edge', 'polygon' or 'chain'.")
         .def_property_readonly(
             "body", [](const Fixture& f) { return HandleOf(f.state, f.Get()->GetBody()); }, "The owning body.")
