@@ -1,7 +1,7 @@
 """Qorvath, a 2-D rigid-body physics engine, from Python.
 
 A world holds bodies; bodies carry fixtures (circles, boxes, polygons, edges, chains); joints connect
-bodies. Vectors are (x, y) tuples in metres, angles are radians, time is seconds.
+bodies. Vectors are qorvath.Vec2 values, (x, y) tuples with vector arithmetic, in metres, angles are radians, time is seconds.
 
     import qorvath
     world = qorvath.World(gravity=(0, -10))
@@ -46,10 +46,11 @@ from ._qorvath import (  # noqa: F401
     WheelJointDef,
     World,
 )
+from ._vec2 import Vec2  # noqa: F401
 from . import scenes  # noqa: F401
 
 __all__ = [
-    "__version__", "World", "Body", "BodyType", "STATIC", "KINEMATIC", "DYNAMIC", "Fixture", "Shape", "Filter", "Joint", "Contact",
+    "__version__", "Vec2", "World", "Body", "BodyType", "STATIC", "KINEMATIC", "DYNAMIC", "Fixture", "Shape", "Filter", "Joint", "Contact",
     "ContactImpulse", "DestroyedError", "LockedError", "SerializerWarning", "RevoluteJointDef",
     "PrismaticJointDef",
     "DistanceJointDef", "PulleyJointDef", "MouseJointDef", "GearJointDef", "WheelJointDef", "WeldJointDef",
