@@ -243,10 +243,26 @@ struct ShapeValue
     py::object center = py::none();
     py::object vertices = py::list();
     py::object segment = py::none();
+    // A copy of the engine's shape for queries by shape; none for chains.
+    std::shared_ptr<const qxShape> engine;
 
     static ShapeValue Of(const ShapeAttributeTable& attributes, const qxShape& shape)
     {
         ShapeValue value;
+        switch (shape.GetType())
+        {
+        case qxShape::circle:
+            value.engine = std::make_shared<qxCircleShape>(static_cast<const qxCircleShape&>(shape));
+            break;
+        case qxShape::polygon:
+            value.engine = std::make_shared<qxPolygonShape>(static_cast<const qxPolygonShape&>(shape));
+            break;
+        case qxShape::edge:
+            value.engine = std::make_shared<qxEdgeShape>(static_cast<const qxEdgeShape&>(shape));
+            break;
+        default:
+            break;
+        }
         value.kind = ShapeName(shape.GetType());
         value.radius = shape.m_radius;
         value.center = ReadOrNone(attributes, "center", shape);
@@ -264,6 +280,34 @@ struct ShapeValue
     py::tuple Key() const { return py::make_tuple(kind, radius, center, py::tuple(vertices), segment); }
 };
 
+// The shape attributes of every kind, from their descriptions, built once.
+const std::shared_ptr<ShapeAttributeTable>& ShapeAttributesOfEveryKind()
+{
+    static const auto attributes = []
+    {
+        auto table = std::make_shared<ShapeAttributeTable>();
+        qxShapeKinds::ForEach(
+            [&table](auto* kind)
+            {
+                using Shape = std::remove_pointer_t<decltype(kind)>;
+                ShapeAttributes<Shape> visitor{*table};
+                Shape::Describe(visitor);
+            });
+        return table;
+    }();
+    return attributes;
+}
+
+// A shape made in Python for a query, refused as a fixture of it would be.
+ShapeValue QueryShape(const qxShape& shape)
+{
+    if (!qxIsValid(shape))
+    {
+        throw py::value_error("the engine refuses this shape: a number is out of its working range");
+    }
+    return ShapeValue::Of(*ShapeAttributesOfEveryKind(), shape);
+}
+
 void BindShapeValue(py::module_& m)
 {
     py::class_<ShapeValue>(m, "Shape",
@@ -277,6 +321,41 @@ void BindShapeValue(py::module_& m)
         .def_readonly("vertices", &ShapeValue::vertices,
                       "Polygons and chains: their vertices; edges: their two ends; circles: an empty list.")
         .def_readonly("segment", &ShapeValue::segment, "Edges: (vertex1, vertex2); None otherwise.")
+        .def_static(
+            "circle",
+            [](float radius, const qxVec2& center)
+            {
+                qxCircleShape circle;
+                circle.m_radius = RequirePositive(radius, "radius");
+                circle.m_p = RequireFinite(center, "center");
+                return QueryShape(circle);
+            },
+            py::arg("radius"), py::arg("center") = qxVec2(0.0f, 0.0f),
+            "A circle, for World.shape_query (fixtures are made by Body.create_circle).")
+        .def_static(
+            "box",
+            [](float half_width, float half_height, const qxVec2& center, float angle)
+            {
+                qxPolygonShape box;
+                box.SetAsBox(RequirePositive(half_width, "half_width"), RequirePositive(half_height, "half_height"),
+                             RequireFinite(center, "center"), RequireFinite(angle, "angle"));
+                return QueryShape(box);
+            },
+            py::arg("half_width"), py::arg("half_height"), py::arg("center") = qxVec2(0.0f, 0.0f),
+            py::arg("angle") = 0.0f, "A box of these half extents, for World.shape_query.")
+        .def_static(
+            "polygon", [](const std::vector<qxVec2>& vertices) { return QueryShape(PolygonOf(vertices)); },
+            py::arg("vertices"), "The convex hull of 3 to 8 vertices, for World.shape_query.")
+        .def_static(
+            "edge",
+            [](const qxVec2& v1, const qxVec2& v2)
+            {
+                RequireSpacedChain({RequireFinite(v1, "v1"), RequireFinite(v2, "v2")}, false);
+                qxEdgeShape edge;
+                edge.Set(v1, v2);
+                return QueryShape(edge);
+            },
+            py::arg("v1"), py::arg("v2"), "A line segment from v1 to v2, for World.shape_query.")
         .def("__eq__", [](const ShapeValue& a, const ShapeValue& b) { return a.Key().equal(b.Key()); })
         // Equal to its kind's name, as fixture.shape was before it became a value.
         .def("__eq__", [](const ShapeValue& a, const std::string& kind) { return a.kind == kind; })
@@ -308,14 +387,7 @@ void BindShapeValue(py::module_& m)
 // fixture.shape gathers them into a value.
 void BindShapeAttributes(py::class_<Fixture>& fixture)
 {
-    auto attributes = std::make_shared<ShapeAttributeTable>();
-    qxShapeKinds::ForEach(
-        [&attributes](auto* kind)
-        {
-            using Shape = std::remove_pointer_t<decltype(kind)>;
-            ShapeAttributes<Shape> visitor{*attributes};
-            Shape::Describe(visitor);
-        });
+    const auto attributes = ShapeAttributesOfEveryKind();
     for (auto& [name, attribute] : *attributes)
     {
         fixture.def_property_readonly(
@@ -340,6 +412,21 @@ void BindShapeAttributes(py::class_<Fixture>& fixture)
 const char* kMaterialDoc = " Keywords: density (kg/m^2, default 1), friction (0.2), restitution (0), sensor "
                            "(False), filter (a Filter).";
 } // namespace
+
+const qxShape* EngineShapeOf(const py::handle& shape)
+{
+    if (!py::isinstance<ShapeValue>(shape))
+    {
+        throw py::type_error("a query by shape takes a qorvath.Shape (Shape.circle, .box, .polygon, .edge or a "
+                             "fixture's shape)");
+    }
+    const ShapeValue& value = shape.cast<const ShapeValue&>();
+    if (!value.engine)
+    {
+        throw py::value_error("a query takes a circle, a polygon or a segment, not a " + value.kind);
+    }
+    return value.engine.get();
+}
 
 void BindFixtures(py::module_& m, py::class_<Body>& body)
 {

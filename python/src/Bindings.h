@@ -5,6 +5,7 @@
 
 #include <pybind11/pybind11.h>
 
+#include "engine/collision/shapes/qxShape.h"
 #include "engine/joints/qxJoint.h"
 #include "python/src/WorldState.h"
 
@@ -36,6 +37,8 @@ void BindLiveJointFields(pybind11::class_<Joint>& joint);
 const char* JointTypeName(qxJointType type);
 void BindWorld(pybind11::module_& m, pybind11::class_<WorldHandle>& world);
 void BindQueries(pybind11::class_<WorldHandle>& world);
+// The engine shape of a qorvath.Shape (from BindFixtures); ValueError for a chain, TypeError for anything else.
+const qxShape* EngineShapeOf(const pybind11::handle& shape);
 void BindBulkArrays(pybind11::class_<WorldHandle>& world);
 void BindWorldFiles(pybind11::class_<WorldHandle>& world);
 void BindScenes(pybind11::module_& m);
