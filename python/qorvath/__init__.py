@@ -47,12 +47,12 @@ from ._qorvath import (  # noqa: F401
     World,
 )
 from ._vec2 import Vec2  # noqa: F401
-from . import scenes  # noqa: F401
+from . import draw, scenes  # noqa: F401
 
 __all__ = [
     "__version__", "Vec2", "World", "Body", "BodyType", "STATIC", "KINEMATIC", "DYNAMIC", "Fixture", "Shape", "Filter", "Joint", "Contact",
     "ContactImpulse", "DestroyedError", "LockedError", "SerializerWarning", "RevoluteJointDef",
     "PrismaticJointDef",
     "DistanceJointDef", "PulleyJointDef", "MouseJointDef", "GearJointDef", "WheelJointDef", "WeldJointDef",
-    "FrictionJointDef", "RopeJointDef", "scenes",
+    "FrictionJointDef", "RopeJointDef", "scenes", "draw",
 ]
