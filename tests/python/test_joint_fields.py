@@ -2,6 +2,7 @@
 
 import math
 import re
+from typing import Any
 
 import pytest
 
@@ -83,7 +84,7 @@ def value_text(value):
 
 def non_defaults(name):
     """A value per attribute that no default has, every kind accepts, and that floats hold exactly."""
-    values = {}
+    values: dict[str, Any] = {}
     for i, attr in enumerate(FIELDS[name]):
         if attr in ("joint1", "joint2"):
             continue
@@ -132,7 +133,7 @@ def test_every_attribute_set_away_from_its_default_reaches_the_joint(world, name
 
 # What the engine lets change on a live joint, by kind: attribute -> (a value it takes, a value it refuses). None
 # for a flag, which takes anything.
-SETTABLE = {
+SETTABLE: dict[str, dict[str, tuple[Any, Any]]] = {
     "revolute": {"enable_limit": (True, None), "lower_angle": (-0.5, math.inf), "upper_angle": (0.75, math.nan),
                  "enable_motor": (True, None), "motor_speed": (2.5, 1e10), "max_motor_torque": (40.0, -2e9)},
     "prismatic": {"enable_limit": (True, None), "lower_translation": (-1.5, -math.inf),

@@ -183,6 +183,8 @@ def test_copying_a_handle_is_refused(world):
 class _Tag:
     """Something weakly referable to put in user data."""
 
+    world: object = None
+
 
 def _cycle_through_body_user_data(world, tag):
     body = world.create_body()

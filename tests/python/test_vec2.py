@@ -46,12 +46,13 @@ def test_vector_arithmetic(name, compute, expected):
 
 
 @pytest.mark.parametrize("name, compute", [
-    ("v * v", lambda: V * V),
-    ("v + 1", lambda: V + 1),
+    # Wrong on purpose: the checker says so too.
+    ("v * v", lambda: V * V),  # type: ignore[operator]
+    ("v + 1", lambda: V + 1),  # type: ignore[operator]
     ("v + (1, 2, 3)", lambda: V + (1, 2, 3)),
-    ("v / (1, 2)", lambda: V / (1, 2)),
-    ("Vec2('ab')", lambda: Vec2("abc")),
-    ("v.dot(3)", lambda: V.dot(3)),
+    ("v / (1, 2)", lambda: V / (1, 2)),  # type: ignore[operator]
+    ("Vec2('abc')", lambda: Vec2("abc")),  # type: ignore[arg-type]
+    ("v.dot(3)", lambda: V.dot(3)),  # type: ignore[arg-type]
 ])
 def test_what_is_not_vector_arithmetic_is_a_type_error(name, compute):
     with pytest.raises(TypeError):
@@ -60,7 +61,8 @@ def test_what_is_not_vector_arithmetic_is_a_type_error(name, compute):
 
 def test_a_vector_is_still_the_tuple_it_was():
     assert isinstance(V, tuple) and V == (3.0, 4.0) and (3.0, 4.0) == V and hash(V) == hash((3.0, 4.0))
-    assert len(V) == 2 and V[0] == 3.0 and list(V) == [3.0, 4.0] and {V: 1}[(3.0, 4.0)] == 1
+    table: dict[tuple[float, float], int] = {V: 1}
+    assert len(V) == 2 and V[0] == 3.0 and list(V) == [3.0, 4.0] and table[(3.0, 4.0)] == 1
     assert repr(V) == "Vec2(3.0, 4.0)" and pickle.loads(pickle.dumps(V)) == V
     assert type(pickle.loads(pickle.dumps(V))) is Vec2
 
