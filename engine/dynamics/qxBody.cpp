@@ -66,6 +66,7 @@ qxBody::qxBody(const qxBodyDef* def, qxWorld* world)
     m_sweep.angle0 = def->angle;
     m_sweep.angle = def->angle;
     m_sweep.alpha0 = 0.0f;
+    KeepStartRotation();
 
     m_jointList = nullptr;
     m_contactList = nullptr;
@@ -463,6 +464,7 @@ void qxBody::SetTransform(const qxVec2& position, float angle)
 
     m_sweep.center0 = m_sweep.center;
     m_sweep.angle0 = angle;
+    KeepStartRotation();
 
     // A teleport sweeps nothing: the box is just the box at the new place.
     qxBroadPhase* broadPhase = &m_world->m_contactManager.m_broadPhase;
@@ -479,7 +481,14 @@ void qxBody::SetTransform(const qxVec2& position, float angle)
 qxTransform qxBody::GetStartTransform() const
 {
     qxTransform xf1;
-    xf1.rotation.SetAngle(m_sweep.angle0);
+    if (qxSameBits(m_sweep.angle0, m_rotation0Angle))
+    {
+        xf1.rotation = m_rotation0;
+    }
+    else
+    {
+        xf1.rotation.SetAngle(m_sweep.angle0);
+    }
     xf1.position = m_sweep.center0 - qxMul(xf1.rotation, m_sweep.localCenter);
     return xf1;
 }

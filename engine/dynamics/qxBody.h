@@ -310,6 +310,13 @@ public:
         m_transform.position = m_sweep.center - qxMul(m_transform.rotation, m_sweep.localCenter);
     }
 
+    // Keeps the current rotation as the rotation of the start of the step (the angle becomes angle0).
+    void KeepStartRotation()
+    {
+        m_rotation0 = m_transform.rotation;
+        m_rotation0Angle = m_sweep.angle;
+    }
+
     /// Moves the body back to the fraction alpha of the step (time of impact).
     void Advance(float alpha)
     {
@@ -348,8 +355,14 @@ private:
     uint16 m_flags;
     int32 m_islandIndex;
 
+    // m_transform.rotation is always the rotation of m_sweep.angle.
     qxTransform m_transform;
     qxSweep m_sweep;
+
+    // The rotation of the angle m_rotation0Angle, which is m_sweep.angle0 from the solve's start on: the fixture
+    // sync reuses it instead of computing the start rotation again. A time of impact moves angle0 away from it.
+    qxRot m_rotation0;
+    float m_rotation0Angle;
 
     qxVec2 m_linearVelocity;
     float m_angularVelocity;
