@@ -303,6 +303,8 @@ public:
     void MoveFixtureProxies(const qxVec2& displacement);
     // The transform at the start of the step.
     qxTransform GetStartTransform() const;
+    // Whether the proxies' end boxes are their boxes at xf1, and from now on at xf2.
+    bool HoldSyncBoxes(const qxTransform& xf1, const qxTransform& xf2);
 
     void SynchronizeTransform()
     {
@@ -363,6 +365,10 @@ private:
     // sync reuses it instead of computing the start rotation again. A time of impact moves angle0 away from it.
     qxRot m_rotation0;
     float m_rotation0Angle;
+
+    // The end transform of the last fixture sync; every proxy's endBox is its box there while m_syncBoxesHeld.
+    qxTransform m_syncTransform;
+    bool m_syncBoxesHeld;
 
     qxVec2 m_linearVelocity;
     float m_angularVelocity;
