@@ -11,7 +11,7 @@ packages=(
     xvfb xauth xfonts-base xdotool imagemagick x11-utils
     libchipmunk-dev
     clang-14 libclang-rt-14-dev python3
-    pybind11-dev python3-dev python3-pytest python3-numpy python3-matplotlib
+    pybind11-dev python3-dev python3-pytest python3-numpy python3-matplotlib python3-distributed python3-tqdm
     emscripten nodejs chromium dpkg-dev
 )
 

@@ -19,6 +19,7 @@ DestroyedError; changing the world while it steps (from a callback) raises Locke
 
 from ._qorvath import (  # noqa: F401
     DYNAMIC,
+    Batch,
     KINEMATIC,
     STATIC,
     Body,
@@ -42,11 +43,11 @@ from ._qorvath import (  # noqa: F401
     WheelJointDef,
     World,
 )
-from . import scenes  # noqa: F401
+from . import batch, envs, scenes, sweep  # noqa: F401
 
 __all__ = [
     "World", "Body", "BodyType", "STATIC", "KINEMATIC", "DYNAMIC", "Fixture", "Filter", "Joint", "Contact",
     "ContactImpulse", "DestroyedError", "LockedError", "RevoluteJointDef", "PrismaticJointDef",
     "DistanceJointDef", "PulleyJointDef", "MouseJointDef", "GearJointDef", "WheelJointDef", "WeldJointDef",
-    "FrictionJointDef", "RopeJointDef", "scenes",
+    "FrictionJointDef", "RopeJointDef", "scenes", "Batch", "batch", "envs", "sweep",
 ]

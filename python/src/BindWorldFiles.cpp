@@ -27,7 +27,12 @@ std::string DocumentText(const std::string& path)
 {
     std::string text;
     int error = 0;
-    switch (serivo::ReadRegularFile(path, &text, &error))
+    serivo::FileRead result;
+    {
+        py::gil_scoped_release released;
+        result = serivo::ReadRegularFile(path, &text, &error);
+    }
+    switch (result)
     {
     case serivo::FileRead::read:
         return text;
@@ -45,6 +50,12 @@ std::string DocumentText(const std::string& path)
     PyErr_SetFromErrnoWithFilename(PyExc_OSError, path.c_str());
     throw py::error_already_set();
 }
+// The world a document builds (null if none); the new world is no one else's yet, so the GIL is not needed.
+qxWorld* ReadDocument(const std::string& text)
+{
+    py::gil_scoped_release released;
+    return Serivo(false).readFromString(text);
+}
 } // namespace
 
 void BindWorldFiles(py::class_<WorldHandle>& world)
@@ -54,9 +65,13 @@ void BindWorldFiles(py::class_<WorldHandle>& world)
             "save_json",
             [](const WorldHandle& w, const std::string& path, bool plain_floats)
             {
-                w.state->RequireUnlocked("save the world");
-                Serivo serializer(plain_floats);
-                if (!serializer.writeToFile(w.Get(), path.c_str()))
+                WorldState::WorkScope work(*w.state, "save the world");
+                bool written;
+                {
+                    py::gil_scoped_release released;
+                    written = Serivo(plain_floats).writeToFile(w.Get(), path.c_str());
+                }
+                if (!written)
                 {
                     PyErr_SetFromErrnoWithFilename(PyExc_OSError, path.c_str());
                     throw py::error_already_set();
@@ -68,18 +83,18 @@ void BindWorldFiles(py::class_<WorldHandle>& world)
             "to_json",
             [](const WorldHandle& w, bool plain_floats)
             {
-                w.state->RequireUnlocked("save the world");
+                WorldState::WorkScope work(*w.state, "save the world");
+                py::gil_scoped_release released;
                 return Serivo(plain_floats).writeToString(w.Get());
             },
             py::arg("plain_floats") = false, "The world's JSON document as a string.")
         .def_static(
-            "load_json",
-            [](const std::string& path) { return Built(Serivo(false).readFromString(DocumentText(path)), path); },
+            "load_json", [](const std::string& path) { return Built(ReadDocument(DocumentText(path)), path); },
             py::arg("path"),
             "A new world built from a JSON document file. Only a regular file is read: a device or a pipe raises "
             "OSError.")
         .def_static(
-            "from_json", [](const std::string& text) { return Built(Serivo(false).readFromString(text), "the text"); },
-            py::arg("text"), "A new world built from a JSON document string.");
+            "from_json", [](const std::string& text) { return Built(ReadDocument(text), "the text"); }, py::arg("text"),
+            "A new world built from a JSON document string.");
 }
 } // namespace qxpy
