@@ -17,6 +17,7 @@ runs its jobs again elsewhere, and since every job is deterministic the results 
 import dataclasses
 import numbers
 import sys
+import time
 from typing import Any, Dict, Optional
 
 from ._qorvath import Batch, World
@@ -228,7 +229,7 @@ def _run_here(jobs, metric_functions, threads, bar, group_size):
     return results
 
 
-def run(jobs, client=None, metrics=(), threads=0, progress=None, retries=2, group_size=64):
+def run(jobs, client=None, metrics=(), threads=0, progress=None, retries=2, group_size=64, timeout=None):
     """Runs every job and returns their Results in job order.
 
     client: a dask.distributed.Client to run the jobs on its cluster, one task per job; None runs them here,
@@ -236,6 +237,7 @@ def run(jobs, client=None, metrics=(), threads=0, progress=None, retries=2, grou
     functions of the final world (picklable for a cluster). progress: a tqdm bar on standard error (None: when it is
     a terminal). retries: how many times Dask runs a job again whose task itself failed (a job's own exception is
     its result and is not retried; a worker that dies has its jobs run again by the scheduler in any case).
+    timeout: seconds a cluster run may take in all, after which the jobs not back yet come back as TimeoutError.
     """
     jobs = [job if isinstance(job, Job) else Job(job) for job in jobs]
     metric_functions = _metric_functions(metrics)  # a bad metric is the caller's error, raised here
@@ -243,24 +245,35 @@ def run(jobs, client=None, metrics=(), threads=0, progress=None, retries=2, grou
     try:
         if client is None:
             return _run_here(jobs, metric_functions, threads, bar, max(1, int(group_size)))
-        return _run_on(client, jobs, list(metrics), retries, bar)
+        return _run_on(client, jobs, list(metrics), retries, bar, timeout)
     finally:
         if bar is not None:
             bar.close()
 
 
-def _run_on(client, jobs, metrics, retries, bar):
-    from distributed import as_completed
+def _run_on(client, jobs, metrics, retries, bar, timeout):
+    from distributed import wait
 
     futures = client.map(run_job, jobs, [metrics] * len(jobs), range(len(jobs)), pure=False, retries=retries)
-    position = {future.key: index for index, future in enumerate(futures)}
+    index_of = {future.key: index for index, future in enumerate(futures)}
     results = [None] * len(jobs)
-    for future in as_completed(futures):
-        index = position[future.key]
+    pending = set(futures)
+    deadline = None if timeout is None else time.monotonic() + timeout
+    while pending:
+        remaining = None if deadline is None else max(0.0, deadline - time.monotonic())
         try:
-            results[index] = future.result()
-        except Exception as error:  # noqa: BLE001 - a task the cluster could not finish (KilledWorker ...)
-            results[index] = Result(index=index, error=error)
+            done, pending = wait(pending, timeout=remaining, return_when="FIRST_COMPLETED")
+        except TimeoutError as error:
+            client.cancel(list(pending))
+            for future in pending:
+                results[index_of[future.key]] = Result(index=index_of[future.key], error=error)
+            break
+        for future in done:
+            index = index_of[future.key]
+            try:
+                results[index] = future.result()
+            except Exception as error:  # noqa: BLE001 - a task the cluster could not finish (KilledWorker ...)
+                results[index] = Result(index=index, error=error)
         if bar is not None:
-            bar.update(1)
+            bar.update(len(done))
     return results
