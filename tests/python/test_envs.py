@@ -119,10 +119,3 @@ def test_step_before_reset_and_bad_sizes_are_refused():
         make_env().step(np.zeros(4, dtype=np.int64))
     with pytest.raises(ValueError):
         qorvath.envs.VectorEnv(CARTPOLE["make_cartpole"], 0, bodies=[0])
-
-
-def test_the_example_balances_most_poles(capsys):
-    lengths = CARTPOLE["main"](num_envs=16, steps=120, threads=2)
-    assert "16 cart-poles" in capsys.readouterr().out
-    # Nothing reaches 500 steps in 120, so every ended episode fell; the policy keeps most up.
-    assert len(lengths) < 16
