@@ -31,6 +31,17 @@ def test_reset_gives_the_observation_of_a_fresh_world_in_every_slot():
     assert env.reset()[0].tolist() == [fresh_observation().tolist()] * 4
 
 
+@pytest.mark.skipif(not hasattr(qorvath.World, "snapshot"), reason="worlds without snapshots are built anew")
+def test_a_reset_restores_each_world_in_place():
+    env = make_env(num_envs=2)
+    env.reset()
+    carts = [world.bodies[1] for world in env.worlds]
+    env.step(np.array([1, 0]))
+    env.reset()
+    assert [world.bodies[1] for world in env.worlds] == carts
+    assert [w.hash() for w in env.worlds] == [CARTPOLE["make_cartpole"]().hash()] * 2
+
+
 def test_a_seeded_reset_is_repeatable_and_randomize_changes_the_start():
     first = make_env(randomize=CARTPOLE["nudge"]).reset(seed=3)[0]
     again = make_env(randomize=CARTPOLE["nudge"]).reset(seed=3)[0]
