@@ -1,5 +1,6 @@
 #include <cerrno>
 #include <string>
+#include <vector>
 
 #include "engine/dynamics/qxWorld.h"
 #include "python/src/Bindings.h"
@@ -13,13 +14,38 @@ namespace qxpy
 {
 namespace
 {
-WorldHandle Built(qxWorld* world, const std::string& source)
+// A serializer whose messages are kept for Python instead of printed on standard output.
+struct QuietSerivo
+{
+    QuietSerivo(const QuietSerivo&) = delete;
+    explicit QuietSerivo(bool plainFloats) : serializer(plainFloats)
+    {
+        serializer.setMessageHandler([this](const std::string& text) { messages.push_back(text); });
+    }
+
+    Serivo serializer;
+    std::vector<std::string> messages;
+};
+
+// The world read, with the reader's notes as warnings; a failed read raises ValueError with the reader's reasons.
+WorldHandle Built(qxWorld* world, const QuietSerivo& reader, const std::string& source)
 {
     if (world == nullptr)
     {
-        throw py::value_error(source + " is not a world document");
+        std::string reasons;
+        for (const std::string& text : reader.messages)
+        {
+            reasons += text;
+        }
+        while (!reasons.empty() && reasons.back() == '\n')
+        {
+            reasons.pop_back();
+        }
+        throw py::value_error(source + " is not a world document" + (reasons.empty() ? "" : ":\n" + reasons));
     }
-    return AdoptWorld(world);
+    WorldHandle handle = AdoptWorld(world);
+    WarnSerializerMessages(reader.messages);
+    return handle;
 }
 
 // The text of a world document file; OSError (FileNotFoundError, IsADirectoryError ...) when it cannot be read.
@@ -50,11 +76,12 @@ std::string DocumentText(const std::string& path)
     PyErr_SetFromErrnoWithFilename(PyExc_OSError, path.c_str());
     throw py::error_already_set();
 }
-// The world a document builds (null if none); the new world is no one else's yet, so the GIL is not needed.
-qxWorld* ReadDocument(const std::string& text)
+// The world a document builds (null if none), the reader's messages kept in it; the new world is no one else's yet, so
+// the GIL is not needed.
+qxWorld* ReadDocument(QuietSerivo& reader, const std::string& text)
 {
     py::gil_scoped_release released;
-    return Serivo(false).readFromString(text);
+    return reader.serializer.readFromString(text);
 }
 } // namespace
 
@@ -66,10 +93,12 @@ void BindWorldFiles(py::class_<WorldHandle>& world)
             [](const WorldHandle& w, const std::string& path, bool plain_floats)
             {
                 WorldState::WorkScope work(*w.state, "save the world");
+                // The OSError says what went wrong; the serializer's own message would only repeat it.
+                QuietSerivo writer(plain_floats);
                 bool written;
                 {
                     py::gil_scoped_release released;
-                    written = Serivo(plain_floats).writeToFile(w.Get(), path.c_str());
+                    written = writer.serializer.writeToFile(w.Get(), path.c_str());
                 }
                 if (!written)
                 {
@@ -85,16 +114,29 @@ void BindWorldFiles(py::class_<WorldHandle>& world)
             {
                 WorldState::WorkScope work(*w.state, "save the world");
                 py::gil_scoped_release released;
-                return Serivo(plain_floats).writeToString(w.Get());
+                return QuietSerivo(plain_floats).serializer.writeToString(w.Get());
             },
             py::arg("plain_floats") = false, "The world's JSON document as a string.")
         .def_static(
-            "load_json", [](const std::string& path) { return Built(ReadDocument(DocumentText(path)), path); },
+            "load_json",
+            [](const std::string& path)
+            {
+                const std::string text = DocumentText(path);
+                QuietSerivo reader(false);
+                qxWorld* world = ReadDocument(reader, text);
+                return Built(world, reader, path);
+            },
             py::arg("path"),
             "A new world built from a JSON document file. Only a regular file is read: a device or a pipe raises "
             "OSError.")
         .def_static(
-            "from_json", [](const std::string& text) { return Built(ReadDocument(text), "the text"); }, py::arg("text"),
-            "A new world built from a JSON document string.");
+            "from_json",
+            [](const std::string& text)
+            {
+                QuietSerivo reader(false);
+                qxWorld* world = ReadDocument(reader, text);
+                return Built(world, reader, "the text");
+            },
+            py::arg("text"), "A new world built from a JSON document string.");
 }
 } // namespace qxpy

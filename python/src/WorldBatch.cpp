@@ -1,6 +1,6 @@
 #include "python/src/WorldBatch.h"
 
-#include "cli/WorldHash.h"
+#include "scenes/framework/WorldHash.h"
 #include "engine/dynamics/qxBody.h"
 #include "engine/dynamics/qxWorld.h"
 #include "engine/foundation/qxTaskSystem.h"
