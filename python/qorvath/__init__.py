@@ -16,6 +16,9 @@ bodies. Vectors are (x, y) tuples in metres, angles are radians, time is seconds
 Handles (Body, Fixture, Joint) keep their world alive. Using a handle whose object was destroyed raises
 DestroyedError; changing the world while it steps (from a callback) raises LockedError. Reading a world document
 issues the serializer's notes as SerializerWarning (a UserWarning), never on standard output.
+
+Many worlds at once: Batch steps a group of worlds on worker threads with one array in and one out,
+envs.VectorEnv is a vector environment over it, and sweep.run runs jobs here or on a Dask cluster.
 """
 
 from ._qorvath import __version__  # noqa: F401

@@ -161,6 +161,11 @@ public:
 
     void Replace(int index, const WorldHandle& world)
     {
+        if (m_running)
+        {
+            // The world in the slot may be stepping, and the batch may be all that keeps it.
+            throw LockedError("cannot replace a world while another thread steps the batch");
+        }
         if (index < 0 || index >= WorldCount())
         {
             throw py::index_error("no world at index " + std::to_string(index) + " of a batch of " +
@@ -193,7 +198,7 @@ public:
         }
         std::vector<float> actionRows = ActionRows(actions);
         py::array result = OutputArray(out);
-        Claims claims = Claim("step a batch", true);
+        std::unique_ptr<Claims> claims = Claim("step a batch", true);
         BatchLayout layout = Layout();
         std::vector<float> observations(size_t(layout.WorldCount()) * size_t(layout.ObservationSize()));
         {
@@ -207,7 +212,7 @@ public:
     py::array Observe(const py::object& out)
     {
         py::array result = OutputArray(out);
-        Claims claims = Claim("observe a batch", false);
+        std::unique_ptr<Claims> claims = Claim("observe a batch", false);
         BatchLayout layout = Layout();
         std::vector<float> observations(size_t(layout.WorldCount()) * size_t(layout.ObservationSize()));
         {
@@ -219,14 +224,30 @@ public:
 
     std::vector<uint64_t> Hashes()
     {
-        Claims claims = Claim("hash a batch", false);
+        std::unique_ptr<Claims> claims = Claim("hash a batch", false);
         BatchLayout layout = Layout();
         py::gil_scoped_release released;
         return HashBatch(layout, Tasks());
     }
 
 private:
-    using Claims = std::vector<std::unique_ptr<WorldState::WorkScope>>;
+    // Every world of the call claimed, and the batch marked as running until the call ends.
+    struct Claims
+    {
+        explicit Claims(const Batch& batch) : running(batch.m_running)
+        {
+            if (running)
+            {
+                throw LockedError("cannot use a batch while another thread steps it");
+            }
+            running = true;
+        }
+        ~Claims() { running = false; }
+        Claims(Claims&&) = delete;
+
+        bool& running;
+        std::vector<std::unique_ptr<WorldState::WorkScope>> scopes;
+    };
 
     BatchWorld Resolve(const WorldHandle& world) const
     {
@@ -351,9 +372,9 @@ private:
 
     // Every world claimed for the call, after the checks that can refuse it; all or none. Only a step calls
     // listeners.
-    Claims Claim(const char* action, bool stepping) const
+    std::unique_ptr<Claims> Claim(const char* action, bool stepping) const
     {
-        Claims claims;
+        auto claims = std::make_unique<Claims>(*this);
         for (const BatchWorld& w : m_worlds)
         {
             w.world.Get();
@@ -371,7 +392,7 @@ private:
                 m_actions[a].kind == ActionKind::motorSpeed ? (void)w.targetJoints[a].Get()
                                                             : (void)w.targetBodies[a].Get();
             }
-            claims.push_back(std::make_unique<WorldState::WorkScope>(*w.world.state, action));
+            claims->scopes.push_back(std::make_unique<WorldState::WorkScope>(*w.world.state, action));
         }
         return claims;
     }
@@ -408,6 +429,8 @@ private:
     int32 m_actionColumns = 0;
     std::vector<BatchWorld> m_worlds;
     int m_threads = 0;
+    // Set while a call runs without the GIL; read and written with the GIL held.
+    mutable bool m_running = false;
 
     friend struct PythonReferences<Batch>;
 };

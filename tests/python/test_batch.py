@@ -6,6 +6,9 @@ import pytest
 import qorvath
 from conftest import DT, add_box, add_ground
 
+# The reader's notes on the documents these tests read back are expected.
+pytestmark = pytest.mark.filterwarnings("ignore::qorvath.SerializerWarning")
+
 # Scenes with contacts, joints, a chain and the scenes' own contact listeners (conveyor, one-sided platform).
 SCENES = ["pyramid", "bridge", "car", "dominos", "conveyor-belts", "one-sided-platform", "web"]
 STEPS = 90

@@ -10,6 +10,9 @@ import pytest
 import qorvath
 from qorvath import sweep
 
+# The reader's notes on the documents these tests read back are expected.
+pytestmark = pytest.mark.filterwarnings("ignore::qorvath.SerializerWarning")
+
 # The builders below travel to the cluster's workers by value: the workers cannot import this test file.
 cloudpickle.register_pickle_by_value(sys.modules[__name__])
 

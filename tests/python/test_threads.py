@@ -7,6 +7,9 @@ import pytest
 import qorvath
 from conftest import DT, add_box, add_ground
 
+# The reader's notes on the documents these tests read back are expected.
+pytestmark = pytest.mark.filterwarnings("ignore::qorvath.SerializerWarning")
+
 
 def heavy_world():
     """A few hundred boxes in a pile: each step takes long enough for another thread to be seen running in it."""
@@ -18,8 +21,8 @@ def heavy_world():
     return world
 
 
-def probe_while(run, world):
-    """Runs run() on another thread and, until it ends, asks world for a change; the LockedError texts seen."""
+def probe_while(run, probe):
+    """Runs run() on another thread and, until it ends, calls probe(); the texts of the LockedErrors it raised."""
     seen = []
     errors = []
 
@@ -33,7 +36,7 @@ def probe_while(run, world):
     thread.start()
     while thread.is_alive():
         try:
-            world.contact_listener = None
+            probe()
         except qorvath.LockedError as error:
             seen.append(str(error))
     thread.join()
@@ -51,13 +54,23 @@ CALLS = [
 @pytest.mark.parametrize("name, call", CALLS, ids=[c[0] for c in CALLS])
 def test_another_thread_runs_during_the_call_and_is_refused_changes(name, call):
     world = heavy_world()
-    seen = probe_while(lambda: call(world), world)
+    seen = probe_while(lambda: call(world), lambda: setattr(world, "contact_listener", None))
     # Had the call kept the GIL, this thread could only have run between calls, when the world is free.
     assert seen, f"no other thread ran inside {name}"
     assert set(seen) == {"cannot change the contact listener while another thread steps or saves the world"}
     # Free again afterwards.
     world.contact_listener = None
     world.step(DT)
+
+
+def test_a_batch_stepping_on_another_thread_refuses_to_be_used_or_changed():
+    worlds = [heavy_world(), heavy_world()]
+    batch = qorvath.Batch(worlds, threads=2)
+    spare = heavy_world()
+    seen = probe_while(lambda: batch.step(30), lambda: batch.hashes())
+    assert set(seen) == {"cannot use a batch while another thread steps it"}
+    seen = probe_while(lambda: batch.step(30), lambda: batch.replace(1, spare))
+    assert set(seen) == {"cannot replace a world while another thread steps the batch"}
 
 
 def test_threads_stepping_their_own_worlds_reach_the_bits_of_one_thread():
