@@ -16,11 +16,15 @@ bodies. Vectors are qorvath.Vec2 values, (x, y) tuples with vector arithmetic, i
 Handles (Body, Fixture, Joint) keep their world alive. Using a handle whose object was destroyed raises
 DestroyedError; changing the world while it steps (from a callback) raises LockedError. Reading a world document
 issues the serializer's notes as SerializerWarning (a UserWarning), never on standard output.
+
+Many worlds at once: Batch steps a group of worlds on worker threads with one array in and one out,
+envs.VectorEnv is a vector environment over it, and sweep.run runs jobs here or on a Dask cluster.
 """
 
 from ._qorvath import __version__  # noqa: F401
 from ._qorvath import (  # noqa: F401
     DYNAMIC,
+    Batch,
     KINEMATIC,
     STATIC,
     Body,
@@ -47,12 +51,13 @@ from ._qorvath import (  # noqa: F401
     World,
 )
 from ._vec2 import Vec2  # noqa: F401
-from . import draw, scenes  # noqa: F401
+from . import batch, draw, envs, scenes, sweep  # noqa: F401
 
 __all__ = [
-    "__version__", "Vec2", "World", "Body", "BodyType", "STATIC", "KINEMATIC", "DYNAMIC", "Fixture", "Shape", "Filter", "Joint", "Contact",
+    "__version__", "Vec2", "World", "Body", "BodyType", "STATIC", "KINEMATIC", "DYNAMIC", "Fixture", "Shape", "Filter",
+    "Joint", "Contact",
     "ContactImpulse", "DestroyedError", "LockedError", "SerializerWarning", "RevoluteJointDef",
     "PrismaticJointDef",
     "DistanceJointDef", "PulleyJointDef", "MouseJointDef", "GearJointDef", "WheelJointDef", "WeldJointDef",
-    "FrictionJointDef", "RopeJointDef", "scenes", "draw",
+    "FrictionJointDef", "RopeJointDef", "scenes", "draw", "Batch", "batch", "envs", "sweep",
 ]
