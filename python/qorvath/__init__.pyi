@@ -1,7 +1,11 @@
+from . import batch as batch
 from . import draw as draw
+from . import envs as envs
 from . import scenes as scenes
+from . import sweep as sweep
 from ._qorvath import (
     DYNAMIC as DYNAMIC,
+    Batch as Batch,
     KINEMATIC as KINEMATIC,
     STATIC as STATIC,
     Body as Body,
