@@ -124,7 +124,7 @@ int main(int argc, char** argv)
     glutPassiveMotionFunc(PanelPassiveMotion);
     glutSpecialUpFunc(OnSpecialUp);
 
-    PanelBindings bindings;
+    PanelBindings bindings = {};
     bindings.testSelection = &s.testSelection;
     bindings.settings = &s.settings;
     bindings.settingsHz = &s.settingsHz;
@@ -134,6 +134,8 @@ int main(int argc, char** argv)
     bindings.singleStep = SingleStep;
     bindings.restart = Restart;
     bindings.exit = Exit;
+    bindings.fitView = FitViewToScene;
+    bindings.scene = &s.test;
     bindings.keyboard = Keyboard;
     bindings.keyboardUp = KeyboardUp;
     bindings.special = KeyboardSpecial;

@@ -10,6 +10,7 @@
 #include <GL/freeglut.h>
 
 #include <deque>
+#include <iterator>
 
 namespace
 {
@@ -320,7 +321,41 @@ bool SpinnerFloat(const char* label, float* value, float lo, float hi)
     return *value != before;
 }
 
+// The shell's controls, as the help lists them.
+const char* const k_shellControls[] = {
+    "drag: move a body",
+    "shift+drag: aim and fire a bomb",
+    "space: launch a bomb",
+    "right drag: pan",
+    "arrows: pan",
+    "wheel, z/x: zoom out/in",
+    "Home: default view",
+    "v: fit the view to the scene",
+    "p: pause",
+    "n: single step",
+    "r: restart the scene",
+    "[ ]: previous/next scene",
+    "Esc: quit",
+};
+
 } // namespace
+
+std::vector<std::string> PanelHelpLines(const Test* scene)
+{
+    std::vector<std::string> lines(std::begin(k_shellControls), std::end(k_shellControls));
+    const std::vector<SceneKey> keys = scene != nullptr ? scene->Keys() : std::vector<SceneKey>();
+    if (keys.empty())
+    {
+        lines.push_back("This scene has no keys of its own.");
+        return lines;
+    }
+    lines.push_back("This scene:");
+    for (const SceneKey& k : keys)
+    {
+        lines.push_back(SceneKeyLabel(k.keys) + ": " + k.action);
+    }
+    return lines;
+}
 
 void PanelCreate(const PanelBindings& bindings, int windowWidth, int windowHeight)
 {
@@ -462,6 +497,19 @@ int PanelControls(const PanelBindings& b, int windowWidth, int windowHeight)
     {
         pressed |= panelQuit;
     }
+    // New controls go below Quit, so that the ones above keep their place.
+    if (ImGui::Button("Fit View", buttonSize))
+    {
+        pressed |= panelFitView;
+    }
+    if (ImGui::CollapsingHeader("Help"))
+    {
+        const Test* scene = b.scene != nullptr ? *b.scene : nullptr;
+        for (const std::string& line : PanelHelpLines(scene))
+        {
+            ImGui::TextWrapped("%s", line.c_str());
+        }
+    }
 
     ImGui::End();
     if (edited || pressed != 0)
@@ -499,6 +547,10 @@ void PanelDraw()
     if ((pressed & panelRestart) != 0 && b.restart != nullptr)
     {
         b.restart(0);
+    }
+    if ((pressed & panelFitView) != 0 && b.fitView != nullptr)
+    {
+        b.fitView(0);
     }
     if ((pressed & panelQuit) != 0 && b.exit != nullptr)
     {

@@ -2,7 +2,11 @@
 
 #include "testbed/framework/TestEntries.h"
 
+#include <string>
+#include <vector>
+
 struct Settings;
+class Test;
 
 // The control panel: docked on the right edge of the main window at full height and fixed width.
 constexpr int k_panelWidth = 200;
@@ -28,11 +32,18 @@ struct PanelBindings
     void (*singleStep)(int);
     void (*restart)(int);
     void (*exit)(int);
+    // Frames the whole scene (the Fit View button).
+    void (*fitView)(int);
+    // The running scene, whose own keys the help lists; may point at null.
+    Test* const* scene;
     // Where the keys go that the panel held for itself but no longer wants once their turn comes.
     void (*keyboard)(unsigned char key, int x, int y);
     void (*keyboardUp)(unsigned char key, int x, int y);
     void (*special)(int key, int x, int y);
 };
+
+// The help section's lines: every control of the shell, then the scene's own keys (or that it has none).
+std::vector<std::string> PanelHelpLines(const Test* scene);
 
 // Sets up Dear ImGui with the GLUT and OpenGL 2 backends for the current window. Writes no files.
 void PanelCreate(const PanelBindings& bindings, int windowWidth, int windowHeight);
@@ -59,6 +70,7 @@ enum PanelButton
     panelRestart = 4,
     panelQuit = 8,
     panelChanged = 16,
+    panelFitView = 32,
 };
 int PanelControls(const PanelBindings& bindings, int windowWidth, int windowHeight);
 

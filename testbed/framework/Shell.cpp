@@ -188,6 +188,10 @@ void Keyboard(unsigned char key, int x, int y)
         CreateCurrentTest();
         break;
 
+    case 'v':
+        FitViewToScene(0);
+        break;
+
     case 'x':
         s.viewZoom = KeyZoomIn(s.viewZoom);
         Resize(s.width, s.height);
@@ -351,4 +355,46 @@ void Restart(int)
 void Exit(int code)
 {
     LeaveAndExit(code);
+}
+
+void FitViewToScene(int)
+{
+    ShellState& s = s_shell;
+    if (s.test == nullptr || ViewportIsEmpty())
+    {
+        return;
+    }
+    bool any = false;
+    qxAABB box;
+    box.lower = box.upper = qxVec2(0.0f, 0.0f);
+    for (qxBody* b = s.test->m_world->GetBodyList(); b != nullptr; b = b->GetNext())
+    {
+        for (qxFixture* f = b->GetFixtureList(); f != nullptr; f = f->GetNext())
+        {
+            const qxShape* shape = f->GetShape();
+            for (int32 child = 0; child < shape->GetChildCount(); ++child)
+            {
+                qxAABB part;
+                shape->ComputeAABB(&part, b->GetTransform(), child);
+                if (any)
+                {
+                    box.Combine(part);
+                }
+                else
+                {
+                    box = part;
+                    any = true;
+                }
+            }
+        }
+    }
+    if (!any)
+    {
+        ResetCamera();
+    }
+    else
+    {
+        FitView(box.lower, box.upper, s.tw, s.th, &s.settings.cameraCenter, &s.viewZoom);
+    }
+    Resize(s.width, s.height);
 }

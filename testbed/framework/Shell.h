@@ -53,4 +53,6 @@ void MouseWheel(int wheel, int direction, int x, int y);
 void Pause(int);
 void SingleStep(int);
 void Restart(int);
+// Frames every fixture of the scene (the panel's Fit View and the 'v' key); without any, the default camera.
+void FitViewToScene(int);
 void Exit(int code);

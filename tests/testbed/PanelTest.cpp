@@ -271,7 +271,7 @@ TEST_F(PanelFixture, EveryControlChangeAsksForAnotherRedraw)
 
         const bool wrote =
             memcmp(&before, &settings, sizeof(Settings)) != 0 || hzBefore != hz || selectionBefore != selection;
-        const bool buttons = (pressed & (panelPause | panelSingleStep | panelRestart | panelQuit)) != 0;
+        const bool buttons = (pressed & (panelPause | panelSingleStep | panelRestart | panelQuit | panelFitView)) != 0;
         EXPECT_EQ((pressed & panelChanged) != 0, wrote || buttons) << "click at y = " << y;
         changes += wrote ? 1 : 0;
     }
