@@ -108,6 +108,10 @@ void DrawFrame()
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
+    // Nothing of the scene reaches past the view into the panel's strip: neither wide points whose centre is
+    // near the edge nor text, however long its line.
+    glScissor(s.tx, s.ty, s.tw, s.th);
+    glEnable(GL_SCISSOR_TEST);
 
     s.test->m_textY = k_textTop;
 
@@ -123,6 +127,8 @@ void DrawFrame()
     }
 
     s.test->DrawTitle(5, 15, s.entry->title);
+    FlushDrawing();
+    glDisable(GL_SCISSOR_TEST);
 }
 
 void FinishFrame()
