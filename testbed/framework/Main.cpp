@@ -1,6 +1,8 @@
 #include "testbed/framework/Panel.h"
 #include "testbed/framework/Shell.h"
 
+#include "engine/foundation/qxTimer.h"
+
 #include <GL/freeglut.h>
 
 #include <cstdio>
@@ -11,12 +13,25 @@ namespace
 
 constexpr int k_framePeriodMs = 16;
 
+FrameTimes s_frames;
+qxTimer s_sinceLastFrame;
+bool s_firstFrame = true;
+
 void SimulationLoop()
 {
+    const float intervalMs = s_firstFrame ? 0.0f : s_sinceLastFrame.GetMilliseconds();
+    s_sinceLastFrame.Reset();
+    s_firstFrame = false;
+
+    qxTimer work;
     DrawFrame();
+    // The world's own timing of its step; everything else the frame does is drawing.
+    const float physicsMs = Shell().test->m_world->GetProfile().step;
     PanelDraw();
     glutSwapBuffers();
+    const float drawingMs = work.GetMilliseconds() - physicsMs;
     FinishFrame();
+    AddFrameTimes(&s_frames, physicsMs, drawingMs, intervalMs);
 }
 
 void Timer(int)
@@ -136,6 +151,7 @@ int main(int argc, char** argv)
     bindings.exit = Exit;
     bindings.fitView = FitViewToScene;
     bindings.scene = &s.test;
+    bindings.frames = &s_frames;
     bindings.keyboard = Keyboard;
     bindings.keyboardUp = KeyboardUp;
     bindings.special = KeyboardSpecial;

@@ -9,6 +9,9 @@
 
 #include <GL/freeglut.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <deque>
 #include <iterator>
 
@@ -340,6 +343,79 @@ const char* const k_shellControls[] = {
 
 } // namespace
 
+void AddFrameTimes(FrameTimes* times, float physicsMs, float drawingMs, float intervalMs)
+{
+    auto clean = [](float ms) { return std::isfinite(ms) && ms > 0.0f ? ms : 0.0f; };
+    times->physicsMs[times->next] = clean(physicsMs);
+    times->drawingMs[times->next] = clean(drawingMs);
+    times->intervalMs[times->next] = clean(intervalMs);
+    times->next = (times->next + 1) % k_frameHistory;
+    times->count = times->count < k_frameHistory ? times->count + 1 : k_frameHistory;
+}
+
+float FrameRate(const FrameTimes& times)
+{
+    float total = 0.0f;
+    for (int i = 0; i < times.count; ++i)
+    {
+        total += times.intervalMs[i];
+    }
+    return total > 0.0f ? 1000.0f * static_cast<float>(times.count) / total : 0.0f;
+}
+
+namespace
+{
+
+int SlotAt(const FrameTimes& times, int age)
+{
+    return (times.next - 1 - age + 2 * k_frameHistory) % k_frameHistory;
+}
+
+// ImGui's plots ask for values oldest first.
+float PhysicsOldestFirst(void* data, int i)
+{
+    const FrameTimes& t = *static_cast<const FrameTimes*>(data);
+    return PhysicsMsAt(t, t.count - 1 - i);
+}
+
+float DrawingOldestFirst(void* data, int i)
+{
+    const FrameTimes& t = *static_cast<const FrameTimes*>(data);
+    return DrawingMsAt(t, t.count - 1 - i);
+}
+
+void FramesSection(const FrameTimes& t)
+{
+    const float latestPhysics = t.count > 0 ? PhysicsMsAt(t, 0) : 0.0f;
+    const float latestDrawing = t.count > 0 ? DrawingMsAt(t, 0) : 0.0f;
+    float peak = 1.0f;
+    for (int i = 0; i < t.count; ++i)
+    {
+        peak = std::max(peak, std::max(t.physicsMs[i], t.drawingMs[i]));
+    }
+    void* data = const_cast<FrameTimes*>(&t);
+    char overlay[64];
+    // This Dear ImGui's plots take no width relative to the panel's edge: the room left is given.
+    const ImVec2 size(ImGui::GetContentRegionAvail().x, 40.0f);
+    snprintf(overlay, sizeof(overlay), "physics %.2f ms", latestPhysics);
+    ImGui::PlotLines("##physics", PhysicsOldestFirst, data, t.count, 0, overlay, 0.0f, peak, size);
+    snprintf(overlay, sizeof(overlay), "drawing %.2f ms", latestDrawing);
+    ImGui::PlotLines("##drawing", DrawingOldestFirst, data, t.count, 0, overlay, 0.0f, peak, size);
+    ImGui::Text("scale 0 to %.1f ms", peak);
+}
+
+} // namespace
+
+float PhysicsMsAt(const FrameTimes& times, int age)
+{
+    return age >= 0 && age < times.count ? times.physicsMs[SlotAt(times, age)] : 0.0f;
+}
+
+float DrawingMsAt(const FrameTimes& times, int age)
+{
+    return age >= 0 && age < times.count ? times.drawingMs[SlotAt(times, age)] : 0.0f;
+}
+
 std::vector<std::string> PanelHelpLines(const Test* scene)
 {
     std::vector<std::string> lines(std::begin(k_shellControls), std::end(k_shellControls));
@@ -498,9 +574,19 @@ int PanelControls(const PanelBindings& b, int windowWidth, int windowHeight)
         pressed |= panelQuit;
     }
     // New controls go below Quit, so that the ones above keep their place.
-    if (ImGui::Button("Fit View", buttonSize))
+    if (ImGui::Button("Fit View"))
     {
         pressed |= panelFitView;
+    }
+    if (b.frames != nullptr)
+    {
+        const FrameTimes& t = *b.frames;
+        ImGui::SameLine();
+        ImGui::Text("%.0f fps, %.1f ms", FrameRate(t), PhysicsMsAt(t, 0) + DrawingMsAt(t, 0));
+        if (ImGui::CollapsingHeader("Frames"))
+        {
+            FramesSection(t);
+        }
     }
     if (ImGui::CollapsingHeader("Help"))
     {

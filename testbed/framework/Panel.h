@@ -20,6 +20,27 @@ inline void GetViewportArea(int windowWidth, int windowHeight, int* x, int* y, i
     *h = windowHeight > 0 ? windowHeight : 0;
 }
 
+// The last frames' times for the panel's readout and graph: physics (the world's step) and drawing (the rest of
+// the frame's work: the scene's drawing, its text and the panel), and the time between frames.
+constexpr int k_frameHistory = 120;
+struct FrameTimes
+{
+    float physicsMs[k_frameHistory] = {};
+    float drawingMs[k_frameHistory] = {};
+    float intervalMs[k_frameHistory] = {};
+    // Where the next frame goes (the oldest once full), and how many are held.
+    int next = 0;
+    int count = 0;
+};
+
+// Adds a frame, dropping the oldest once the history is full. Negative or non-finite times count as 0.
+void AddFrameTimes(FrameTimes* times, float physicsMs, float drawingMs, float intervalMs);
+// Frames per second over the history (0 without any time between frames).
+float FrameRate(const FrameTimes& times);
+// The frame `age` frames back (0: the latest), for the plots.
+float PhysicsMsAt(const FrameTimes& times, int age);
+float DrawingMsAt(const FrameTimes& times, int age);
+
 // What the panel edits live and what its buttons call.
 struct PanelBindings
 {
@@ -36,6 +57,8 @@ struct PanelBindings
     void (*fitView)(int);
     // The running scene, whose own keys the help lists; may point at null.
     Test* const* scene;
+    // The frame times the panel shows; may be null.
+    const FrameTimes* frames;
     // Where the keys go that the panel held for itself but no longer wants once their turn comes.
     void (*keyboard)(unsigned char key, int x, int y);
     void (*keyboardUp)(unsigned char key, int x, int y);
