@@ -448,6 +448,43 @@ ends_with_zero "the Quit button"
 
 start_testbed escape || exit 1
 at 220 200
+
+# Sticky projectiles (the next scene) starts with its launcher left of the view: paused, 'v' frames the whole scene,
+# which shows lit pixels in the leftmost columns where the default view has none, and Home brings that view back.
+left_strip="40x480+0+0"
+xdotool key bracketright
+sleep 1
+xdotool key p
+if still_scene fit-before; then
+    xdotool key v
+    still_scene fit-after
+    xdotool key Home
+    still_scene fit-home
+    if [ "$(changed fit-before fit-after "$scene_area")" -gt 0 ] &&
+        awk -v a="$(brightness fit-after "$left_strip")" -v b="$(brightness fit-before "$left_strip")" \
+            'BEGIN { exit !(a > b) }' &&
+        [ "$(changed fit-before fit-home "$scene_area")" -eq 0 ]; then
+        pass "v frames the whole scene (the launcher of Sticky projectiles) and Home restores the view"
+    else
+        fail "v did not frame the scene, or Home did not restore the view"
+    fi
+else
+    fail "the scene did not pause before the fit check"
+fi
+
+# The Help header below the buttons opens (scrolling into view) and lists the controls and the scene's keys.
+shot help-closed
+at 540 472
+xdotool click 1
+sleep 0.5
+shot help-open
+if [ "$(changed help-closed help-open "$panel_area")" -gt 2000 ]; then
+    pass "the Help section opens in the panel"
+else
+    fail "clicking Help changed little in the panel"
+fi
+alive "fit and help"
+
 xdotool key Escape
 ends_with_zero "Escape"
 

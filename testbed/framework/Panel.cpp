@@ -489,7 +489,9 @@ int PanelControls(const PanelBindings& b, int windowWidth, int windowHeight)
     ImGui::SetNextWindowSize(ImVec2(width, static_cast<float>(windowHeight)));
     const ImGuiWindowFlags flags = ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove |
                                    ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings |
-                                   ImGuiWindowFlags_NoBringToFrontOnFocus;
+                                   ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_NoScrollbar;
+    // Without a scroll bar the controls keep their width and place whatever is open below them; the wheel still
+    // scrolls the panel, and a section scrolls into view as it opens.
     ImGui::Begin("Controls", nullptr, flags);
 
     ImGui::TextUnformatted("Tests");
@@ -585,15 +587,25 @@ int PanelControls(const PanelBindings& b, int windowWidth, int windowHeight)
         ImGui::Text("%.0f fps, %.1f ms", FrameRate(t), PhysicsMsAt(t, 0) + DrawingMsAt(t, 0));
         if (ImGui::CollapsingHeader("Frames"))
         {
+            const bool opened = ImGui::IsItemToggledOpen();
             FramesSection(t);
+            if (opened)
+            {
+                ImGui::SetScrollHereY(1.0f);
+            }
         }
     }
     if (ImGui::CollapsingHeader("Help"))
     {
         const Test* scene = b.scene != nullptr ? *b.scene : nullptr;
+        const bool opened = ImGui::IsItemToggledOpen();
         for (const std::string& line : PanelHelpLines(scene))
         {
             ImGui::TextWrapped("%s", line.c_str());
+        }
+        if (opened)
+        {
+            ImGui::SetScrollHereY(1.0f);
         }
     }
 
