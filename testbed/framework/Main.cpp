@@ -19,6 +19,10 @@ bool s_firstFrame = true;
 
 void SimulationLoop()
 {
+    if (Shell().stopped)
+    {
+        return;
+    }
     const float intervalMs = s_firstFrame ? 0.0f : s_sinceLastFrame.GetMilliseconds();
     s_sinceLastFrame.Reset();
     s_firstFrame = false;
@@ -36,6 +40,10 @@ void SimulationLoop()
 
 void Timer(int)
 {
+    if (Shell().stopped)
+    {
+        return;
+    }
     glutSetWindow(Shell().mainWindow);
     glutPostRedisplay();
     glutTimerFunc(k_framePeriodMs, Timer, 0);

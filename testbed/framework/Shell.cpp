@@ -47,7 +47,14 @@ void LeaveAndExit(int code)
     {
         glutLeaveMainLoop();
     }
+#ifdef __EMSCRIPTEN__
+    // A page has no process to end (exit would throw into the browser's event loop): the frames stop instead, and
+    // the page's GLUT says so on the page.
+    (void)code;
+    s_shell.stopped = true;
+#else
     exit(code);
+#endif
 }
 
 } // namespace

@@ -23,6 +23,8 @@ struct ShellState
     const CatalogEntry* entry = nullptr;
     int mainWindow = 0;
     bool rMouseDown = false;
+    // Escape or Quit in a browser, where the process cannot end: no more frames are drawn.
+    bool stopped = false;
     qxVec2 lastp = qxVec2(0.0f, 0.0f);
 };
 
