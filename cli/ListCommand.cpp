@@ -1,7 +1,7 @@
 #include "cli/CommandLine.h"
 #include "cli/Commands.h"
 
-#include "testbed/framework/TestEntries.h"
+#include "scenes/framework/TestEntries.h"
 
 #include <cstdio>
 

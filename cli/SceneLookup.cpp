@@ -3,7 +3,7 @@
 #include "cli/ExitStatus.h"
 #include "cli/NumberText.h"
 
-#include "testbed/framework/TestEntries.h"
+#include "scenes/framework/TestEntries.h"
 
 int FindScene(const std::string& text)
 {

@@ -3,8 +3,10 @@
 #pragma once
 
 #include "engine/foundation/qxBlockAllocator.h"
+#include "engine/foundation/qxFieldUnit.h"
 #include "engine/foundation/qxGrowableStack.h"
 #include "engine/foundation/qxInputCheck.h"
+#include "engine/foundation/qxKindList.h"
 #include "engine/foundation/qxMath.h"
 #include "engine/foundation/qxParallelThresholds.h"
 #include "engine/foundation/qxSettings.h"
@@ -25,6 +27,8 @@
 #include "engine/collision/shapes/qxEdgeShape.h"
 #include "engine/collision/shapes/qxPolygonShape.h"
 #include "engine/collision/shapes/qxShape.h"
+#include "engine/collision/shapes/qxShapeFields.h"
+#include "engine/collision/shapes/qxShapeKinds.h"
 
 #include "engine/dynamics/qxBody.h"
 #include "engine/dynamics/qxContactManager.h"
@@ -41,6 +45,8 @@
 #include "engine/joints/qxFrictionJoint.h"
 #include "engine/joints/qxGearJoint.h"
 #include "engine/joints/qxJoint.h"
+#include "engine/joints/qxJointFields.h"
+#include "engine/joints/qxJointKinds.h"
 #include "engine/joints/qxMouseJoint.h"
 #include "engine/joints/qxPrismaticJoint.h"
 #include "engine/joints/qxPulleyJoint.h"

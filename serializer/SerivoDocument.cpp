@@ -1,6 +1,7 @@
 // Whole documents as text and files.
 #include "serializer/Serivo.h"
 
+#include <cstdarg>
 #include <cstdio>
 
 #include "serializer/JsonText.h"
@@ -37,6 +38,36 @@ std::string Serivo::writeToString(qxWorld* world)
     return serivo::WriteJson(qxj(world));
 }
 
+void Serivo::setMessageHandler(std::function<void(const std::string& text)> handler)
+{
+    m_messageHandler = std::move(handler);
+}
+
+void Serivo::say(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    va_list again;
+    va_copy(again, args);
+    const int length = std::vsnprintf(nullptr, 0, format, args);
+    va_end(args);
+    std::string text(length > 0 ? static_cast<size_t>(length) : 0, '\0');
+    if (length > 0)
+    {
+        std::vsnprintf(&text[0], text.size() + 1, format, again);
+    }
+    va_end(again);
+
+    if (m_messageHandler)
+    {
+        m_messageHandler(text);
+    }
+    else
+    {
+        std::fputs(text.c_str(), stdout);
+    }
+}
+
 bool Serivo::writeToFile(qxWorld* world, const char* filename)
 {
     if (world == nullptr || filename == nullptr)
@@ -48,10 +79,10 @@ bool Serivo::writeToFile(qxWorld* world, const char* filename)
     case serivo::FileWrite::written:
         return true;
     case serivo::FileWrite::notOpened:
-        std::printf("Could not open file %s for writing\n", filename);
+        say("Could not open file %s for writing\n", filename);
         return false;
     default:
-        std::printf("Could not write file %s\n", filename);
+        say("Could not write file %s\n", filename);
         return false;
     }
 }
@@ -62,7 +93,7 @@ qxWorld* Serivo::readFromString(const std::string& text)
     std::string errors;
     if (!ParseDocument(text, &value, &errors))
     {
-        std::printf("Failed to parse string\n%s", errors.c_str());
+        say("Failed to parse string\n%s", errors.c_str());
         return nullptr;
     }
     return buildWorld(value);
@@ -79,7 +110,7 @@ qxWorld* Serivo::readFromFile(const char* filename)
     int error = 0;
     if (serivo::ReadRegularFile(filename, &text, &error) != serivo::FileRead::read)
     {
-        std::printf("Could not open file %s for reading\n", filename);
+        say("Could not open file %s for reading\n", filename);
         return nullptr;
     }
 
@@ -87,7 +118,7 @@ qxWorld* Serivo::readFromFile(const char* filename)
     std::string errors;
     if (!ParseDocument(text, &value, &errors))
     {
-        std::printf("Failed to parse %s\n%s", filename, errors.c_str());
+        say("Failed to parse %s\n%s", filename, errors.c_str());
         return nullptr;
     }
     return buildWorld(value);

@@ -3,7 +3,10 @@
 #include "serializer/Serivo.h"
 
 #include <cstdio>
+#include <cstring>
+#include <functional>
 #include <memory>
+#include <utility>
 
 #include "serializer/FieldReader.h"
 #include "serializer/HexFloat.h"
@@ -43,12 +46,57 @@ bool SegmentsLongEnough(const std::vector<qxVec2>& vertices, bool closed)
     return true;
 }
 
-// The two local anchors most joint kinds store.
-template <typename Def> void ReadAnchors(FieldReader& joint, Def* def)
+// The described fields of one joint kind, from its JSON object into its definition. A number or vector the element
+// lacks reads as 0, a flag as false; a field the document does not read back keeps the definition's default. State
+// the kind restores is read here too (a malformed value skips the element) and given to the joint once it exists.
+template <typename Joint, typename GearTarget> struct JointFieldReader
 {
-    def->localAnchorA = joint.Vector("anchorA");
-    def->localAnchorB = joint.Vector("anchorB");
-}
+    FieldReader& joint;
+    typename Joint::Def& def;
+    GearTarget gearTarget;
+    std::vector<std::function<void(Joint&)>>& restores;
+
+    float Get(const char* key, float*, qxFieldUnit unit)
+    {
+        return unit == qxFieldUnit::metres ? joint.Length(key, 0.0f) : joint.Scalar(key, 0.0f);
+    }
+    bool Get(const char* key, bool*, qxFieldUnit) { return joint.Boolean(key, false); }
+    qxVec2 Get(const char* key, qxVec2*, qxFieldUnit) { return joint.Vector(key); }
+    qxJoint* Get(const char* key, qxJoint**, qxFieldUnit)
+    {
+        qxJoint* target = gearTarget(key);
+        if (target == nullptr)
+        {
+            joint.Fail();
+        }
+        return target;
+    }
+
+    template <typename F> void Field(const F& field)
+    {
+        if (field.key == nullptr || !field.readBack)
+        {
+            return;
+        }
+        const char* key = field.olderKey != nullptr && joint.Find(field.key) == nullptr ? field.olderKey : field.key;
+        auto value = Get(key, &(def.*field.def), field.unit);
+        if (field.accepts != nullptr && !field.accepts(value))
+        {
+            joint.Fail();
+        }
+        def.*field.def = value;
+    }
+    template <typename S> void State(const S& state)
+    {
+        if (state.restore == nullptr)
+        {
+            return;
+        }
+        using T = std::remove_cv_t<std::remove_reference_t<decltype(state.written(std::declval<const Joint&>()))>>;
+        const T value = Get(state.key, static_cast<T*>(nullptr), qxFieldUnit::other);
+        restores.push_back([value, restore = state.restore](Joint& created) { restore(created, value); });
+    }
+};
 
 bool IsGear(const Json::Value& element)
 {
@@ -56,81 +104,114 @@ bool IsGear(const Json::Value& element)
     return type != nullptr && type->isString() && type->asString() == "gear";
 }
 
-// The shape of a fixture object, or null when the shape object cannot be built.
-std::unique_ptr<qxShape> ReadShape(const char* key, const Json::Value& value)
+// The described fields of one shape kind, from its JSON object into a new shape. The vertex list comes first, as
+// it builds the shape; then the flags, since a field carried only with a flag is read only when the document sets
+// it; then the rest. A number or vector the object lacks reads as 0, a flag as false.
+template <typename Shape> struct ShapeFieldReader
 {
-    FieldReader shape(value);
-    const std::string kind = key;
-    if (kind == "circle")
+    FieldReader& reader;
+    Shape& shape;
+    // Read as the closed form of the shape (its vertex list's closed key): the list alone.
+    bool closed;
+    enum Pass
     {
-        std::unique_ptr<qxCircleShape> circle(new qxCircleShape);
-        circle->m_radius = shape.Length("radius", 0.0f);
-        circle->m_p = shape.Vector("center");
-        return shape.Ok() ? std::move(circle) : nullptr;
-    }
-    if (kind == "edge")
-    {
-        std::unique_ptr<qxEdgeShape> edge(new qxEdgeShape);
-        const qxVec2 vertex1 = shape.Vector("vertex1");
-        const qxVec2 vertex2 = shape.Vector("vertex2");
-        if (!SegmentsLongEnough({vertex1, vertex2}, false))
-        {
-            return nullptr;
-        }
-        edge->Set(vertex1, vertex2);
-        edge->m_hasVertex0 = shape.Boolean("hasVertex0", false);
-        edge->m_hasVertex3 = shape.Boolean("hasVertex3", false);
-        if (edge->m_hasVertex0)
-        {
-            edge->m_vertex0 = shape.Vector("vertex0");
-        }
-        if (edge->m_hasVertex3)
-        {
-            edge->m_vertex3 = shape.Vector("vertex3");
-        }
-        return shape.Ok() ? std::move(edge) : nullptr;
-    }
-    if (kind == "polygon")
-    {
-        // The polygon keeps no more than its capacity of vertices.
-        const std::vector<qxVec2> vertices = shape.Vertices("vertices", size_t(qx_polygonVertexCapacity));
-        if (!shape.Ok())
-        {
-            return nullptr;
-        }
-        std::unique_ptr<qxPolygonShape> polygon(new qxPolygonShape);
-        polygon->Set(vertices.data(), int32(vertices.size()));
-        return polygon;
-    }
+        vertexPass,
+        flagPass,
+        valuePass
+    } pass;
+    bool built = true;
 
-    const bool loop = kind == "loop";
-    const std::vector<qxVec2> vertices = shape.Vertices("vertices", size_t(kInt32Max));
-    const bool hasPrev = loop ? false : shape.Boolean("hasPrevVertex", false);
-    const bool hasNext = loop ? false : shape.Boolean("hasNextVertex", false);
-    const qxVec2 prev = hasPrev ? shape.Vector("prevVertex") : qxVec2(0.0f, 0.0f);
-    const qxVec2 next = hasNext ? shape.Vector("nextVertex") : qxVec2(0.0f, 0.0f);
-    // A chain needs one segment, a loop a triangle; the shape cannot be made from fewer vertices.
-    const size_t fewest = loop ? 3 : 2;
-    if (!shape.Ok() || vertices.size() < fewest || !SegmentsLongEnough(vertices, loop))
+    float Get(const char* key, float*, qxFieldUnit unit)
+    {
+        return unit == qxFieldUnit::metres ? reader.Length(key, 0.0f) : reader.Scalar(key, 0.0f);
+    }
+    bool Get(const char* key, bool*, qxFieldUnit) { return reader.Boolean(key, false); }
+    qxVec2 Get(const char* key, qxVec2*, qxFieldUnit) { return reader.Vector(key); }
+
+    template <typename T> void Field(const qxShapeField<Shape, T>& field)
+    {
+        const bool flag = std::is_same<T, bool>::value;
+        if (field.key == nullptr || closed || pass != (flag ? flagPass : valuePass) ||
+            (!flag && field.onlyWith != nullptr && !(shape.*field.onlyWith)))
+        {
+            return;
+        }
+        shape.*field.member = Get(field.key, &(shape.*field.member), field.unit);
+    }
+    void Vertices(const qxShapeVertices<Shape>& list)
+    {
+        if (pass != vertexPass)
+        {
+            return;
+        }
+        const std::vector<qxVec2> vertices = reader.Vertices(list.key, size_t(list.most));
+        // A chain needs one segment, a loop a triangle; the shape cannot be made from fewer vertices.
+        const size_t fewest = size_t(list.fewest) + (closed ? 1 : 0);
+        if (!reader.Ok() || vertices.size() < fewest || (list.segments && !SegmentsLongEnough(vertices, closed)))
+        {
+            built = false;
+            return;
+        }
+        (closed ? list.buildClosed : list.build)(shape, vertices.data(), int32(vertices.size()));
+    }
+};
+
+// An edge's own segment; the segments of a vertex list are checked as it is read.
+bool SegmentsUsable(const qxEdgeShape& edge)
+{
+    return SegmentsLongEnough({edge.m_vertex1, edge.m_vertex2}, false);
+}
+template <typename Shape> bool SegmentsUsable(const Shape&)
+{
+    return true;
+}
+
+template <typename Shape> std::unique_ptr<qxShape> ReadDescribedShape(const Json::Value& value, bool closed)
+{
+    FieldReader reader(value);
+    std::unique_ptr<Shape> shape(new Shape);
+    ShapeFieldReader<Shape> fields{reader, *shape, closed, ShapeFieldReader<Shape>::vertexPass};
+    Shape::Describe(fields);
+    if (!fields.built)
     {
         return nullptr;
     }
-    std::unique_ptr<qxChainShape> chain(new qxChainShape);
-    if (loop)
+    fields.pass = ShapeFieldReader<Shape>::flagPass;
+    Shape::Describe(fields);
+    fields.pass = ShapeFieldReader<Shape>::valuePass;
+    Shape::Describe(fields);
+    if (!reader.Ok() || !SegmentsUsable(*shape))
     {
-        chain->CreateLoop(vertices.data(), int32(vertices.size()));
-        return chain;
+        return nullptr;
     }
-    chain->CreateChain(vertices.data(), int32(vertices.size()));
-    if (hasPrev)
-    {
-        chain->SetPrevVertex(prev);
-    }
-    if (hasNext)
-    {
-        chain->SetNextVertex(next);
-    }
-    return chain;
+    return shape;
+}
+
+// The closed key of a kind's vertex list, or null.
+template <typename Shape> struct ClosedKey
+{
+    const char* key = nullptr;
+    template <typename F> void Field(const F&) {}
+    void Vertices(const qxShapeVertices<Shape>& list) { key = list.closedKey; }
+};
+
+// The shape of a fixture object under one of the shape keys, or null when the shape object cannot be built.
+std::unique_ptr<qxShape> ReadShape(const char* key, const Json::Value& value)
+{
+    std::unique_ptr<qxShape> shape;
+    qxShapeKinds::ForEach(
+        [&](auto* kind)
+        {
+            using Shape = std::remove_pointer_t<decltype(kind)>;
+            ClosedKey<Shape> closedKey;
+            Shape::Describe(closedKey);
+            const bool closed = closedKey.key != nullptr && std::strcmp(closedKey.key, key) == 0;
+            if (closed || std::strcmp(Shape::s_kind.name, key) == 0)
+            {
+                shape = ReadDescribedShape<Shape>(value, closed);
+            }
+        });
+    return shape;
 }
 } // namespace
 
@@ -193,23 +274,23 @@ qxWorld* Serivo::buildWorld(const Json::Value& value)
 
     if (!autoClearForces)
     {
-        std::printf("Note: world is not set to auto clear forces.\n");
+        say("Note: world is not set to auto clear forces.\n");
     }
     if (warmStarting)
     {
-        std::printf("Note: world is set to use warm starting.\n");
+        say("Note: world is set to use warm starting.\n");
     }
     if (continuousPhysics)
     {
-        std::printf("Note: world is set to use continuous physics.\n");
+        say("Note: world is set to use continuous physics.\n");
     }
     if (subStepping)
     {
-        std::printf("Note: world is set to use sub stepping.\n");
+        say("Note: world is set to use sub stepping.\n");
     }
     if (!autoClearForces || warmStarting || continuousPhysics || subStepping)
     {
-        std::printf("Recreated behaviour may differ from original.\n");
+        say("Recreated behaviour may differ from original.\n");
     }
 
     // A skipped body keeps its entry (null), so that joints still name bodies by their document positions.
@@ -391,145 +472,35 @@ qxJoint* Serivo::j2qxJoint(qxWorld* world, const Json::Value& value)
 
     FieldReader joint(value);
     const std::string type = joint.String("type");
-
-    qxRevoluteJointDef revolute;
-    qxPrismaticJointDef prismatic;
-    qxDistanceJointDef distance;
-    qxPulleyJointDef pulley;
-    qxMouseJointDef mouse;
-    qxGearJointDef gear;
-    qxWheelJointDef wheel;
-    qxWeldJointDef weld;
-    qxFrictionJointDef friction;
-    qxRopeJointDef rope;
-    qxJointDef* def = nullptr;
-    qxVec2 mouseTarget(0.0f, 0.0f);
-
-    if (type == "revolute")
-    {
-        ReadAnchors(joint, &revolute);
-        revolute.referenceAngle = joint.Scalar("refAngle", 0.0f);
-        revolute.enableLimit = joint.Boolean("enableLimit", false);
-        revolute.lowerAngle = joint.Scalar("lowerLimit", 0.0f);
-        revolute.upperAngle = joint.Scalar("upperLimit", 0.0f);
-        revolute.enableMotor = joint.Boolean("enableMotor", false);
-        revolute.motorSpeed = joint.Scalar("motorSpeed", 0.0f);
-        revolute.maxMotorTorque = joint.Scalar("maxMotorTorque", 0.0f);
-        def = &revolute;
-    }
-    else if (type == "prismatic")
-    {
-        ReadAnchors(joint, &prismatic);
-        // Older documents name the axis "localAxis1".
-        prismatic.localAxisA = joint.Vector(joint.Find("localAxisA") != nullptr ? "localAxisA" : "localAxis1");
-        prismatic.referenceAngle = joint.Scalar("refAngle", 0.0f);
-        prismatic.enableLimit = joint.Boolean("enableLimit", false);
-        prismatic.lowerTranslation = joint.Length("lowerLimit", 0.0f);
-        prismatic.upperTranslation = joint.Length("upperLimit", 0.0f);
-        prismatic.enableMotor = joint.Boolean("enableMotor", false);
-        prismatic.maxMotorForce = joint.Scalar("maxMotorForce", 0.0f);
-        prismatic.motorSpeed = joint.Scalar("motorSpeed", 0.0f);
-        def = &prismatic;
-    }
-    else if (type == "distance")
-    {
-        ReadAnchors(joint, &distance);
-        distance.length = joint.Length("length", 0.0f);
-        distance.frequencyHz = joint.Scalar("frequency", 0.0f);
-        distance.dampingRatio = joint.Scalar("dampingRatio", 0.0f);
-        def = &distance;
-    }
-    else if (type == "pulley")
-    {
-        pulley.groundAnchorA = joint.Vector("groundAnchorA");
-        pulley.groundAnchorB = joint.Vector("groundAnchorB");
-        ReadAnchors(joint, &pulley);
-        pulley.lengthA = joint.Length("lengthA", 0.0f);
-        pulley.lengthB = joint.Length("lengthB", 0.0f);
-        pulley.ratio = joint.Scalar("ratio", 0.0f);
-        def = &pulley;
-    }
-    else if (type == "mouse")
-    {
-        // Created at the stored anchor, so that body B's local anchor lands on it; the target is set afterwards.
-        mouse.target = joint.Vector("anchorB");
-        mouse.maxForce = joint.Scalar("maxForce", 0.0f);
-        mouse.frequencyHz = joint.Scalar("frequency", 0.0f);
-        mouse.dampingRatio = joint.Scalar("dampingRatio", 0.0f);
-        mouseTarget = joint.Vector("target");
-        def = &mouse;
-    }
-    else if (type == "gear")
-    {
-        gear.joint1 = readGearTarget(value, "joint1");
-        gear.joint2 = readGearTarget(value, "joint2");
-        gear.ratio = joint.Scalar("ratio", 0.0f);
-        if (gear.joint1 == nullptr || gear.joint2 == nullptr)
-        {
-            return nullptr;
-        }
-        def = &gear;
-    }
-    else if (type == "wheel")
-    {
-        ReadAnchors(joint, &wheel);
-        wheel.localAxisA = joint.Vector("localAxisA");
-        // The wheel uses its axis as given, and its solver steps assume a length near 1: from a squared length of 2
-        // on, each correction overshoots more than it corrects and the bodies fly apart into NaN.
-        if (wheel.localAxisA.LengthSquared() >= 2.0f)
-        {
-            joint.Fail();
-        }
-        wheel.enableMotor = joint.Boolean("enableMotor", false);
-        wheel.motorSpeed = joint.Scalar("motorSpeed", 0.0f);
-        wheel.maxMotorTorque = joint.Scalar("maxMotorTorque", 0.0f);
-        wheel.frequencyHz = joint.Scalar("springFrequency", 0.0f);
-        wheel.dampingRatio = joint.Scalar("springDampingRatio", 0.0f);
-        def = &wheel;
-    }
-    else if (type == "weld")
-    {
-        ReadAnchors(joint, &weld);
-        // "refAngle" is written but not read back.
-        weld.referenceAngle = 0.0f;
-        def = &weld;
-    }
-    else if (type == "friction")
-    {
-        ReadAnchors(joint, &friction);
-        friction.maxForce = joint.Scalar("maxForce", 0.0f);
-        friction.maxTorque = joint.Scalar("maxTorque", 0.0f);
-        def = &friction;
-    }
-    else if (type == "rope")
-    {
-        ReadAnchors(joint, &rope);
-        rope.maxLength = joint.Length("maxLength", 0.0f);
-        def = &rope;
-    }
-
-    const bool collideConnected = joint.Boolean("collideConnected", false);
     const std::string name = joint.String("name");
-    if (def == nullptr || !joint.Ok())
-    {
-        return nullptr;
-    }
+    auto gearTarget = [&](const char* key) { return readGearTarget(value, key); };
 
-    def->bodyA = bodyA;
-    def->bodyB = bodyB;
-    def->collideConnected = collideConnected;
-    if (!qxIsValid(def))
-    {
-        return nullptr;
-    }
-    qxJoint* created = world->CreateJoint(def);
+    qxJoint* created = nullptr;
+    qxJointKinds::WithName(type.c_str(),
+                           [&](auto* kind)
+                           {
+                               using Joint = std::remove_pointer_t<decltype(kind)>;
+                               typename Joint::Def def;
+                               std::vector<std::function<void(Joint&)>> restores;
+                               JointFieldReader<Joint, decltype(gearTarget)> fields{joint, def, gearTarget, restores};
+                               Joint::Describe(fields);
+                               def.bodyA = bodyA;
+                               def.bodyB = bodyB;
+                               def.collideConnected = joint.Boolean("collideConnected", false);
+                               // What the engine would refuse is a document error here.
+                               if (!joint.Ok() || !qxIsValid(static_cast<const qxJointDef*>(&def)))
+                               {
+                                   return;
+                               }
+                               created = world->CreateJoint(&def);
+                               for (size_t i = 0; created != nullptr && i < restores.size(); ++i)
+                               {
+                                   restores[i](*static_cast<Joint*>(created));
+                               }
+                           });
     if (created == nullptr)
     {
         return nullptr;
-    }
-    if (created->GetType() == mouseJoint)
-    {
-        static_cast<qxMouseJoint*>(created)->SetTarget(mouseTarget);
     }
     if (!name.empty())
     {

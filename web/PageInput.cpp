@@ -1,9 +1,9 @@
 // What the page itself hands the testbed: the scene named in the address, the window's size, and touches (the page
 // listens to them itself, since Emscripten's GLUT listens passively and cannot keep the page from scrolling).
-#include "testbed/framework/Camera.h"
+#include "scenes/framework/Camera.h"
 #include "testbed/framework/Panel.h"
 #include "testbed/framework/Shell.h"
-#include "testbed/framework/TestEntries.h"
+#include "scenes/framework/TestEntries.h"
 
 #include <GL/freeglut.h>
 

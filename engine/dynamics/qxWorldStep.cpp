@@ -23,6 +23,19 @@
 
 #include <atomic>
 #include <new>
+
+// A gear also moves the far bodies of the two joints it couples. An inactive one is in no island, so its island
+// index is left over from an earlier step: such a gear is left out, as a joint to an inactive body is.
+static bool qxCoupledBodiesActive(const qxJoint* joint)
+{
+    if (joint->GetType() != gearJoint)
+    {
+        return true;
+    }
+    const qxGearJoint* gear = static_cast<const qxGearJoint*>(joint);
+    return gear->GetJoint1()->GetBodyA()->IsActive() && gear->GetJoint2()->GetBodyA()->IsActive();
+}
+
 // Gathers the island of the seed by depth-first search over touching contacts and joints; each body is pushed at
 // most once, so the stack of stackSize entries is enough.
 void qxWorld::BuildIsland(qxIsland& island, qxBody* seed, qxBody** stack, [[maybe_unused]] int32 stackSize)
@@ -91,7 +104,7 @@ void qxWorld::BuildIsland(qxIsland& island, qxBody* seed, qxBody** stack, [[mayb
 
             qxBody* other = je->other;
 
-            if (other->IsActive() == false)
+            if (other->IsActive() == false || qxCoupledBodiesActive(je->joint) == false)
             {
                 continue;
             }

@@ -27,10 +27,13 @@ qxTimer::qxTimer() : qxTimer(unstarted)
 
 qxTimer::qxTimer(Unstarted) : m_start(0.0)
 {
-    if (s_invFrequency == 0.0)
+    // Read once, and safely when the first timers are made on several threads at the same time.
+    static const bool read = []
     {
         s_invFrequency = qxInverseFrequency();
-    }
+        return true;
+    }();
+    (void)read;
 }
 
 void qxTimer::Reset()

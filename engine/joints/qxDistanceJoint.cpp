@@ -23,10 +23,16 @@ void qxDistanceJointDef::Initialize(qxBody* bA, qxBody* bB, const qxVec2& anchor
     length = d.Length();
 }
 
+qxDistanceJointDef::qxDistanceJointDef()
+{
+    type = qxDistanceJoint::s_kind.type;
+    qxSetDefaults<qxDistanceJoint>(*this);
+}
+
 bool qxIsValid(const qxDistanceJointDef& def)
 {
     return qxIsValid(def.localAnchorA) && qxIsValid(def.localAnchorB) && qxIsValid(def.length) &&
-           qxIsNormalOrZero(def.frequencyHz) && qxIsNormalOrZero(def.dampingRatio);
+           qxIsSpringSetting(def.frequencyHz) && qxIsSpringSetting(def.dampingRatio);
 }
 
 qxDistanceJoint::qxDistanceJoint(const qxDistanceJointDef* def) : qxJoint(def)
@@ -93,8 +99,15 @@ void qxDistanceJoint::InitVelocityConstraints(const qxSolverData& data)
         m_gamma = m_gamma != 0.0f ? 1.0f / m_gamma : 0.0f;
         m_bias = C * h * k * m_gamma;
 
-        invMass += m_gamma;
-        m_mass = invMass != 0.0f ? 1.0f / invMass : 0.0f;
+        if (qxKeepSpringRow(&m_gamma, &m_bias))
+        {
+            invMass += m_gamma;
+            m_mass = invMass != 0.0f ? 1.0f / invMass : 0.0f;
+        }
+        else
+        {
+            m_mass = 0.0f;
+        }
     }
     else
     {
@@ -196,11 +209,5 @@ float qxDistanceJoint::GetReactionTorque(float invDt) const
 
 void qxDistanceJoint::Dump()
 {
-    DumpHead("qxDistanceJointDef", m_bodyA->m_islandIndex, m_bodyB->m_islandIndex);
-    qxLog("  jd.localAnchorA.Set(%.15lef, %.15lef);\n", m_localAnchorA.x, m_localAnchorA.y);
-    qxLog("  jd.localAnchorB.Set(%.15lef, %.15lef);\n", m_localAnchorB.x, m_localAnchorB.y);
-    qxLog("  jd.length = %.15lef;\n", m_length);
-    qxLog("  jd.frequencyHz = %.15lef;\n", m_frequencyHz);
-    qxLog("  jd.dampingRatio = %.15lef;\n", m_dampingRatio);
-    DumpTail();
+    DumpDescribed(*this);
 }

@@ -19,10 +19,16 @@ void qxFrictionJointDef::Initialize(qxBody* bA, qxBody* bB, const qxVec2& anchor
     localAnchorB = bodyB->GetLocalPoint(anchor);
 }
 
+qxFrictionJointDef::qxFrictionJointDef()
+{
+    type = qxFrictionJoint::s_kind.type;
+    qxSetDefaults<qxFrictionJoint>(*this);
+}
+
 bool qxIsValid(const qxFrictionJointDef& def)
 {
-    return qxIsValid(def.localAnchorA) && qxIsValid(def.localAnchorB) && qxIsValid(def.maxForce) &&
-           qxIsValid(def.maxTorque);
+    return qxIsValid(def.localAnchorA) && qxIsValid(def.localAnchorB) && qxIsInRange(def.maxForce) &&
+           qxIsInRange(def.maxTorque);
 }
 
 qxFrictionJoint::qxFrictionJoint(const qxFrictionJointDef* def) : qxJoint(def)
@@ -173,7 +179,7 @@ float qxFrictionJoint::GetReactionTorque(float invDt) const
 
 void qxFrictionJoint::SetMaxForce(float force)
 {
-    if (!qxAcceptInput(qxIsValid(force)))
+    if (!qxAcceptInput(qxIsInRange(force)))
     {
         return;
     }
@@ -183,7 +189,7 @@ void qxFrictionJoint::SetMaxForce(float force)
 
 void qxFrictionJoint::SetMaxTorque(float torque)
 {
-    if (!qxAcceptInput(qxIsValid(torque)))
+    if (!qxAcceptInput(qxIsInRange(torque)))
     {
         return;
     }
@@ -193,10 +199,5 @@ void qxFrictionJoint::SetMaxTorque(float torque)
 
 void qxFrictionJoint::Dump()
 {
-    DumpHead("qxFrictionJointDef", m_bodyA->m_islandIndex, m_bodyB->m_islandIndex);
-    qxLog("  jd.localAnchorA.Set(%.15lef, %.15lef);\n", m_localAnchorA.x, m_localAnchorA.y);
-    qxLog("  jd.localAnchorB.Set(%.15lef, %.15lef);\n", m_localAnchorB.x, m_localAnchorB.y);
-    qxLog("  jd.maxForce = %.15lef;\n", m_maxForce);
-    qxLog("  jd.maxTorque = %.15lef;\n", m_maxTorque);
-    DumpTail();
+    DumpDescribed(*this);
 }

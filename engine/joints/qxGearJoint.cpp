@@ -17,6 +17,12 @@
 // J is J1 + ratio * J2, acting on four bodies (each coupled joint's ground and moving body), and its effective
 // mass is 1 / (J M^-1 J^T), summed term by term over the four bodies.
 
+qxGearJointDef::qxGearJointDef()
+{
+    type = qxGearJoint::s_kind.type;
+    qxSetDefaults<qxGearJoint>(*this);
+}
+
 bool qxIsValid(const qxGearJointDef& def)
 {
     const qxJoint* joint1 = def.joint1;
@@ -30,7 +36,7 @@ bool qxIsValid(const qxGearJointDef& def)
     bool kind2 = joint2->GetType() == revoluteJoint || joint2->GetType() == prismaticJoint;
 
     // The gear joins the two moving bodies; one body on both ends would be linked to itself.
-    return kind1 && kind2 && joint1->GetBodyB() != joint2->GetBodyB() && qxIsValid(def.ratio);
+    return kind1 && kind2 && joint1->GetBodyB() != joint2->GetBodyB() && qxIsInRange(def.ratio);
 }
 
 qxGearJoint::qxGearJoint(const qxGearJointDef* def) : qxJoint(def)
@@ -352,7 +358,7 @@ float qxGearJoint::GetReactionTorque(float invDt) const
 
 void qxGearJoint::SetRatio(float ratio)
 {
-    if (!qxAcceptInput(qxIsValid(ratio)))
+    if (!qxAcceptInput(qxIsInRange(ratio)))
     {
         return;
     }
@@ -362,12 +368,5 @@ void qxGearJoint::SetRatio(float ratio)
 
 void qxGearJoint::Dump()
 {
-    int32 index1 = m_joint1->m_index;
-    int32 index2 = m_joint2->m_index;
-
-    DumpHead("qxGearJointDef", m_bodyA->m_islandIndex, m_bodyB->m_islandIndex);
-    qxLog("  jd.joint1 = joints[%d];\n", index1);
-    qxLog("  jd.joint2 = joints[%d];\n", index2);
-    qxLog("  jd.ratio = %.15lef;\n", m_ratio);
-    DumpTail();
+    DumpDescribed(*this);
 }

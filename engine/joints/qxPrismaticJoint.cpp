@@ -24,11 +24,17 @@ void qxPrismaticJointDef::Initialize(qxBody* bA, qxBody* bB, const qxVec2& ancho
     referenceAngle = bodyB->GetAngle() - bodyA->GetAngle();
 }
 
+qxPrismaticJointDef::qxPrismaticJointDef()
+{
+    type = qxPrismaticJoint::s_kind.type;
+    qxSetDefaults<qxPrismaticJoint>(*this);
+}
+
 bool qxIsValid(const qxPrismaticJointDef& def)
 {
     return qxIsValid(def.localAnchorA) && qxIsValid(def.localAnchorB) && qxIsValid(def.localAxisA) &&
            qxIsValid(def.referenceAngle) && qxIsValid(def.lowerTranslation) && qxIsValid(def.upperTranslation) &&
-           qxIsValid(def.maxMotorForce) && qxIsValid(def.motorSpeed);
+           qxIsInRange(def.maxMotorForce) && qxIsInRange(def.motorSpeed);
 }
 
 qxPrismaticJoint::qxPrismaticJoint(const qxPrismaticJointDef* def) : qxJoint(def)
@@ -459,7 +465,7 @@ void qxPrismaticJoint::EnableMotor(bool flag)
 
 void qxPrismaticJoint::SetMotorSpeed(float speed)
 {
-    if (!qxAcceptInput(qxIsValid(speed)))
+    if (!qxAcceptInput(qxIsInRange(speed)))
     {
         return;
     }
@@ -470,7 +476,7 @@ void qxPrismaticJoint::SetMotorSpeed(float speed)
 
 void qxPrismaticJoint::SetMaxMotorForce(float force)
 {
-    if (!qxAcceptInput(qxIsValid(force)))
+    if (!qxAcceptInput(qxIsInRange(force)))
     {
         return;
     }
@@ -481,16 +487,5 @@ void qxPrismaticJoint::SetMaxMotorForce(float force)
 
 void qxPrismaticJoint::Dump()
 {
-    DumpHead("qxPrismaticJointDef", m_bodyA->m_islandIndex, m_bodyB->m_islandIndex);
-    qxLog("  jd.localAnchorA.Set(%.15lef, %.15lef);\n", m_localAnchorA.x, m_localAnchorA.y);
-    qxLog("  jd.localAnchorB.Set(%.15lef, %.15lef);\n", m_localAnchorB.x, m_localAnchorB.y);
-    qxLog("  jd.localAxisA.Set(%.15lef, %.15lef);\n", m_localXAxisA.x, m_localXAxisA.y);
-    qxLog("  jd.referenceAngle = %.15lef;\n", m_referenceAngle);
-    qxLog("  jd.enableLimit = bool(%d);\n", m_enableLimit);
-    qxLog("  jd.lowerTranslation = %.15lef;\n", m_lowerTranslation);
-    qxLog("  jd.upperTranslation = %.15lef;\n", m_upperTranslation);
-    qxLog("  jd.enableMotor = bool(%d);\n", m_enableMotor);
-    qxLog("  jd.motorSpeed = %.15lef;\n", m_motorSpeed);
-    qxLog("  jd.maxMotorForce = %.15lef;\n", m_maxMotorForce);
-    DumpTail();
+    DumpDescribed(*this);
 }

@@ -19,10 +19,16 @@ void qxWeldJointDef::Initialize(qxBody* bA, qxBody* bB, const qxVec2& anchor)
     referenceAngle = bodyB->GetAngle() - bodyA->GetAngle();
 }
 
+qxWeldJointDef::qxWeldJointDef()
+{
+    type = qxWeldJoint::s_kind.type;
+    qxSetDefaults<qxWeldJoint>(*this);
+}
+
 bool qxIsValid(const qxWeldJointDef& def)
 {
     return qxIsValid(def.localAnchorA) && qxIsValid(def.localAnchorB) && qxIsValid(def.referenceAngle) &&
-           qxIsNormalOrZero(def.frequencyHz) && qxIsNormalOrZero(def.dampingRatio);
+           qxIsSpringSetting(def.frequencyHz) && qxIsSpringSetting(def.dampingRatio);
 }
 
 qxWeldJoint::qxWeldJoint(const qxWeldJointDef* def) : qxJoint(def)
@@ -82,8 +88,15 @@ void qxWeldJoint::InitVelocityConstraints(const qxSolverData& data)
         m_gamma = m_gamma != 0.0f ? 1.0f / m_gamma : 0.0f;
         m_bias = C * h * k * m_gamma;
 
-        invM += m_gamma;
-        m_mass.colZ.z = invM != 0.0f ? 1.0f / invM : 0.0f;
+        if (qxKeepSpringRow(&m_gamma, &m_bias))
+        {
+            invM += m_gamma;
+            m_mass.colZ.z = invM != 0.0f ? 1.0f / invM : 0.0f;
+        }
+        else
+        {
+            m_mass.colZ.z = 0.0f;
+        }
     }
     else
     {
@@ -234,11 +247,5 @@ float qxWeldJoint::GetReactionTorque(float invDt) const
 
 void qxWeldJoint::Dump()
 {
-    DumpHead("qxWeldJointDef", m_bodyA->m_islandIndex, m_bodyB->m_islandIndex);
-    qxLog("  jd.localAnchorA.Set(%.15lef, %.15lef);\n", m_localAnchorA.x, m_localAnchorA.y);
-    qxLog("  jd.localAnchorB.Set(%.15lef, %.15lef);\n", m_localAnchorB.x, m_localAnchorB.y);
-    qxLog("  jd.referenceAngle = %.15lef;\n", m_referenceAngle);
-    qxLog("  jd.frequencyHz = %.15lef;\n", m_frequencyHz);
-    qxLog("  jd.dampingRatio = %.15lef;\n", m_dampingRatio);
-    DumpTail();
+    DumpDescribed(*this);
 }

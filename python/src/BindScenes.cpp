@@ -5,8 +5,8 @@
 #include <pybind11/stl.h>
 
 #include "python/src/Bindings.h"
-#include "testbed/framework/Test.h"
-#include "testbed/framework/TestEntries.h"
+#include "scenes/framework/Test.h"
+#include "scenes/framework/TestEntries.h"
 
 namespace py = pybind11;
 

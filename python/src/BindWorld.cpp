@@ -14,7 +14,7 @@
 #include "python/src/HandleBindings.h"
 #include "python/src/StdoutCapture.h"
 #include "python/src/Vec2Caster.h"
-#include "cli/WorldHash.h"
+#include "scenes/framework/WorldHash.h"
 
 namespace py = pybind11;
 

@@ -1,5 +1,6 @@
 #include <cerrno>
 #include <string>
+#include <vector>
 
 #include "engine/dynamics/qxWorld.h"
 #include "python/src/Bindings.h"
@@ -13,13 +14,38 @@ namespace qxpy
 {
 namespace
 {
-WorldHandle Built(qxWorld* world, const std::string& source)
+// A serializer whose messages are kept for Python instead of printed on standard output.
+struct QuietSerivo
+{
+    QuietSerivo(const QuietSerivo&) = delete;
+    explicit QuietSerivo(bool plainFloats) : serializer(plainFloats)
+    {
+        serializer.setMessageHandler([this](const std::string& text) { messages.push_back(text); });
+    }
+
+    Serivo serializer;
+    std::vector<std::string> messages;
+};
+
+// The world read, with the reader's notes as warnings; a failed read raises ValueError with the reader's reasons.
+WorldHandle Built(qxWorld* world, const QuietSerivo& reader, const std::string& source)
 {
     if (world == nullptr)
     {
-        throw py::value_error(source + " is not a world document");
+        std::string reasons;
+        for (const std::string& text : reader.messages)
+        {
+            reasons += text;
+        }
+        while (!reasons.empty() && reasons.back() == '\n')
+        {
+            reasons.pop_back();
+        }
+        throw py::value_error(source + " is not a world document" + (reasons.empty() ? "" : ":\n" + reasons));
     }
-    return AdoptWorld(world);
+    WorldHandle handle = AdoptWorld(world);
+    WarnSerializerMessages(reader.messages);
+    return handle;
 }
 
 // The text of a world document file; OSError (FileNotFoundError, IsADirectoryError ...) when it cannot be read.
@@ -55,8 +81,9 @@ void BindWorldFiles(py::class_<WorldHandle>& world)
             [](const WorldHandle& w, const std::string& path, bool plain_floats)
             {
                 w.state->RequireUnlocked("save the world");
-                Serivo serializer(plain_floats);
-                if (!serializer.writeToFile(w.Get(), path.c_str()))
+                // The OSError says what went wrong; the serializer's own message would only repeat it.
+                QuietSerivo writer(plain_floats);
+                if (!writer.serializer.writeToFile(w.Get(), path.c_str()))
                 {
                     PyErr_SetFromErrnoWithFilename(PyExc_OSError, path.c_str());
                     throw py::error_already_set();
@@ -69,17 +96,29 @@ void BindWorldFiles(py::class_<WorldHandle>& world)
             [](const WorldHandle& w, bool plain_floats)
             {
                 w.state->RequireUnlocked("save the world");
-                return Serivo(plain_floats).writeToString(w.Get());
+                return QuietSerivo(plain_floats).serializer.writeToString(w.Get());
             },
             py::arg("plain_floats") = false, "The world's JSON document as a string.")
         .def_static(
             "load_json",
-            [](const std::string& path) { return Built(Serivo(false).readFromString(DocumentText(path)), path); },
+            [](const std::string& path)
+            {
+                const std::string text = DocumentText(path);
+                QuietSerivo reader(false);
+                qxWorld* world = reader.serializer.readFromString(text);
+                return Built(world, reader, path);
+            },
             py::arg("path"),
             "A new world built from a JSON document file. Only a regular file is read: a device or a pipe raises "
             "OSError.")
         .def_static(
-            "from_json", [](const std::string& text) { return Built(Serivo(false).readFromString(text), "the text"); },
+            "from_json",
+            [](const std::string& text)
+            {
+                QuietSerivo reader(false);
+                qxWorld* world = reader.serializer.readFromString(text);
+                return Built(world, reader, "the text");
+            },
             py::arg("text"), "A new world built from a JSON document string.");
 }
 } // namespace qxpy

@@ -43,6 +43,11 @@ template <typename T> void BindHandleBasics(pybind11::class_<Handle<T>>& cls, co
             "user_data", [](const Handle<T>& h) { return h.record->userData; },
             [](const Handle<T>& h, pybind11::object data) { h.record->userData = data; }, "Any Python object of yours.")
         .def("__eq__", [](const Handle<T>& a, const Handle<T>& b) { return a == b; })
+        // Anything else (None, another kind of handle) is simply not equal, as Python objects compare by default:
+        // `body == None` is False and `None in bodies` works.
+        .def("__eq__",
+             [](const Handle<T>&, const pybind11::object&)
+             { return pybind11::reinterpret_borrow<pybind11::object>(Py_NotImplemented); })
         .def("__hash__", [](const Handle<T>& h) { return std::hash<const void*>()(h.record.get()); });
 }
 

@@ -10,6 +10,7 @@ namespace py = pybind11;
 PYBIND11_MODULE(_qorvath, m)
 {
     m.doc() = "Python binding of the Qorvath 2-D rigid-body physics engine.";
+    m.attr("__version__") = QX_VERSION;
     qxpy::BindErrors(m);
     qxpy::BindKeeper(m);
     // Both classes exist before any method that names them in its signature.

@@ -1,7 +1,8 @@
 #include "testbed/framework/Shell.h"
 
-#include "testbed/framework/Camera.h"
+#include "scenes/framework/Camera.h"
 #include "testbed/framework/Panel.h"
+#include "testbed/framework/Render.h"
 
 #include <GL/freeglut.h>
 #include <GL/glu.h>

@@ -1,6 +1,6 @@
 #include "CliRunner.h"
 
-#include "testbed/framework/TestEntries.h"
+#include "scenes/framework/TestEntries.h"
 
 #include <gtest/gtest.h>
 

@@ -274,3 +274,20 @@ def test_collection_keeps_what_is_still_reachable():
     assert again.user_data["me"] == again and again.fixtures[0].user_data[0] == again.fixtures[0]
     step(world, 10)
     assert again.position[1] < 0
+
+
+def test_handles_compare_unequal_to_anything_that_is_not_the_same_handle(world):
+    body = world.create_body()
+    other = world.create_body()
+    fixture = body.create_circle(0.5)
+    joint = world.create_joint(qorvath.DistanceJointDef().initialize(body, other, (0, 0), (1, 0)))
+    for handle in (body, fixture, joint):
+        for stranger in (None, 0, "body", (0, 0), object(), other, world):
+            if stranger is handle:
+                continue
+            assert not (handle == stranger), (handle, stranger)
+            assert handle != stranger, (handle, stranger)
+        assert handle == handle and not (handle != handle)
+    assert not (body == fixture) and body != fixture and fixture != joint
+    assert None not in world.bodies and body in world.bodies
+    assert world.bodies[0] == world.bodies[0]

@@ -5,7 +5,7 @@
 // pictures are also written there as PPM files, so that two builds can be compared picture by picture.
 
 #include "testbed/framework/Panel.h"
-#include "testbed/framework/Random.h"
+#include "scenes/framework/Random.h"
 #include "testbed/framework/Render.h"
 #include "testbed/framework/Shell.h"
 
@@ -63,7 +63,7 @@ const ::testing::Environment* const s_glEnvironment = ::testing::AddGlobalTestEn
 using Picture = std::vector<unsigned char>;
 
 // The overlay's text holds timings that differ from run to run: it is left out of the pictures.
-class NoText : public TextSink
+class NoText : public SceneTextSink
 {
 public:
     void ScreenText(int, int, const char*) override {}

@@ -4,8 +4,8 @@
 // one. (Whether a listed key acts often depends on the state: a destroy key needs something dropped first.)
 
 #include "testbed/framework/Panel.h"
-#include "testbed/framework/Test.h"
-#include "testbed/framework/TestEntries.h"
+#include "scenes/framework/Test.h"
+#include "scenes/framework/TestEntries.h"
 
 #include "TextRecorder.h"
 

@@ -1,7 +1,7 @@
-#include "testbed/framework/Camera.h"
+#include "scenes/framework/Camera.h"
 #include "testbed/framework/Panel.h"
 #include "testbed/framework/Shell.h"
-#include "testbed/scenes/HovercarSuspension.h"
+#include "scenes/HovercarSuspension.h"
 
 #include "TextRecorder.h"
 
