@@ -257,7 +257,13 @@ fi
 drawn paused "$title_area" "the title"
 
 # n takes one step and stays paused: the picture changes once, then stands still again.
+# The key reaches the window some frames after it is sent: the step is waited for (with a bound) before the picture
+# must stand still again.
 xdotool key n
+for _ in $(seq 1 30); do
+    shot single-step-wait
+    [ "$(changed paused single-step-wait "$scene_area")" -gt 0 ] && break
+done
 if still_scene single-step && [ "$(changed paused single-step "$scene_area")" -gt 0 ]; then
     pass "n takes a single step and stays paused"
 else
@@ -358,7 +364,7 @@ fi
 # The panel's keyboard focus, its key queue and its opacity. Self-contained: it needs only the running testbed,
 # its world running and no field of the panel being edited; it leaves the world running and the drop-down closed.
 panel_focus_checks() {
-    local vel_field="60x14+446+42" hz_field="60x14+446+79" under_list="22x48+590+42" list_edge="1x48+614+42"
+    local vel_field="60x14+446+42" hz_field="60x14+446+79" under_list="14x48+584+42" list_edge="1x48+599+42"
     local paused_notice=0
 
     at 220 200

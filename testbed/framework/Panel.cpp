@@ -489,9 +489,10 @@ int PanelControls(const PanelBindings& b, int windowWidth, int windowHeight)
     ImGui::SetNextWindowSize(ImVec2(width, static_cast<float>(windowHeight)));
     const ImGuiWindowFlags flags = ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove |
                                    ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings |
-                                   ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_NoScrollbar;
-    // Without a scroll bar the controls keep their width and place whatever is open below them; the wheel still
-    // scrolls the panel, and a section scrolls into view as it opens.
+                                   ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_AlwaysVerticalScrollbar;
+    // The sections below the buttons reach past the default window: the scroll bar is always there, so that the
+    // controls keep their width and place whether a section is open or not, and a section scrolls into view as it
+    // opens.
     ImGui::Begin("Controls", nullptr, flags);
 
     ImGui::TextUnformatted("Tests");
