@@ -58,6 +58,8 @@
 #include "engine/joints/qxGearJoint.h"
 #include "engine/joints/qxJoint.h"
 #include "engine/joints/internal/qxJointSolverBodies.h"
+#include "engine/joints/qxJointFields.h"
+#include "engine/joints/qxJointKinds.h"
 #include "engine/joints/qxMouseJoint.h"
 #include "engine/joints/qxPrismaticJoint.h"
 #include "engine/joints/qxPulleyJoint.h"

@@ -83,7 +83,6 @@ public:
 
 private:
     Json::Value writeShape(const qxShape* shape);
-    void writeJointMembers(qxJoint* joint, Json::Value& value);
     void writeVertices(const char* name, const qxVec2* vertices, int32 count, Json::Value& object);
     // The JSON value of one vertex coordinate.
     Json::Value vertexValue(float value) const;

@@ -3,7 +3,9 @@
 #include "serializer/Serivo.h"
 
 #include <cstdio>
+#include <functional>
 #include <memory>
+#include <utility>
 
 #include "serializer/FieldReader.h"
 #include "serializer/HexFloat.h"
@@ -43,12 +45,57 @@ bool SegmentsLongEnough(const std::vector<qxVec2>& vertices, bool closed)
     return true;
 }
 
-// The two local anchors most joint kinds store.
-template <typename Def> void ReadAnchors(FieldReader& joint, Def* def)
+// The described fields of one joint kind, from its JSON object into its definition. A number or vector the element
+// lacks reads as 0, a flag as false; a field the document does not read back keeps the definition's default. State
+// the kind restores is read here too (a malformed value skips the element) and given to the joint once it exists.
+template <typename Joint, typename GearTarget> struct JointFieldReader
 {
-    def->localAnchorA = joint.Vector("anchorA");
-    def->localAnchorB = joint.Vector("anchorB");
-}
+    FieldReader& joint;
+    typename Joint::Def& def;
+    GearTarget gearTarget;
+    std::vector<std::function<void(Joint&)>>& restores;
+
+    float Get(const char* key, float*, qxFieldUnit unit)
+    {
+        return unit == qxFieldUnit::metres ? joint.Length(key, 0.0f) : joint.Scalar(key, 0.0f);
+    }
+    bool Get(const char* key, bool*, qxFieldUnit) { return joint.Boolean(key, false); }
+    qxVec2 Get(const char* key, qxVec2*, qxFieldUnit) { return joint.Vector(key); }
+    qxJoint* Get(const char* key, qxJoint**, qxFieldUnit)
+    {
+        qxJoint* target = gearTarget(key);
+        if (target == nullptr)
+        {
+            joint.Fail();
+        }
+        return target;
+    }
+
+    template <typename F> void Field(const F& field)
+    {
+        if (field.key == nullptr || !field.readBack)
+        {
+            return;
+        }
+        const char* key = field.olderKey != nullptr && joint.Find(field.key) == nullptr ? field.olderKey : field.key;
+        auto value = Get(key, &(def.*field.def), field.unit);
+        if (field.accepts != nullptr && !field.accepts(value))
+        {
+            joint.Fail();
+        }
+        def.*field.def = value;
+    }
+    template <typename S> void State(const S& state)
+    {
+        if (state.restore == nullptr)
+        {
+            return;
+        }
+        using T = std::remove_cv_t<std::remove_reference_t<decltype(state.written(std::declval<const Joint&>()))>>;
+        const T value = Get(state.key, static_cast<T*>(nullptr), qxFieldUnit::other);
+        restores.push_back([value, restore = state.restore](Joint& created) { restore(created, value); });
+    }
+};
 
 bool IsGear(const Json::Value& element)
 {
@@ -391,145 +438,35 @@ qxJoint* Serivo::j2qxJoint(qxWorld* world, const Json::Value& value)
 
     FieldReader joint(value);
     const std::string type = joint.String("type");
-
-    qxRevoluteJointDef revolute;
-    qxPrismaticJointDef prismatic;
-    qxDistanceJointDef distance;
-    qxPulleyJointDef pulley;
-    qxMouseJointDef mouse;
-    qxGearJointDef gear;
-    qxWheelJointDef wheel;
-    qxWeldJointDef weld;
-    qxFrictionJointDef friction;
-    qxRopeJointDef rope;
-    qxJointDef* def = nullptr;
-    qxVec2 mouseTarget(0.0f, 0.0f);
-
-    if (type == "revolute")
-    {
-        ReadAnchors(joint, &revolute);
-        revolute.referenceAngle = joint.Scalar("refAngle", 0.0f);
-        revolute.enableLimit = joint.Boolean("enableLimit", false);
-        revolute.lowerAngle = joint.Scalar("lowerLimit", 0.0f);
-        revolute.upperAngle = joint.Scalar("upperLimit", 0.0f);
-        revolute.enableMotor = joint.Boolean("enableMotor", false);
-        revolute.motorSpeed = joint.Scalar("motorSpeed", 0.0f);
-        revolute.maxMotorTorque = joint.Scalar("maxMotorTorque", 0.0f);
-        def = &revolute;
-    }
-    else if (type == "prismatic")
-    {
-        ReadAnchors(joint, &prismatic);
-        // Older documents name the axis "localAxis1".
-        prismatic.localAxisA = joint.Vector(joint.Find("localAxisA") != nullptr ? "localAxisA" : "localAxis1");
-        prismatic.referenceAngle = joint.Scalar("refAngle", 0.0f);
-        prismatic.enableLimit = joint.Boolean("enableLimit", false);
-        prismatic.lowerTranslation = joint.Length("lowerLimit", 0.0f);
-        prismatic.upperTranslation = joint.Length("upperLimit", 0.0f);
-        prismatic.enableMotor = joint.Boolean("enableMotor", false);
-        prismatic.maxMotorForce = joint.Scalar("maxMotorForce", 0.0f);
-        prismatic.motorSpeed = joint.Scalar("motorSpeed", 0.0f);
-        def = &prismatic;
-    }
-    else if (type == "distance")
-    {
-        ReadAnchors(joint, &distance);
-        distance.length = joint.Length("length", 0.0f);
-        distance.frequencyHz = joint.Scalar("frequency", 0.0f);
-        distance.dampingRatio = joint.Scalar("dampingRatio", 0.0f);
-        def = &distance;
-    }
-    else if (type == "pulley")
-    {
-        pulley.groundAnchorA = joint.Vector("groundAnchorA");
-        pulley.groundAnchorB = joint.Vector("groundAnchorB");
-        ReadAnchors(joint, &pulley);
-        pulley.lengthA = joint.Length("lengthA", 0.0f);
-        pulley.lengthB = joint.Length("lengthB", 0.0f);
-        pulley.ratio = joint.Scalar("ratio", 0.0f);
-        def = &pulley;
-    }
-    else if (type == "mouse")
-    {
-        // Created at the stored anchor, so that body B's local anchor lands on it; the target is set afterwards.
-        mouse.target = joint.Vector("anchorB");
-        mouse.maxForce = joint.Scalar("maxForce", 0.0f);
-        mouse.frequencyHz = joint.Scalar("frequency", 0.0f);
-        mouse.dampingRatio = joint.Scalar("dampingRatio", 0.0f);
-        mouseTarget = joint.Vector("target");
-        def = &mouse;
-    }
-    else if (type == "gear")
-    {
-        gear.joint1 = readGearTarget(value, "joint1");
-        gear.joint2 = readGearTarget(value, "joint2");
-        gear.ratio = joint.Scalar("ratio", 0.0f);
-        if (gear.joint1 == nullptr || gear.joint2 == nullptr)
-        {
-            return nullptr;
-        }
-        def = &gear;
-    }
-    else if (type == "wheel")
-    {
-        ReadAnchors(joint, &wheel);
-        wheel.localAxisA = joint.Vector("localAxisA");
-        // The wheel uses its axis as given, and its solver steps assume a length near 1: from a squared length of 2
-        // on, each correction overshoots more than it corrects and the bodies fly apart into NaN.
-        if (wheel.localAxisA.LengthSquared() >= 2.0f)
-        {
-            joint.Fail();
-        }
-        wheel.enableMotor = joint.Boolean("enableMotor", false);
-        wheel.motorSpeed = joint.Scalar("motorSpeed", 0.0f);
-        wheel.maxMotorTorque = joint.Scalar("maxMotorTorque", 0.0f);
-        wheel.frequencyHz = joint.Scalar("springFrequency", 0.0f);
-        wheel.dampingRatio = joint.Scalar("springDampingRatio", 0.0f);
-        def = &wheel;
-    }
-    else if (type == "weld")
-    {
-        ReadAnchors(joint, &weld);
-        // "refAngle" is written but not read back.
-        weld.referenceAngle = 0.0f;
-        def = &weld;
-    }
-    else if (type == "friction")
-    {
-        ReadAnchors(joint, &friction);
-        friction.maxForce = joint.Scalar("maxForce", 0.0f);
-        friction.maxTorque = joint.Scalar("maxTorque", 0.0f);
-        def = &friction;
-    }
-    else if (type == "rope")
-    {
-        ReadAnchors(joint, &rope);
-        rope.maxLength = joint.Length("maxLength", 0.0f);
-        def = &rope;
-    }
-
-    const bool collideConnected = joint.Boolean("collideConnected", false);
     const std::string name = joint.String("name");
-    if (def == nullptr || !joint.Ok())
-    {
-        return nullptr;
-    }
+    auto gearTarget = [&](const char* key) { return readGearTarget(value, key); };
 
-    def->bodyA = bodyA;
-    def->bodyB = bodyB;
-    def->collideConnected = collideConnected;
-    if (!qxIsValid(def))
-    {
-        return nullptr;
-    }
-    qxJoint* created = world->CreateJoint(def);
+    qxJoint* created = nullptr;
+    qxWithJointKindNamed(type.c_str(),
+                         [&](auto* kind)
+                         {
+                             using Joint = std::remove_pointer_t<decltype(kind)>;
+                             typename Joint::Def def;
+                             std::vector<std::function<void(Joint&)>> restores;
+                             JointFieldReader<Joint, decltype(gearTarget)> fields{joint, def, gearTarget, restores};
+                             Joint::Describe(fields);
+                             def.bodyA = bodyA;
+                             def.bodyB = bodyB;
+                             def.collideConnected = joint.Boolean("collideConnected", false);
+                             // What the engine would refuse is a document error here.
+                             if (!joint.Ok() || !qxIsValid(static_cast<const qxJointDef*>(&def)))
+                             {
+                                 return;
+                             }
+                             created = world->CreateJoint(&def);
+                             for (size_t i = 0; created != nullptr && i < restores.size(); ++i)
+                             {
+                                 restores[i](*static_cast<Joint*>(created));
+                             }
+                         });
     if (created == nullptr)
     {
         return nullptr;
-    }
-    if (created->GetType() == mouseJoint)
-    {
-        static_cast<qxMouseJoint*>(created)->SetTarget(mouseTarget);
     }
     if (!name.empty())
     {

@@ -20,34 +20,37 @@ const char* BodyTypeComment(qxBodyType type)
     }
 }
 
-const char* JointTypeName(qxJointType type)
+// The described fields and state of one joint kind, into its JSON object.
+template <typename Joint> struct JointFieldWriter
 {
-    switch (type)
+    Serivo& serivo;
+    const Joint& joint;
+    Json::Value& value;
+
+    void Put(const char* key, float number, bool alwaysReal)
     {
-    case revoluteJoint:
-        return "revolute";
-    case prismaticJoint:
-        return "prismatic";
-    case distanceJoint:
-        return "distance";
-    case pulleyJoint:
-        return "pulley";
-    case mouseJoint:
-        return "mouse";
-    case gearJoint:
-        return "gear";
-    case wheelJoint:
-        return "wheel";
-    case weldJoint:
-        return "weld";
-    case frictionJoint:
-        return "friction";
-    case ropeJoint:
-        return "rope";
-    default:
-        return nullptr;
+        if (alwaysReal)
+        {
+            value[key] = double(number);
+        }
+        else
+        {
+            serivo.floatToJson(key, number, value);
+        }
     }
-}
+    void Put(const char* key, bool flag, bool) { value[key] = flag; }
+    void Put(const char* key, const qxVec2& v, bool) { serivo.vecToJson(key, v, value); }
+    void Put(const char* key, qxJoint* other, bool) { value[key] = serivo.lookupJointIndex(other); }
+
+    template <typename F> void Field(const F& field)
+    {
+        if (field.key != nullptr)
+        {
+            Put(field.key, field.writtenAs != nullptr ? field.writtenAs(joint) : joint.*field.live, field.alwaysReal);
+        }
+    }
+    template <typename S> void State(const S& state) { Put(state.key, state.written(joint), false); }
+};
 } // namespace
 
 std::string Serivo::floatToHex(float value)
@@ -364,126 +367,17 @@ Json::Value Serivo::qxj(qxJoint* joint)
         value["name"] = name;
     }
 
-    const char* type = JointTypeName(joint->GetType());
-    if (type == nullptr)
+    const bool known = qxWithJointKind(joint->GetType(),
+                                       [&](auto* kind)
+                                       {
+                                           using Joint = std::remove_pointer_t<decltype(kind)>;
+                                           value["type"] = Joint::s_kind.name;
+                                           JointFieldWriter<Joint> writer{*this, *static_cast<Joint*>(joint), value};
+                                           Joint::Describe(writer);
+                                       });
+    if (!known)
     {
         std::printf("Unknown joint type not stored in snapshot : %d\n", int(joint->GetType()));
-        return value;
     }
-    value["type"] = type;
-    writeJointMembers(joint, value);
     return value;
-}
-
-void Serivo::writeJointMembers(qxJoint* joint, Json::Value& value)
-{
-    qxBody* bodyA = joint->GetBodyA();
-    qxBody* bodyB = joint->GetBodyB();
-    // Every kind but the mouse and the gear stores both anchors, each in its own body's frame.
-    if (joint->GetType() != mouseJoint && joint->GetType() != gearJoint)
-    {
-        vecToJson("anchorA", bodyA->GetLocalPoint(joint->GetAnchorA()), value);
-        vecToJson("anchorB", bodyB->GetLocalPoint(joint->GetAnchorB()), value);
-    }
-
-    switch (joint->GetType())
-    {
-    case revoluteJoint:
-    {
-        qxRevoluteJoint* revolute = static_cast<qxRevoluteJoint*>(joint);
-        floatToJson("refAngle", bodyB->GetAngle() - bodyA->GetAngle() - revolute->GetJointAngle(), value);
-        floatToJson("jointSpeed", revolute->GetJointSpeed(), value);
-        value["enableLimit"] = revolute->IsLimitEnabled();
-        floatToJson("lowerLimit", revolute->GetLowerLimit(), value);
-        floatToJson("upperLimit", revolute->GetUpperLimit(), value);
-        value["enableMotor"] = revolute->IsMotorEnabled();
-        floatToJson("motorSpeed", revolute->GetMotorSpeed(), value);
-        floatToJson("maxMotorTorque", revolute->GetMaxMotorTorque(), value);
-        break;
-    }
-    case prismaticJoint:
-    {
-        qxPrismaticJoint* prismatic = static_cast<qxPrismaticJoint*>(joint);
-        vecToJson("localAxisA", prismatic->GetLocalAxisA(), value);
-        floatToJson("refAngle", prismatic->GetReferenceAngle(), value);
-        value["enableLimit"] = prismatic->IsLimitEnabled();
-        floatToJson("lowerLimit", prismatic->GetLowerLimit(), value);
-        floatToJson("upperLimit", prismatic->GetUpperLimit(), value);
-        value["enableMotor"] = prismatic->IsMotorEnabled();
-        floatToJson("maxMotorForce", prismatic->GetMaxMotorForce(), value);
-        floatToJson("motorSpeed", prismatic->GetMotorSpeed(), value);
-        break;
-    }
-    case distanceJoint:
-    {
-        qxDistanceJoint* distance = static_cast<qxDistanceJoint*>(joint);
-        floatToJson("length", distance->GetLength(), value);
-        floatToJson("frequency", distance->GetFrequency(), value);
-        floatToJson("dampingRatio", distance->GetDampingRatio(), value);
-        break;
-    }
-    case pulleyJoint:
-    {
-        qxPulleyJoint* pulley = static_cast<qxPulleyJoint*>(joint);
-        const qxVec2 groundA = pulley->GetGroundAnchorA();
-        const qxVec2 groundB = pulley->GetGroundAnchorB();
-        vecToJson("groundAnchorA", groundA, value);
-        vecToJson("groundAnchorB", groundB, value);
-        floatToJson("lengthA", (pulley->GetAnchorA() - groundA).Length(), value);
-        floatToJson("lengthB", (pulley->GetAnchorB() - groundB).Length(), value);
-        floatToJson("ratio", pulley->GetRatio(), value);
-        break;
-    }
-    case mouseJoint:
-    {
-        qxMouseJoint* mouse = static_cast<qxMouseJoint*>(joint);
-        vecToJson("target", mouse->GetTarget(), value);
-        vecToJson("anchorB", mouse->GetAnchorB(), value);
-        floatToJson("maxForce", mouse->GetMaxForce(), value);
-        floatToJson("frequency", mouse->GetFrequency(), value);
-        floatToJson("dampingRatio", mouse->GetDampingRatio(), value);
-        break;
-    }
-    case gearJoint:
-    {
-        qxGearJoint* gear = static_cast<qxGearJoint*>(joint);
-        value["joint1"] = lookupJointIndex(gear->GetJoint1());
-        value["joint2"] = lookupJointIndex(gear->GetJoint2());
-        // Always a real number, in either float mode.
-        value["ratio"] = double(gear->GetRatio());
-        break;
-    }
-    case wheelJoint:
-    {
-        qxWheelJoint* wheel = static_cast<qxWheelJoint*>(joint);
-        vecToJson("localAxisA", wheel->GetLocalAxisA(), value);
-        value["enableMotor"] = wheel->IsMotorEnabled();
-        floatToJson("motorSpeed", wheel->GetMotorSpeed(), value);
-        floatToJson("maxMotorTorque", wheel->GetMaxMotorTorque(), value);
-        floatToJson("springFrequency", wheel->GetSpringFrequencyHz(), value);
-        floatToJson("springDampingRatio", wheel->GetSpringDampingRatio(), value);
-        break;
-    }
-    case weldJoint:
-    {
-        qxWeldJoint* weld = static_cast<qxWeldJoint*>(joint);
-        floatToJson("refAngle", weld->GetReferenceAngle(), value);
-        break;
-    }
-    case frictionJoint:
-    {
-        qxFrictionJoint* friction = static_cast<qxFrictionJoint*>(joint);
-        floatToJson("maxForce", friction->GetMaxForce(), value);
-        floatToJson("maxTorque", friction->GetMaxTorque(), value);
-        break;
-    }
-    case ropeJoint:
-    {
-        qxRopeJoint* rope = static_cast<qxRopeJoint*>(joint);
-        floatToJson("maxLength", rope->GetMaxLength(), value);
-        break;
-    }
-    default:
-        break;
-    }
 }

@@ -23,6 +23,12 @@ void qxDistanceJointDef::Initialize(qxBody* bA, qxBody* bB, const qxVec2& anchor
     length = d.Length();
 }
 
+qxDistanceJointDef::qxDistanceJointDef()
+{
+    type = qxDistanceJoint::s_kind.type;
+    qxSetDefaults<qxDistanceJoint>(*this);
+}
+
 bool qxIsValid(const qxDistanceJointDef& def)
 {
     return qxIsValid(def.localAnchorA) && qxIsValid(def.localAnchorB) && qxIsValid(def.length) &&
@@ -196,11 +202,5 @@ float qxDistanceJoint::GetReactionTorque(float invDt) const
 
 void qxDistanceJoint::Dump()
 {
-    DumpHead("qxDistanceJointDef", m_bodyA->m_islandIndex, m_bodyB->m_islandIndex);
-    qxLog("  jd.localAnchorA.Set(%.15lef, %.15lef);\n", m_localAnchorA.x, m_localAnchorA.y);
-    qxLog("  jd.localAnchorB.Set(%.15lef, %.15lef);\n", m_localAnchorB.x, m_localAnchorB.y);
-    qxLog("  jd.length = %.15lef;\n", m_length);
-    qxLog("  jd.frequencyHz = %.15lef;\n", m_frequencyHz);
-    qxLog("  jd.dampingRatio = %.15lef;\n", m_dampingRatio);
-    DumpTail();
+    DumpDescribed(*this);
 }

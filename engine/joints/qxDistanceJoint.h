@@ -1,19 +1,11 @@
 #pragma once
 
-#include "engine/joints/qxJoint.h"
+#include "engine/joints/qxJointFields.h"
 
 /// Holds an anchor on body A and one on body B at a fixed distance, rigidly or as a spring-damper.
 struct qxDistanceJointDef : public qxJointDef
 {
-    qxDistanceJointDef()
-    {
-        type = distanceJoint;
-        localAnchorA.Set(0.0f, 0.0f);
-        localAnchorB.Set(0.0f, 0.0f);
-        length = 1.0f;
-        frequencyHz = 0.0f;
-        dampingRatio = 0.0f;
-    }
+    qxDistanceJointDef();
 
     /// Bodies, local anchors from two world anchors, and their current distance as the length.
     void Initialize(qxBody* bodyA, qxBody* bodyB, const qxVec2& anchorA, const qxVec2& anchorB);
@@ -36,6 +28,11 @@ bool qxIsValid(const qxDistanceJointDef& def);
 class qxDistanceJoint : public qxJoint
 {
 public:
+    using Def = qxDistanceJointDef;
+    static constexpr qxJointKindInfo s_kind{distanceJoint, "qxDistanceJointDef", "distance", false};
+    /// Lists the kind's fields for the dump, the JSON document and Python; see qxJointField.
+    template <typename Visitor> static void Describe(Visitor& visitor);
+
     /// World position of the anchor on body A, in metres.
     qxVec2 GetAnchorA() const override;
     /// World position of the anchor on body B, in metres.
@@ -101,3 +98,17 @@ protected:
     float invIB;
     float m_mass;
 };
+
+template <typename Visitor> void qxDistanceJoint::Describe(Visitor& visitor)
+{
+    using F = qxFieldsOf<qxDistanceJoint>;
+    using J = qxDistanceJoint;
+    visitor.Field(F::LocalAnchorA(&J::m_localAnchorA));
+    visitor.Field(F::LocalAnchorB(&J::m_localAnchorB));
+    visitor.Field(
+        F::Float("length", &Def::length, &J::m_length, 1.0f, "length", "length", "The distance held (m).").Metres());
+    visitor.Field(F::Float("frequencyHz", &Def::frequencyHz, &J::m_frequencyHz, 0.0f, "frequency", "frequency_hz",
+                           "Spring frequency; 0 makes it rigid."));
+    visitor.Field(F::Float("dampingRatio", &Def::dampingRatio, &J::m_dampingRatio, 0.0f, "dampingRatio",
+                           "damping_ratio", "Spring damping ratio."));
+}

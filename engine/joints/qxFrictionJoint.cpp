@@ -19,6 +19,12 @@ void qxFrictionJointDef::Initialize(qxBody* bA, qxBody* bB, const qxVec2& anchor
     localAnchorB = bodyB->GetLocalPoint(anchor);
 }
 
+qxFrictionJointDef::qxFrictionJointDef()
+{
+    type = qxFrictionJoint::s_kind.type;
+    qxSetDefaults<qxFrictionJoint>(*this);
+}
+
 bool qxIsValid(const qxFrictionJointDef& def)
 {
     return qxIsValid(def.localAnchorA) && qxIsValid(def.localAnchorB) && qxIsValid(def.maxForce) &&
@@ -193,10 +199,5 @@ void qxFrictionJoint::SetMaxTorque(float torque)
 
 void qxFrictionJoint::Dump()
 {
-    DumpHead("qxFrictionJointDef", m_bodyA->m_islandIndex, m_bodyB->m_islandIndex);
-    qxLog("  jd.localAnchorA.Set(%.15lef, %.15lef);\n", m_localAnchorA.x, m_localAnchorA.y);
-    qxLog("  jd.localAnchorB.Set(%.15lef, %.15lef);\n", m_localAnchorB.x, m_localAnchorB.y);
-    qxLog("  jd.maxForce = %.15lef;\n", m_maxForce);
-    qxLog("  jd.maxTorque = %.15lef;\n", m_maxTorque);
-    DumpTail();
+    DumpDescribed(*this);
 }

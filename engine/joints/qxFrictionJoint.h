@@ -1,18 +1,11 @@
 #pragma once
 
-#include "engine/joints/qxJoint.h"
+#include "engine/joints/qxJointFields.h"
 
 /// Resists relative motion of the two anchors with a limited force and a limited torque (top-down friction).
 struct qxFrictionJointDef : public qxJointDef
 {
-    qxFrictionJointDef()
-    {
-        type = frictionJoint;
-        localAnchorA.SetZero();
-        localAnchorB.SetZero();
-        maxForce = 0.0f;
-        maxTorque = 0.0f;
-    }
+    qxFrictionJointDef();
 
     /// Bodies and local anchors from one world anchor.
     void Initialize(qxBody* bodyA, qxBody* bodyB, const qxVec2& anchor);
@@ -33,6 +26,11 @@ bool qxIsValid(const qxFrictionJointDef& def);
 class qxFrictionJoint : public qxJoint
 {
 public:
+    using Def = qxFrictionJointDef;
+    static constexpr qxJointKindInfo s_kind{frictionJoint, "qxFrictionJointDef", "friction", false};
+    /// Lists the kind's fields for the dump, the JSON document and Python; see qxJointField.
+    template <typename Visitor> static void Describe(Visitor& visitor);
+
     /// World position of the anchor on body A, in metres.
     qxVec2 GetAnchorA() const override;
     /// World position of the anchor on body B, in metres.
@@ -92,3 +90,15 @@ protected:
     qxMat22 m_linearMass;
     float m_angularMass;
 };
+
+template <typename Visitor> void qxFrictionJoint::Describe(Visitor& visitor)
+{
+    using F = qxFieldsOf<qxFrictionJoint>;
+    using J = qxFrictionJoint;
+    visitor.Field(F::LocalAnchorA(&J::m_localAnchorA));
+    visitor.Field(F::LocalAnchorB(&J::m_localAnchorB));
+    visitor.Field(F::Float("maxForce", &Def::maxForce, &J::m_maxForce, 0.0f, "maxForce", "max_force",
+                           "The largest friction force (N)."));
+    visitor.Field(F::Float("maxTorque", &Def::maxTorque, &J::m_maxTorque, 0.0f, "maxTorque", "max_torque",
+                           "The largest friction torque (N m)."));
+}

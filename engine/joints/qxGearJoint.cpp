@@ -17,6 +17,12 @@
 // J is J1 + ratio * J2, acting on four bodies (each coupled joint's ground and moving body), and its effective
 // mass is 1 / (J M^-1 J^T), summed term by term over the four bodies.
 
+qxGearJointDef::qxGearJointDef()
+{
+    type = qxGearJoint::s_kind.type;
+    qxSetDefaults<qxGearJoint>(*this);
+}
+
 bool qxIsValid(const qxGearJointDef& def)
 {
     const qxJoint* joint1 = def.joint1;
@@ -362,12 +368,5 @@ void qxGearJoint::SetRatio(float ratio)
 
 void qxGearJoint::Dump()
 {
-    int32 index1 = m_joint1->m_index;
-    int32 index2 = m_joint2->m_index;
-
-    DumpHead("qxGearJointDef", m_bodyA->m_islandIndex, m_bodyB->m_islandIndex);
-    qxLog("  jd.joint1 = joints[%d];\n", index1);
-    qxLog("  jd.joint2 = joints[%d];\n", index2);
-    qxLog("  jd.ratio = %.15lef;\n", m_ratio);
-    DumpTail();
+    DumpDescribed(*this);
 }

@@ -1,17 +1,11 @@
 #pragma once
 
-#include "engine/joints/qxJoint.h"
+#include "engine/joints/qxJointFields.h"
 
 /// Couples two revolute or prismatic joints: coordinate1 + ratio * coordinate2 stays constant.
 struct qxGearJointDef : public qxJointDef
 {
-    qxGearJointDef()
-    {
-        type = gearJoint;
-        joint1 = nullptr;
-        joint2 = nullptr;
-        ratio = 1.0f;
-    }
+    qxGearJointDef();
 
     /// A revolute or prismatic joint; must outlive the gear.
     qxJoint* joint1;
@@ -29,6 +23,11 @@ bool qxIsValid(const qxGearJointDef& def);
 class qxGearJoint : public qxJoint
 {
 public:
+    using Def = qxGearJointDef;
+    static constexpr qxJointKindInfo s_kind{gearJoint, "qxGearJointDef", "gear", true};
+    /// Lists the kind's fields for the dump, the JSON document and Python; see qxJointField.
+    template <typename Visitor> static void Describe(Visitor& visitor);
+
     /// World position of the anchor on body A, in metres.
     qxVec2 GetAnchorA() const override;
     /// World position of the anchor on body B, in metres.
@@ -108,3 +107,16 @@ protected:
     float m_JwA, m_JwB, m_JwC, m_JwD;
     float m_mass;
 };
+
+template <typename Visitor> void qxGearJoint::Describe(Visitor& visitor)
+{
+    using F = qxFieldsOf<qxGearJoint>;
+    using J = qxGearJoint;
+    visitor.Field(F::template Field<qxJoint*>{"joint1", &Def::joint1, &J::m_joint1, nullptr, "joint1", "joint1",
+                                              "The first coupled joint."});
+    visitor.Field(F::template Field<qxJoint*>{"joint2", &Def::joint2, &J::m_joint2, nullptr, "joint2", "joint2",
+                                              "The second coupled joint."});
+    visitor.Field(F::Float("ratio", &Def::ratio, &J::m_ratio, 1.0f, "ratio", "ratio",
+                           "coordinate1 + ratio * coordinate2 stays constant.")
+                      .AlwaysReal());
+}

@@ -1,197 +1,98 @@
 #include "engine/joints/qxJoint.h"
 
 #include "engine/dynamics/qxBody.h"
-#include "engine/joints/qxDistanceJoint.h"
-#include "engine/joints/qxFrictionJoint.h"
-#include "engine/joints/qxGearJoint.h"
-#include "engine/joints/qxMouseJoint.h"
-#include "engine/joints/qxPrismaticJoint.h"
-#include "engine/joints/qxPulleyJoint.h"
-#include "engine/joints/qxRevoluteJoint.h"
-#include "engine/joints/qxRopeJoint.h"
-#include "engine/joints/qxWeldJoint.h"
-#include "engine/joints/qxWheelJoint.h"
 #include "engine/foundation/qxBlockAllocator.h"
+#include "engine/joints/qxJointKinds.h"
 
 #include <new>
+#include <type_traits>
+
+// Filled from the kind list, so that adding a kind to the list is all the factory needs.
+struct qxJoint::Kind
+{
+    int32 size = 0;
+    bool bodiesFromJoints = false;
+    bool (*isValid)(const qxJointDef* def) = nullptr;
+    qxJoint* (*construct)(const qxJointDef* def, void* memory) = nullptr;
+};
+
+namespace
+{
+template <typename Joint> bool IsValidDef(const qxJointDef* def)
+{
+    return qxIsValid(*static_cast<const typename Joint::Def*>(def));
+}
+} // namespace
+
+template <typename Joint> qxJoint* qxJoint::Construct(const qxJointDef* def, void* memory)
+{
+    return new (memory) Joint(static_cast<const typename Joint::Def*>(def));
+}
+
+const qxJoint::Kind* qxJoint::FindKind(qxJointType type)
+{
+    const int32 slots = ropeJoint + 1;
+    struct Table
+    {
+        Kind kinds[slots];
+    };
+    static const Table table = []
+    {
+        Table t;
+        qxJointKinds::ForEach(
+            [&t](auto* tag)
+            {
+                using Joint = std::remove_pointer_t<decltype(tag)>;
+                Kind& kind = t.kinds[Joint::s_kind.type];
+                kind.size = int32(sizeof(Joint));
+                kind.bodiesFromJoints = Joint::s_kind.bodiesFromJoints;
+                kind.isValid = &IsValidDef<Joint>;
+                kind.construct = &Construct<Joint>;
+            });
+        return t;
+    }();
+    if (type < 0 || type >= slots || table.kinds[type].construct == nullptr)
+    {
+        return nullptr;
+    }
+    return &table.kinds[type];
+}
 
 bool qxIsValid(const qxJointDef* def)
 {
-    if (def->type == gearJoint)
-    {
-        return qxIsValid(*static_cast<const qxGearJointDef*>(def));
-    }
-
-    bool knownType = revoluteJoint <= def->type && def->type <= ropeJoint;
-    if (knownType == false)
+    const qxJoint::Kind* kind = qxJoint::FindKind(def->type);
+    if (kind == nullptr)
     {
         return true;
     }
 
     // A joint on one body would be linked twice into its list and destroyed twice with it.
-    if (def->bodyA == nullptr || def->bodyB == nullptr || def->bodyA == def->bodyB)
+    if (kind->bodiesFromJoints == false &&
+        (def->bodyA == nullptr || def->bodyB == nullptr || def->bodyA == def->bodyB))
     {
         return false;
     }
-
-    switch (def->type)
-    {
-    case distanceJoint:
-        return qxIsValid(*static_cast<const qxDistanceJointDef*>(def));
-    case mouseJoint:
-        return qxIsValid(*static_cast<const qxMouseJointDef*>(def));
-    case prismaticJoint:
-        return qxIsValid(*static_cast<const qxPrismaticJointDef*>(def));
-    case revoluteJoint:
-        return qxIsValid(*static_cast<const qxRevoluteJointDef*>(def));
-    case ropeJoint:
-        return qxIsValid(*static_cast<const qxRopeJointDef*>(def));
-    case pulleyJoint:
-        return qxIsValid(*static_cast<const qxPulleyJointDef*>(def));
-    case wheelJoint:
-        return qxIsValid(*static_cast<const qxWheelJointDef*>(def));
-    case weldJoint:
-        return qxIsValid(*static_cast<const qxWeldJointDef*>(def));
-    case frictionJoint:
-        return qxIsValid(*static_cast<const qxFrictionJointDef*>(def));
-    default:
-        return true;
-    }
+    return kind->isValid(def);
 }
 
 qxJoint* qxJoint::Create(const qxJointDef* def, qxBlockAllocator* allocator)
 {
-    qxJoint* joint = nullptr;
-
-    switch (def->type)
+    const qxJoint::Kind* kind = qxJoint::FindKind(def->type);
+    if (kind == nullptr)
     {
-    case distanceJoint:
-    {
-        void* mem = allocator->Allocate(sizeof(qxDistanceJoint));
-        joint = new (mem) qxDistanceJoint(static_cast<const qxDistanceJointDef*>(def));
+        return nullptr;
     }
-    break;
-
-    case mouseJoint:
-    {
-        void* mem = allocator->Allocate(sizeof(qxMouseJoint));
-        joint = new (mem) qxMouseJoint(static_cast<const qxMouseJointDef*>(def));
-    }
-    break;
-
-    case prismaticJoint:
-    {
-        void* mem = allocator->Allocate(sizeof(qxPrismaticJoint));
-        joint = new (mem) qxPrismaticJoint(static_cast<const qxPrismaticJointDef*>(def));
-    }
-    break;
-
-    case revoluteJoint:
-    {
-        void* mem = allocator->Allocate(sizeof(qxRevoluteJoint));
-        joint = new (mem) qxRevoluteJoint(static_cast<const qxRevoluteJointDef*>(def));
-    }
-    break;
-
-    case ropeJoint:
-    {
-        void* mem = allocator->Allocate(sizeof(qxRopeJoint));
-        joint = new (mem) qxRopeJoint(static_cast<const qxRopeJointDef*>(def));
-    }
-    break;
-
-    case pulleyJoint:
-    {
-        void* mem = allocator->Allocate(sizeof(qxPulleyJoint));
-        joint = new (mem) qxPulleyJoint(static_cast<const qxPulleyJointDef*>(def));
-    }
-    break;
-
-    case gearJoint:
-    {
-        void* mem = allocator->Allocate(sizeof(qxGearJoint));
-        joint = new (mem) qxGearJoint(static_cast<const qxGearJointDef*>(def));
-    }
-    break;
-
-    case wheelJoint:
-    {
-        void* mem = allocator->Allocate(sizeof(qxWheelJoint));
-        joint = new (mem) qxWheelJoint(static_cast<const qxWheelJointDef*>(def));
-    }
-    break;
-
-    case weldJoint:
-    {
-        void* mem = allocator->Allocate(sizeof(qxWeldJoint));
-        joint = new (mem) qxWeldJoint(static_cast<const qxWeldJointDef*>(def));
-    }
-    break;
-
-    case frictionJoint:
-    {
-        void* mem = allocator->Allocate(sizeof(qxFrictionJoint));
-        joint = new (mem) qxFrictionJoint(static_cast<const qxFrictionJointDef*>(def));
-    }
-    break;
-
-    default:
-        break;
-    }
-
-    return joint;
+    return kind->construct(def, allocator->Allocate(kind->size));
 }
 
 void qxJoint::Destroy(qxJoint* joint, qxBlockAllocator* allocator)
 {
-    qxJointType type = joint->m_type;
+    const Kind* kind = FindKind(joint->m_type);
     joint->~qxJoint();
-
-    switch (type)
+    // A record of no known kind was never taken from the allocator.
+    if (kind != nullptr)
     {
-    case distanceJoint:
-        allocator->Free(joint, sizeof(qxDistanceJoint));
-        break;
-
-    case mouseJoint:
-        allocator->Free(joint, sizeof(qxMouseJoint));
-        break;
-
-    case prismaticJoint:
-        allocator->Free(joint, sizeof(qxPrismaticJoint));
-        break;
-
-    case revoluteJoint:
-        allocator->Free(joint, sizeof(qxRevoluteJoint));
-        break;
-
-    case ropeJoint:
-        allocator->Free(joint, sizeof(qxRopeJoint));
-        break;
-
-    case pulleyJoint:
-        allocator->Free(joint, sizeof(qxPulleyJoint));
-        break;
-
-    case gearJoint:
-        allocator->Free(joint, sizeof(qxGearJoint));
-        break;
-
-    case wheelJoint:
-        allocator->Free(joint, sizeof(qxWheelJoint));
-        break;
-
-    case weldJoint:
-        allocator->Free(joint, sizeof(qxWeldJoint));
-        break;
-
-    case frictionJoint:
-        allocator->Free(joint, sizeof(qxFrictionJoint));
-        break;
-
-    default:
-        // A record of no known kind was never taken from the allocator.
-        break;
+        allocator->Free(joint, kind->size);
     }
 }
 
@@ -223,6 +124,24 @@ qxJoint::qxJoint(const qxJointDef* def)
 bool qxJoint::IsActive() const
 {
     return m_bodyA->IsActive() && m_bodyB->IsActive();
+}
+
+void qxJoint::DumpHead(const char* defName) const
+{
+    qxLog("  %s jd;\n", defName);
+    qxLog("  jd.bodyA = bodies[%d];\n", m_bodyA->m_islandIndex);
+    qxLog("  jd.bodyB = bodies[%d];\n", m_bodyB->m_islandIndex);
+    qxLog("  jd.collideConnected = bool(%d);\n", m_collideConnected);
+}
+
+qxVec2 qxJointAnchorInBodyA(const qxJoint& joint)
+{
+    return joint.GetBodyA()->GetLocalPoint(joint.GetAnchorA());
+}
+
+qxVec2 qxJointAnchorInBodyB(const qxJoint& joint)
+{
+    return joint.GetBodyB()->GetLocalPoint(joint.GetAnchorB());
 }
 
 void qxJoint::Dump()

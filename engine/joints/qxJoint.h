@@ -155,14 +155,18 @@ protected:
 
     /// The lines every kind's dump opens with (its definition, both bodies' dump indices, collideConnected) and
     /// the one it closes with.
-    void DumpHead(const char* defName, int32 bodyIndexA, int32 bodyIndexB) const
-    {
-        qxLog("  %s jd;\n", defName);
-        qxLog("  jd.bodyA = bodies[%d];\n", bodyIndexA);
-        qxLog("  jd.bodyB = bodies[%d];\n", bodyIndexB);
-        qxLog("  jd.collideConnected = bool(%d);\n", m_collideConnected);
-    }
+    void DumpHead(const char* defName) const;
     void DumpTail() const { qxLog("  joints[%d] = m_world->CreateJoint(&jd);\n", m_index); }
+    /// A kind's whole dump, driven by its `Describe`; defined in qxJointFields.h.
+    template <typename Joint> void DumpDescribed(const Joint& joint) const;
+    template <typename Joint> struct DumpLines;
+
+    /// Makes a joint of kind Joint in memory the factory took for it.
+    template <typename Joint> static qxJoint* Construct(const qxJointDef* def, void* memory);
+    /// What the factory knows of one kind; null for a type that is no joint kind.
+    struct Kind;
+    static const Kind* FindKind(qxJointType type);
+    friend bool qxIsValid(const qxJointDef* def);
 
     qxJointType m_type;
     qxJoint* m_prev;

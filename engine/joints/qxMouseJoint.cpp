@@ -12,6 +12,12 @@
 // c = 2 * mass * zeta * omega, gamma = 1 / (h * (c + h * k)); the velocity bias is beta * C with beta = h * k * gamma.
 // The accumulated impulse is clamped to maxForce * h. There is no position pass: the spring does all the work.
 
+qxMouseJointDef::qxMouseJointDef()
+{
+    type = qxMouseJoint::s_kind.type;
+    qxSetDefaults<qxMouseJoint>(*this);
+}
+
 bool qxIsValid(const qxMouseJointDef& def)
 {
     return qxIsValid(def.target) && qxIsValid(def.maxForce) && qxIsNormalOrZero(def.frequencyHz) &&

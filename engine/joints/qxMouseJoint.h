@@ -1,18 +1,11 @@
 #pragma once
 
-#include "engine/joints/qxJoint.h"
+#include "engine/joints/qxJointFields.h"
 
 /// Pulls a point of body B toward a world target with a force-limited spring-damper. Body A takes no part.
 struct qxMouseJointDef : public qxJointDef
 {
-    qxMouseJointDef()
-    {
-        type = mouseJoint;
-        target.Set(0.0f, 0.0f);
-        maxForce = 0.0f;
-        frequencyHz = 5.0f;
-        dampingRatio = 0.7f;
-    }
+    qxMouseJointDef();
 
     /// Initial world target; body B is grabbed at this point.
     qxVec2 target;
@@ -30,6 +23,11 @@ bool qxIsValid(const qxMouseJointDef& def);
 class qxMouseJoint : public qxJoint
 {
 public:
+    using Def = qxMouseJointDef;
+    static constexpr qxJointKindInfo s_kind{mouseJoint, "qxMouseJointDef", "mouse", false};
+    /// Lists the kind's fields for the dump, the JSON document and Python; see qxJointField.
+    template <typename Visitor> static void Describe(Visitor& visitor);
+
     /// The target itself.
     qxVec2 GetAnchorA() const override;
     /// World position of the anchor on body B, in metres.
@@ -92,3 +90,22 @@ protected:
     qxMat22 m_mass;
     qxVec2 m_C;
 };
+
+template <typename Visitor> void qxMouseJoint::Describe(Visitor& visitor)
+{
+    using F = qxFieldsOf<qxMouseJoint>;
+    using J = qxMouseJoint;
+    // The document stores the grab point (the world anchor on body B) as "anchorB" and reads it as the target the
+    // joint is made at, so that body B's local anchor lands on it; the target itself follows as state.
+    visitor.Field(F::Vec("target", &Def::target, &J::m_target, qxVec2(0.0f, 0.0f), "anchorB", "target",
+                         "The world target; body B is grabbed there.")
+                      .WrittenAs([](const J& joint) { return joint.GetAnchorB(); }));
+    visitor.Field(
+        F::Float("maxForce", &Def::maxForce, &J::m_maxForce, 0.0f, "maxForce", "max_force", "The largest pull (N)."));
+    visitor.Field(F::Float("frequencyHz", &Def::frequencyHz, &J::m_frequencyHz, 5.0f, "frequency", "frequency_hz",
+                           "Spring frequency."));
+    visitor.Field(F::Float("dampingRatio", &Def::dampingRatio, &J::m_dampingRatio, 0.7f, "dampingRatio",
+                           "damping_ratio", "Spring damping ratio."));
+    visitor.State(qxJointState<J, qxVec2>{"target", [](const J& joint) { return joint.GetTarget(); },
+                                          [](J& joint, const qxVec2& target) { joint.SetTarget(target); }});
+}

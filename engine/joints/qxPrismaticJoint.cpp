@@ -24,6 +24,12 @@ void qxPrismaticJointDef::Initialize(qxBody* bA, qxBody* bB, const qxVec2& ancho
     referenceAngle = bodyB->GetAngle() - bodyA->GetAngle();
 }
 
+qxPrismaticJointDef::qxPrismaticJointDef()
+{
+    type = qxPrismaticJoint::s_kind.type;
+    qxSetDefaults<qxPrismaticJoint>(*this);
+}
+
 bool qxIsValid(const qxPrismaticJointDef& def)
 {
     return qxIsValid(def.localAnchorA) && qxIsValid(def.localAnchorB) && qxIsValid(def.localAxisA) &&
@@ -481,16 +487,5 @@ void qxPrismaticJoint::SetMaxMotorForce(float force)
 
 void qxPrismaticJoint::Dump()
 {
-    DumpHead("qxPrismaticJointDef", m_bodyA->m_islandIndex, m_bodyB->m_islandIndex);
-    qxLog("  jd.localAnchorA.Set(%.15lef, %.15lef);\n", m_localAnchorA.x, m_localAnchorA.y);
-    qxLog("  jd.localAnchorB.Set(%.15lef, %.15lef);\n", m_localAnchorB.x, m_localAnchorB.y);
-    qxLog("  jd.localAxisA.Set(%.15lef, %.15lef);\n", m_localXAxisA.x, m_localXAxisA.y);
-    qxLog("  jd.referenceAngle = %.15lef;\n", m_referenceAngle);
-    qxLog("  jd.enableLimit = bool(%d);\n", m_enableLimit);
-    qxLog("  jd.lowerTranslation = %.15lef;\n", m_lowerTranslation);
-    qxLog("  jd.upperTranslation = %.15lef;\n", m_upperTranslation);
-    qxLog("  jd.enableMotor = bool(%d);\n", m_enableMotor);
-    qxLog("  jd.motorSpeed = %.15lef;\n", m_motorSpeed);
-    qxLog("  jd.maxMotorForce = %.15lef;\n", m_maxMotorForce);
-    DumpTail();
+    DumpDescribed(*this);
 }

@@ -1,24 +1,11 @@
 #pragma once
 
-#include "engine/joints/qxJoint.h"
+#include "engine/joints/qxJointFields.h"
 
 /// Lets body B slide relative to body A along an axis fixed in body A, without relative rotation.
 struct qxPrismaticJointDef : public qxJointDef
 {
-    qxPrismaticJointDef()
-    {
-        type = prismaticJoint;
-        localAnchorA.SetZero();
-        localAnchorB.SetZero();
-        localAxisA.Set(1.0f, 0.0f);
-        referenceAngle = 0.0f;
-        enableLimit = false;
-        lowerTranslation = 0.0f;
-        upperTranslation = 0.0f;
-        enableMotor = false;
-        maxMotorForce = 0.0f;
-        motorSpeed = 0.0f;
-    }
+    qxPrismaticJointDef();
 
     /// Bodies, local anchors from one world anchor, the world axis in body A's frame, and the reference angle.
     void Initialize(qxBody* bodyA, qxBody* bodyB, const qxVec2& anchor, const qxVec2& axis);
@@ -52,6 +39,11 @@ bool qxIsValid(const qxPrismaticJointDef& def);
 class qxPrismaticJoint : public qxJoint
 {
 public:
+    using Def = qxPrismaticJointDef;
+    static constexpr qxJointKindInfo s_kind{prismaticJoint, "qxPrismaticJointDef", "prismatic", false};
+    /// Lists the kind's fields for the dump, the JSON document and Python; see qxJointField.
+    template <typename Visitor> static void Describe(Visitor& visitor);
+
     /// World position of the anchor on body A, in metres.
     qxVec2 GetAnchorA() const override;
     /// World position of the anchor on body B, in metres.
@@ -145,3 +137,30 @@ protected:
     qxMat33 m_K;
     float m_motorMass;
 };
+
+template <typename Visitor> void qxPrismaticJoint::Describe(Visitor& visitor)
+{
+    using F = qxFieldsOf<qxPrismaticJoint>;
+    using J = qxPrismaticJoint;
+    visitor.Field(F::LocalAnchorA(&J::m_localAnchorA));
+    visitor.Field(F::LocalAnchorB(&J::m_localAnchorB));
+    visitor.Field(F::Vec("localAxisA", &Def::localAxisA, &J::m_localXAxisA, qxVec2(1.0f, 0.0f), "localAxisA",
+                         "local_axis_a", "The slide axis in body A's frame.")
+                      .OlderKey("localAxis1"));
+    visitor.Field(F::Float("referenceAngle", &Def::referenceAngle, &J::m_referenceAngle, 0.0f, "refAngle",
+                           "reference_angle", "Angle B - A held (rad)."));
+    visitor.Field(F::Bool("enableLimit", &Def::enableLimit, &J::m_enableLimit, "enableLimit", "enable_limit",
+                          "Whether the translation is limited."));
+    visitor.Field(F::Float("lowerTranslation", &Def::lowerTranslation, &J::m_lowerTranslation, 0.0f, "lowerLimit",
+                           "lower_translation", "The lower limit (m).")
+                      .Metres());
+    visitor.Field(F::Float("upperTranslation", &Def::upperTranslation, &J::m_upperTranslation, 0.0f, "upperLimit",
+                           "upper_translation", "The upper limit (m).")
+                      .Metres());
+    visitor.Field(F::Bool("enableMotor", &Def::enableMotor, &J::m_enableMotor, "enableMotor", "enable_motor",
+                          "Whether the motor is on."));
+    visitor.Field(F::Float("motorSpeed", &Def::motorSpeed, &J::m_motorSpeed, 0.0f, "motorSpeed", "motor_speed",
+                           "The motor's target speed (m/s)."));
+    visitor.Field(F::Float("maxMotorForce", &Def::maxMotorForce, &J::m_maxMotorForce, 0.0f, "maxMotorForce",
+                           "max_motor_force", "The motor's force limit (N)."));
+}

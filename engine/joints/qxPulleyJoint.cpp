@@ -26,6 +26,14 @@ void qxPulleyJointDef::Initialize(qxBody* bA, qxBody* bB, const qxVec2& groundA,
     ratio = r;
 }
 
+qxPulleyJointDef::qxPulleyJointDef()
+{
+    type = qxPulleyJoint::s_kind.type;
+    qxSetDefaults<qxPulleyJoint>(*this);
+    // The two loads hang side by side and should bump into each other.
+    collideConnected = true;
+}
+
 bool qxIsValid(const qxPulleyJointDef& def)
 {
     return qxIsValid(def.groundAnchorA) && qxIsValid(def.groundAnchorB) && qxIsValid(def.localAnchorA) &&
@@ -242,13 +250,5 @@ float qxPulleyJoint::GetCurrentLengthB() const
 
 void qxPulleyJoint::Dump()
 {
-    DumpHead("qxPulleyJointDef", m_bodyA->m_islandIndex, m_bodyB->m_islandIndex);
-    qxLog("  jd.groundAnchorA.Set(%.15lef, %.15lef);\n", m_groundAnchorA.x, m_groundAnchorA.y);
-    qxLog("  jd.groundAnchorB.Set(%.15lef, %.15lef);\n", m_groundAnchorB.x, m_groundAnchorB.y);
-    qxLog("  jd.localAnchorA.Set(%.15lef, %.15lef);\n", m_localAnchorA.x, m_localAnchorA.y);
-    qxLog("  jd.localAnchorB.Set(%.15lef, %.15lef);\n", m_localAnchorB.x, m_localAnchorB.y);
-    qxLog("  jd.lengthA = %.15lef;\n", m_lengthA);
-    qxLog("  jd.lengthB = %.15lef;\n", m_lengthB);
-    qxLog("  jd.ratio = %.15lef;\n", m_ratio);
-    DumpTail();
+    DumpDescribed(*this);
 }

@@ -1,23 +1,11 @@
 #pragma once
 
-#include "engine/joints/qxJoint.h"
+#include "engine/joints/qxJointFields.h"
 
 /// An ideal rope from body A over a fixed pulley at groundAnchorA, then over groundAnchorB down to body B.
 struct qxPulleyJointDef : public qxJointDef
 {
-    qxPulleyJointDef()
-    {
-        type = pulleyJoint;
-        groundAnchorA.Set(-1.0f, 1.0f);
-        groundAnchorB.Set(1.0f, 1.0f);
-        localAnchorA.Set(-1.0f, 0.0f);
-        localAnchorB.Set(1.0f, 0.0f);
-        lengthA = 0.0f;
-        lengthB = 0.0f;
-        ratio = 1.0f;
-        // The two loads hang side by side and should bump into each other.
-        collideConnected = true;
-    }
+    qxPulleyJointDef();
 
     /// Bodies, ground anchors and world anchors; the reference lengths are the current rope lengths.
     void Initialize(qxBody* bodyA, qxBody* bodyB, const qxVec2& groundAnchorA, const qxVec2& groundAnchorB,
@@ -45,6 +33,11 @@ bool qxIsValid(const qxPulleyJointDef& def);
 class qxPulleyJoint : public qxJoint
 {
 public:
+    using Def = qxPulleyJointDef;
+    static constexpr qxJointKindInfo s_kind{pulleyJoint, "qxPulleyJointDef", "pulley", false};
+    /// Lists the kind's fields for the dump, the JSON document and Python; see qxJointField.
+    template <typename Visitor> static void Describe(Visitor& visitor);
+
     /// World position of the anchor on body A, in metres.
     qxVec2 GetAnchorA() const override;
     /// World position of the anchor on body B, in metres.
@@ -107,3 +100,26 @@ protected:
     float invIB;
     float m_mass;
 };
+
+template <typename Visitor> void qxPulleyJoint::Describe(Visitor& visitor)
+{
+    using F = qxFieldsOf<qxPulleyJoint>;
+    using J = qxPulleyJoint;
+    visitor.Field(F::Vec("groundAnchorA", &Def::groundAnchorA, &J::m_groundAnchorA, qxVec2(-1.0f, 1.0f),
+                         "groundAnchorA", "ground_anchor_a", "The pulley of side A, world frame."));
+    visitor.Field(F::Vec("groundAnchorB", &Def::groundAnchorB, &J::m_groundAnchorB, qxVec2(1.0f, 1.0f),
+                         "groundAnchorB", "ground_anchor_b", "The pulley of side B, world frame."));
+    visitor.Field(F::LocalAnchorA(&J::m_localAnchorA, qxVec2(-1.0f, 0.0f)));
+    visitor.Field(F::LocalAnchorB(&J::m_localAnchorB, qxVec2(1.0f, 0.0f)));
+    // The document keeps the rope lengths the bodies stand at, not those the joint was made with.
+    visitor.Field(F::Float("lengthA", &Def::lengthA, &J::m_lengthA, 0.0f, "lengthA", "length_a",
+                           "The rope length of side A (m).")
+                      .Metres()
+                      .WrittenAs([](const J& joint) { return (joint.GetAnchorA() - joint.m_groundAnchorA).Length(); }));
+    visitor.Field(F::Float("lengthB", &Def::lengthB, &J::m_lengthB, 0.0f, "lengthB", "length_b",
+                           "The rope length of side B (m).")
+                      .Metres()
+                      .WrittenAs([](const J& joint) { return (joint.GetAnchorB() - joint.m_groundAnchorB).Length(); }));
+    visitor.Field(F::Float("ratio", &Def::ratio, &J::m_ratio, 1.0f, "ratio", "ratio",
+                           "length_a + ratio * length_b stays constant."));
+}

@@ -23,6 +23,12 @@ void qxRevoluteJointDef::Initialize(qxBody* bA, qxBody* bB, const qxVec2& anchor
     referenceAngle = bodyB->GetAngle() - bodyA->GetAngle();
 }
 
+qxRevoluteJointDef::qxRevoluteJointDef()
+{
+    type = qxRevoluteJoint::s_kind.type;
+    qxSetDefaults<qxRevoluteJoint>(*this);
+}
+
 bool qxIsValid(const qxRevoluteJointDef& def)
 {
     return qxIsValid(def.localAnchorA) && qxIsValid(def.localAnchorB) && qxIsValid(def.referenceAngle) &&
@@ -380,17 +386,12 @@ void qxRevoluteJoint::SetLimits(float lower, float upper)
     }
 }
 
+float qxRevoluteJoint::ReferenceAngleFromBodies() const
+{
+    return m_bodyB->GetAngle() - m_bodyA->GetAngle() - GetJointAngle();
+}
+
 void qxRevoluteJoint::Dump()
 {
-    DumpHead("qxRevoluteJointDef", m_bodyA->m_islandIndex, m_bodyB->m_islandIndex);
-    qxLog("  jd.localAnchorA.Set(%.15lef, %.15lef);\n", m_localAnchorA.x, m_localAnchorA.y);
-    qxLog("  jd.localAnchorB.Set(%.15lef, %.15lef);\n", m_localAnchorB.x, m_localAnchorB.y);
-    qxLog("  jd.referenceAngle = %.15lef;\n", m_referenceAngle);
-    qxLog("  jd.enableLimit = bool(%d);\n", m_enableLimit);
-    qxLog("  jd.lowerAngle = %.15lef;\n", m_lowerAngle);
-    qxLog("  jd.upperAngle = %.15lef;\n", m_upperAngle);
-    qxLog("  jd.enableMotor = bool(%d);\n", m_enableMotor);
-    qxLog("  jd.motorSpeed = %.15lef;\n", m_motorSpeed);
-    qxLog("  jd.maxMotorTorque = %.15lef;\n", m_maxMotorTorque);
-    DumpTail();
+    DumpDescribed(*this);
 }

@@ -1,23 +1,11 @@
 #pragma once
 
-#include "engine/joints/qxJoint.h"
+#include "engine/joints/qxJointFields.h"
 
 /// Pins a point of body A to a point of body B, leaving relative rotation free.
 struct qxRevoluteJointDef : public qxJointDef
 {
-    qxRevoluteJointDef()
-    {
-        type = revoluteJoint;
-        localAnchorA.Set(0.0f, 0.0f);
-        localAnchorB.Set(0.0f, 0.0f);
-        referenceAngle = 0.0f;
-        enableLimit = false;
-        lowerAngle = 0.0f;
-        upperAngle = 0.0f;
-        enableMotor = false;
-        motorSpeed = 0.0f;
-        maxMotorTorque = 0.0f;
-    }
+    qxRevoluteJointDef();
 
     /// Bodies, local anchors from one world anchor, and the reference angle that makes the current angle 0.
     void Initialize(qxBody* bodyA, qxBody* bodyB, const qxVec2& anchor);
@@ -48,6 +36,11 @@ bool qxIsValid(const qxRevoluteJointDef& def);
 class qxRevoluteJoint : public qxJoint
 {
 public:
+    using Def = qxRevoluteJointDef;
+    static constexpr qxJointKindInfo s_kind{revoluteJoint, "qxRevoluteJointDef", "revolute", false};
+    /// Lists the kind's fields for the dump, the JSON document and Python; see qxJointField.
+    template <typename Visitor> static void Describe(Visitor& visitor);
+
     /// World position of the anchor on body A, in metres.
     qxVec2 GetAnchorA() const override;
     /// World position of the anchor on body B, in metres.
@@ -104,6 +97,9 @@ protected:
 
     explicit qxRevoluteJoint(const qxRevoluteJointDef* def);
 
+    /// The reference angle as the bodies' angle difference less the joint angle.
+    float ReferenceAngleFromBodies() const;
+
     void InitVelocityConstraints(const qxSolverData& data) override;
     void SolveVelocityConstraints(const qxSolverData& data) override;
     bool SolvePositionConstraints(const qxSolverData& data) override;
@@ -138,3 +134,29 @@ protected:
     float m_motorMass;
     qxLimitState m_limitState;
 };
+
+template <typename Visitor> void qxRevoluteJoint::Describe(Visitor& visitor)
+{
+    using F = qxFieldsOf<qxRevoluteJoint>;
+    using J = qxRevoluteJoint;
+    visitor.Field(F::LocalAnchorA(&J::m_localAnchorA));
+    visitor.Field(F::LocalAnchorB(&J::m_localAnchorB));
+    // The document keeps the angle difference of the bodies less the joint angle.
+    visitor.Field(F::Float("referenceAngle", &Def::referenceAngle, &J::m_referenceAngle, 0.0f, "refAngle",
+                           "reference_angle", "Angle B - A at joint angle 0 (rad).")
+                      .WrittenAs([](const J& joint) { return joint.ReferenceAngleFromBodies(); }));
+    visitor.Field(F::Bool("enableLimit", &Def::enableLimit, &J::m_enableLimit, "enableLimit", "enable_limit",
+                          "Whether the angle is limited."));
+    visitor.Field(F::Float("lowerAngle", &Def::lowerAngle, &J::m_lowerAngle, 0.0f, "lowerLimit", "lower_angle",
+                           "The lower angle limit (rad)."));
+    visitor.Field(F::Float("upperAngle", &Def::upperAngle, &J::m_upperAngle, 0.0f, "upperLimit", "upper_angle",
+                           "The upper angle limit (rad)."));
+    visitor.Field(F::Bool("enableMotor", &Def::enableMotor, &J::m_enableMotor, "enableMotor", "enable_motor",
+                          "Whether the motor is on."));
+    visitor.Field(F::Float("motorSpeed", &Def::motorSpeed, &J::m_motorSpeed, 0.0f, "motorSpeed", "motor_speed",
+                           "The motor's target speed (rad/s)."));
+    visitor.Field(F::Float("maxMotorTorque", &Def::maxMotorTorque, &J::m_maxMotorTorque, 0.0f, "maxMotorTorque",
+                           "max_motor_torque", "The motor's torque limit (N m)."));
+    // Written for readers of the document; a new joint starts from the bodies' own velocities.
+    visitor.State(qxJointState<J, float>{"jointSpeed", [](const J& joint) { return joint.GetJointSpeed(); }, nullptr});
+}

@@ -10,6 +10,12 @@
 // u)^2). The accumulated impulse may only pull (stay <= 0); while slack, the speed bias C / h lets the anchors approach
 // the limit without being stopped early.
 
+qxRopeJointDef::qxRopeJointDef()
+{
+    type = qxRopeJoint::s_kind.type;
+    qxSetDefaults<qxRopeJoint>(*this);
+}
+
 bool qxIsValid(const qxRopeJointDef& def)
 {
     return qxIsValid(def.localAnchorA) && qxIsValid(def.localAnchorB) && qxIsValid(def.maxLength);
@@ -179,9 +185,5 @@ float qxRopeJoint::GetReactionTorque(float invDt) const
 
 void qxRopeJoint::Dump()
 {
-    DumpHead("qxRopeJointDef", m_bodyA->m_islandIndex, m_bodyB->m_islandIndex);
-    qxLog("  jd.localAnchorA.Set(%.15lef, %.15lef);\n", m_localAnchorA.x, m_localAnchorA.y);
-    qxLog("  jd.localAnchorB.Set(%.15lef, %.15lef);\n", m_localAnchorB.x, m_localAnchorB.y);
-    qxLog("  jd.maxLength = %.15lef;\n", m_maxLength);
-    DumpTail();
+    DumpDescribed(*this);
 }

@@ -1,17 +1,11 @@
 #pragma once
 
-#include "engine/joints/qxJoint.h"
+#include "engine/joints/qxJointFields.h"
 
 /// Keeps the distance between an anchor on body A and one on body B from exceeding a maximum; it can go slack.
 struct qxRopeJointDef : public qxJointDef
 {
-    qxRopeJointDef()
-    {
-        type = ropeJoint;
-        localAnchorA.Set(-1.0f, 0.0f);
-        localAnchorB.Set(1.0f, 0.0f);
-        maxLength = 0.0f;
-    }
+    qxRopeJointDef();
 
     /// Anchor on body A, relative to its origin, in metres.
     qxVec2 localAnchorA;
@@ -27,6 +21,11 @@ bool qxIsValid(const qxRopeJointDef& def);
 class qxRopeJoint : public qxJoint
 {
 public:
+    using Def = qxRopeJointDef;
+    static constexpr qxJointKindInfo s_kind{ropeJoint, "qxRopeJointDef", "rope", false};
+    /// Lists the kind's fields for the dump, the JSON document and Python; see qxJointField.
+    template <typename Visitor> static void Describe(Visitor& visitor);
+
     /// World position of the anchor on body A, in metres.
     qxVec2 GetAnchorA() const override;
     /// World position of the anchor on body B, in metres.
@@ -79,3 +78,14 @@ protected:
     float m_mass;
     qxLimitState m_state;
 };
+
+template <typename Visitor> void qxRopeJoint::Describe(Visitor& visitor)
+{
+    using F = qxFieldsOf<qxRopeJoint>;
+    using J = qxRopeJoint;
+    visitor.Field(F::LocalAnchorA(&J::m_localAnchorA, qxVec2(-1.0f, 0.0f)));
+    visitor.Field(F::LocalAnchorB(&J::m_localAnchorB, qxVec2(1.0f, 0.0f)));
+    visitor.Field(F::Float("maxLength", &Def::maxLength, &J::m_maxLength, 0.0f, "maxLength", "max_length",
+                           "The longest distance allowed (m).")
+                      .Metres());
+}

@@ -19,6 +19,12 @@ void qxWeldJointDef::Initialize(qxBody* bA, qxBody* bB, const qxVec2& anchor)
     referenceAngle = bodyB->GetAngle() - bodyA->GetAngle();
 }
 
+qxWeldJointDef::qxWeldJointDef()
+{
+    type = qxWeldJoint::s_kind.type;
+    qxSetDefaults<qxWeldJoint>(*this);
+}
+
 bool qxIsValid(const qxWeldJointDef& def)
 {
     return qxIsValid(def.localAnchorA) && qxIsValid(def.localAnchorB) && qxIsValid(def.referenceAngle) &&
@@ -234,11 +240,5 @@ float qxWeldJoint::GetReactionTorque(float invDt) const
 
 void qxWeldJoint::Dump()
 {
-    DumpHead("qxWeldJointDef", m_bodyA->m_islandIndex, m_bodyB->m_islandIndex);
-    qxLog("  jd.localAnchorA.Set(%.15lef, %.15lef);\n", m_localAnchorA.x, m_localAnchorA.y);
-    qxLog("  jd.localAnchorB.Set(%.15lef, %.15lef);\n", m_localAnchorB.x, m_localAnchorB.y);
-    qxLog("  jd.referenceAngle = %.15lef;\n", m_referenceAngle);
-    qxLog("  jd.frequencyHz = %.15lef;\n", m_frequencyHz);
-    qxLog("  jd.dampingRatio = %.15lef;\n", m_dampingRatio);
-    DumpTail();
+    DumpDescribed(*this);
 }

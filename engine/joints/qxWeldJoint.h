@@ -1,19 +1,11 @@
 #pragma once
 
-#include "engine/joints/qxJoint.h"
+#include "engine/joints/qxJointFields.h"
 
 /// Glues two bodies together; a frequency above 0 makes the relative angle a damped spring.
 struct qxWeldJointDef : public qxJointDef
 {
-    qxWeldJointDef()
-    {
-        type = weldJoint;
-        localAnchorA.SetZero();
-        localAnchorB.SetZero();
-        referenceAngle = 0.0f;
-        frequencyHz = 0.0f;
-        dampingRatio = 0.0f;
-    }
+    qxWeldJointDef();
 
     /// Bodies, local anchors from one world anchor, and the present relative angle as the reference.
     void Initialize(qxBody* bodyA, qxBody* bodyB, const qxVec2& anchor);
@@ -36,6 +28,11 @@ bool qxIsValid(const qxWeldJointDef& def);
 class qxWeldJoint : public qxJoint
 {
 public:
+    using Def = qxWeldJointDef;
+    static constexpr qxJointKindInfo s_kind{weldJoint, "qxWeldJointDef", "weld", false};
+    /// Lists the kind's fields for the dump, the JSON document and Python; see qxJointField.
+    template <typename Visitor> static void Describe(Visitor& visitor);
+
     /// World position of the anchor on body A, in metres.
     qxVec2 GetAnchorA() const override;
     /// World position of the anchor on body B, in metres.
@@ -98,3 +95,19 @@ protected:
     float invIB;
     qxMat33 m_mass;
 };
+
+template <typename Visitor> void qxWeldJoint::Describe(Visitor& visitor)
+{
+    using F = qxFieldsOf<qxWeldJoint>;
+    using J = qxWeldJoint;
+    visitor.Field(F::LocalAnchorA(&J::m_localAnchorA));
+    visitor.Field(F::LocalAnchorB(&J::m_localAnchorB));
+    // The document writes the reference angle but reads a weld back at 0, and carries no spring.
+    visitor.Field(F::Float("referenceAngle", &Def::referenceAngle, &J::m_referenceAngle, 0.0f, "refAngle",
+                           "reference_angle", "Angle B - A held (rad).")
+                      .NotReadBack());
+    visitor.Field(F::Float("frequencyHz", &Def::frequencyHz, &J::m_frequencyHz, 0.0f, nullptr, "frequency_hz",
+                           "Angular spring frequency; 0 makes it rigid."));
+    visitor.Field(F::Float("dampingRatio", &Def::dampingRatio, &J::m_dampingRatio, 0.0f, nullptr, "damping_ratio",
+                           "Angular spring damping ratio."));
+}

@@ -22,6 +22,12 @@ void qxWheelJointDef::Initialize(qxBody* bA, qxBody* bB, const qxVec2& anchor, c
     localAxisA = bodyA->GetLocalVector(axis);
 }
 
+qxWheelJointDef::qxWheelJointDef()
+{
+    type = qxWheelJoint::s_kind.type;
+    qxSetDefaults<qxWheelJoint>(*this);
+}
+
 bool qxIsValid(const qxWheelJointDef& def)
 {
     return qxIsValid(def.localAnchorA) && qxIsValid(def.localAnchorB) && qxIsValid(def.localAxisA) &&
@@ -341,14 +347,5 @@ void qxWheelJoint::SetMaxMotorTorque(float torque)
 
 void qxWheelJoint::Dump()
 {
-    DumpHead("qxWheelJointDef", m_bodyA->m_islandIndex, m_bodyB->m_islandIndex);
-    qxLog("  jd.localAnchorA.Set(%.15lef, %.15lef);\n", m_localAnchorA.x, m_localAnchorA.y);
-    qxLog("  jd.localAnchorB.Set(%.15lef, %.15lef);\n", m_localAnchorB.x, m_localAnchorB.y);
-    qxLog("  jd.localAxisA.Set(%.15lef, %.15lef);\n", m_localXAxisA.x, m_localXAxisA.y);
-    qxLog("  jd.enableMotor = bool(%d);\n", m_enableMotor);
-    qxLog("  jd.motorSpeed = %.15lef;\n", m_motorSpeed);
-    qxLog("  jd.maxMotorTorque = %.15lef;\n", m_maxMotorTorque);
-    qxLog("  jd.frequencyHz = %.15lef;\n", m_frequencyHz);
-    qxLog("  jd.dampingRatio = %.15lef;\n", m_dampingRatio);
-    DumpTail();
+    DumpDescribed(*this);
 }

@@ -1,22 +1,11 @@
 #pragma once
 
-#include "engine/joints/qxJoint.h"
+#include "engine/joints/qxJointFields.h"
 
 /// Keeps body B's anchor on a line fixed in body A, with a spring-damper along the line and a rotational motor.
 struct qxWheelJointDef : public qxJointDef
 {
-    qxWheelJointDef()
-    {
-        type = wheelJoint;
-        localAnchorA.SetZero();
-        localAnchorB.SetZero();
-        localAxisA.Set(1.0f, 0.0f);
-        enableMotor = false;
-        maxMotorTorque = 0.0f;
-        motorSpeed = 0.0f;
-        frequencyHz = 2.0f;
-        dampingRatio = 0.7f;
-    }
+    qxWheelJointDef();
 
     /// Bodies, local anchors from one world anchor, and the world axis in body A's frame.
     void Initialize(qxBody* bodyA, qxBody* bodyB, const qxVec2& anchor, const qxVec2& axis);
@@ -46,6 +35,11 @@ bool qxIsValid(const qxWheelJointDef& def);
 class qxWheelJoint : public qxJoint
 {
 public:
+    using Def = qxWheelJointDef;
+    static constexpr qxJointKindInfo s_kind{wheelJoint, "qxWheelJointDef", "wheel", false};
+    /// Lists the kind's fields for the dump, the JSON document and Python; see qxJointField.
+    template <typename Visitor> static void Describe(Visitor& visitor);
+
     /// World position of the anchor on body A, in metres.
     qxVec2 GetAnchorA() const override;
     /// World position of the anchor on body B, in metres.
@@ -141,3 +135,26 @@ protected:
     float m_bias;
     float m_gamma;
 };
+
+template <typename Visitor> void qxWheelJoint::Describe(Visitor& visitor)
+{
+    using F = qxFieldsOf<qxWheelJoint>;
+    using J = qxWheelJoint;
+    visitor.Field(F::LocalAnchorA(&J::m_localAnchorA));
+    visitor.Field(F::LocalAnchorB(&J::m_localAnchorB));
+    // The solver uses the axis as given and assumes a length near 1: from a squared length of 2 on, each correction
+    // overshoots more than it corrects and the bodies fly apart into NaN. A document with such an axis is refused.
+    visitor.Field(F::Vec("localAxisA", &Def::localAxisA, &J::m_localXAxisA, qxVec2(1.0f, 0.0f), "localAxisA",
+                         "local_axis_a", "The suspension axis in body A's frame.")
+                      .Accepts([](const qxVec2& axis) { return axis.LengthSquared() < 2.0f; }));
+    visitor.Field(F::Bool("enableMotor", &Def::enableMotor, &J::m_enableMotor, "enableMotor", "enable_motor",
+                          "Whether the motor is on."));
+    visitor.Field(F::Float("motorSpeed", &Def::motorSpeed, &J::m_motorSpeed, 0.0f, "motorSpeed", "motor_speed",
+                           "The motor's target speed (rad/s)."));
+    visitor.Field(F::Float("maxMotorTorque", &Def::maxMotorTorque, &J::m_maxMotorTorque, 0.0f, "maxMotorTorque",
+                           "max_motor_torque", "The motor's torque limit (N m)."));
+    visitor.Field(F::Float("frequencyHz", &Def::frequencyHz, &J::m_frequencyHz, 2.0f, "springFrequency",
+                           "frequency_hz", "Suspension frequency; 0 turns the spring off."));
+    visitor.Field(F::Float("dampingRatio", &Def::dampingRatio, &J::m_dampingRatio, 0.7f, "springDampingRatio",
+                           "damping_ratio", "Suspension damping ratio."));
+}

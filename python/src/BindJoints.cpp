@@ -1,19 +1,11 @@
+#include <map>
 #include <memory>
 #include <string>
 #include <type_traits>
 
 #include "engine/dynamics/qxBody.h"
 #include "engine/dynamics/qxWorld.h"
-#include "engine/joints/qxDistanceJoint.h"
-#include "engine/joints/qxFrictionJoint.h"
-#include "engine/joints/qxGearJoint.h"
-#include "engine/joints/qxMouseJoint.h"
-#include "engine/joints/qxPrismaticJoint.h"
-#include "engine/joints/qxPulleyJoint.h"
-#include "engine/joints/qxRevoluteJoint.h"
-#include "engine/joints/qxRopeJoint.h"
-#include "engine/joints/qxWeldJoint.h"
-#include "engine/joints/qxWheelJoint.h"
+#include "engine/joints/qxJointKinds.h"
 #include "python/src/Bindings.h"
 #include "python/src/Errors.h"
 #include "python/src/HandleBindings.h"
@@ -32,9 +24,8 @@ template <typename Def> struct JointDef
     Def def;
     py::object bodyA = py::none();
     py::object bodyB = py::none();
-    // Gear joints only: the two coupled joints.
-    py::object joint1 = py::none();
-    py::object joint2 = py::none();
+    // Gear joints only: the coupled joints, by their Python names.
+    std::map<std::string, py::object> joints;
 };
 
 template <typename T> T Checked(T value, const char*)
@@ -59,6 +50,38 @@ void Field(py::class_<JointDef<Def>>& cls, const char* name, M Owner::*member, c
         [member, name](JointDef<Def>& d, M value) { d.def.*member = Checked(value, name); }, doc);
 }
 
+// The attributes of a definition, one per field its kind describes.
+template <typename Joint> struct DefAttributes
+{
+    using Def = typename Joint::Def;
+    py::class_<JointDef<Def>>& cls;
+
+    template <typename T> void Field(const qxJointField<Def, Joint, T>& field)
+    {
+        qxpy::Field(cls, field.python, field.def, field.doc);
+    }
+    // A coupled joint is a handle, kept until the joint is created.
+    void Field(const qxJointField<Def, Joint, qxJoint*>& field)
+    {
+        const std::string name = field.python;
+        cls.def_property(
+            field.python,
+            [name](const JointDef<Def>& d)
+            {
+                auto slot = d.joints.find(name);
+                return slot == d.joints.end() ? py::object(py::none()) : slot->second;
+            },
+            [name](JointDef<Def>& d, py::object value) { d.joints[name] = value; }, field.doc);
+    }
+    template <typename S> void State(const S&) {}
+};
+
+template <typename Joint> void DescribedAttributes(py::class_<JointDef<typename Joint::Def>>& cls)
+{
+    DefAttributes<Joint> attributes{cls};
+    Joint::Describe(attributes);
+}
+
 Body BodyIn(const WorldHandle& world, const py::object& value, const char* name)
 {
     if (value.is_none())
@@ -75,8 +98,10 @@ Body BodyIn(const WorldHandle& world, const py::object& value, const char* name)
 }
 
 // Definitions take keyword arguments for any of their attributes, in any order.
-template <typename Def> py::class_<JointDef<Def>> DefClass(py::module_& m, const char* name, const char* doc)
+template <typename Joint>
+py::class_<JointDef<typename Joint::Def>> DefClass(py::module_& m, const char* name, const char* doc)
 {
+    using Def = typename Joint::Def;
     using Holder = JointDef<Def>;
     py::class_<Holder> cls(m, name, doc);
     cls.def(py::init(
@@ -101,6 +126,7 @@ template <typename Def> py::class_<JointDef<Def>> DefClass(py::module_& m, const
         .def_readwrite("body_a", &Holder::bodyA, "The first body.")
         .def_readwrite("body_b", &Holder::bodyB, "The second body.");
     Field(cls, "collide_connected", &Def::collideConnected, "Whether the two bodies still collide.");
+    DescribedAttributes<Joint>(cls);
     return cls;
 }
 
@@ -117,27 +143,42 @@ template <typename Def> qxJoint* CreateFrom(const WorldHandle& world, JointDef<D
     return world.Get()->CreateJoint(&def);
 }
 
-qxJoint* CreateGear(const WorldHandle& world, JointDef<qxGearJointDef>& d)
+// Resolves the gear's coupled joints from their handles.
+struct GearTargets
 {
-    world.state->RequireUnlocked("create a joint");
-    qxGearJointDef def = d.def;
-    for (auto [value, slot] : {std::make_pair(&d.joint1, &def.joint1), std::make_pair(&d.joint2, &def.joint2)})
+    const WorldHandle& world;
+    JointDef<qxGearJointDef>& holder;
+    qxGearJointDef& def;
+
+    void Field(const qxJointField<qxGearJointDef, qxGearJoint, qxJoint*>& field)
     {
-        if (value->is_none())
+        auto slot = holder.joints.find(field.python);
+        if (slot == holder.joints.end() || slot->second.is_none())
         {
             throw py::value_error("a gear joint needs joint1 and joint2");
         }
-        Joint joint = value->cast<Joint>();
+        Joint joint = slot->second.cast<Joint>();
         if (joint.state != world.state)
         {
             throw py::value_error("a gear's joints must belong to its world");
         }
-        *slot = joint.Get();
-        if ((*slot)->GetType() != revoluteJoint && (*slot)->GetType() != prismaticJoint)
+        qxJoint* target = joint.Get();
+        if (target->GetType() != revoluteJoint && target->GetType() != prismaticJoint)
         {
             throw py::value_error("a gear couples revolute or prismatic joints only");
         }
+        def.*field.def = target;
     }
+    template <typename F> void Field(const F&) {}
+    template <typename S> void State(const S&) {}
+};
+
+qxJoint* CreateGear(const WorldHandle& world, JointDef<qxGearJointDef>& d)
+{
+    world.state->RequireUnlocked("create a joint");
+    qxGearJointDef def = d.def;
+    GearTargets targets{world, d, def};
+    qxGearJoint::Describe(targets);
     // The gear acts on the moving bodies of its two joints.
     def.bodyA = def.joint1->GetBodyB();
     def.bodyB = def.joint2->GetBodyB();
@@ -162,9 +203,9 @@ template <typename Def> void Creatable(py::class_<WorldHandle>& world)
 
 const char* TypeName(qxJointType type)
 {
-    static const char* const names[] = {"unknown", "revolute", "prismatic", "distance", "pulley", "mouse",
-                                        "gear",    "wheel",    "weld",      "friction", "rope"};
-    return names[type >= unknownJoint && type <= ropeJoint ? type : unknownJoint];
+    const char* name = "unknown";
+    qxWithJointKind(type, [&name](auto* kind) { name = std::remove_pointer_t<decltype(kind)>::s_kind.name; });
+    return name;
 }
 
 // The live joint as its kind; TypeError for a joint of another kind.
@@ -277,13 +318,6 @@ template <typename Def, typename F> py::object InitializeWith(py::object self, c
     return self;
 }
 
-// local_anchor_a and local_anchor_b, which every kind but the gear has.
-template <typename Def> void LocalAnchors(py::class_<JointDef<Def>>& cls)
-{
-    Field(cls, "local_anchor_a", &Def::localAnchorA, "The anchor on body A, in body A's frame.");
-    Field(cls, "local_anchor_b", &Def::localAnchorB, "The anchor on body B, in body B's frame.");
-}
-
 // initialize(body_a, body_b, anchor) for the kinds whose frame follows from one world anchor.
 template <typename Def> void AnchorInitializer(py::class_<JointDef<Def>>& cls, const char* doc)
 {
@@ -321,36 +355,15 @@ void BindJoints(py::module_& m, py::class_<WorldHandle>& world)
 {
     BindJointHandle(m);
 
-    auto revolute = DefClass<qxRevoluteJointDef>(m, "RevoluteJointDef", "A pin: the bodies turn about one point.");
-    LocalAnchors(revolute);
-    Field(revolute, "reference_angle", &qxRevoluteJointDef::referenceAngle, "Angle B - A at joint angle 0 (rad).");
-    Field(revolute, "enable_limit", &qxRevoluteJointDef::enableLimit, "Whether the angle is limited.");
-    Field(revolute, "lower_angle", &qxRevoluteJointDef::lowerAngle, "The lower angle limit (rad).");
-    Field(revolute, "upper_angle", &qxRevoluteJointDef::upperAngle, "The upper angle limit (rad).");
-    Field(revolute, "enable_motor", &qxRevoluteJointDef::enableMotor, "Whether the motor is on.");
-    Field(revolute, "motor_speed", &qxRevoluteJointDef::motorSpeed, "The motor's target speed (rad/s).");
-    Field(revolute, "max_motor_torque", &qxRevoluteJointDef::maxMotorTorque, "The motor's torque limit (N m).");
+    auto revolute = DefClass<qxRevoluteJoint>(m, "RevoluteJointDef", "A pin: the bodies turn about one point.");
     AnchorInitializer(revolute, "Sets the bodies, the pivot from a world point, and the current relative angle; "
                                 "returns the definition.");
 
-    auto prismatic = DefClass<qxPrismaticJointDef>(m, "PrismaticJointDef", "A slider along one axis of body A.");
-    LocalAnchors(prismatic);
-    Field(prismatic, "local_axis_a", &qxPrismaticJointDef::localAxisA, "The slide axis in body A's frame.");
-    Field(prismatic, "reference_angle", &qxPrismaticJointDef::referenceAngle, "Angle B - A held (rad).");
-    Field(prismatic, "enable_limit", &qxPrismaticJointDef::enableLimit, "Whether the translation is limited.");
-    Field(prismatic, "lower_translation", &qxPrismaticJointDef::lowerTranslation, "The lower limit (m).");
-    Field(prismatic, "upper_translation", &qxPrismaticJointDef::upperTranslation, "The upper limit (m).");
-    Field(prismatic, "enable_motor", &qxPrismaticJointDef::enableMotor, "Whether the motor is on.");
-    Field(prismatic, "max_motor_force", &qxPrismaticJointDef::maxMotorForce, "The motor's force limit (N).");
-    Field(prismatic, "motor_speed", &qxPrismaticJointDef::motorSpeed, "The motor's target speed (m/s).");
+    auto prismatic = DefClass<qxPrismaticJoint>(m, "PrismaticJointDef", "A slider along one axis of body A.");
     AxisInitializer(prismatic, "Sets the bodies, the anchor from a world point and the axis from a world direction; "
                                "returns the definition.");
 
-    auto distance = DefClass<qxDistanceJointDef>(m, "DistanceJointDef", "Holds two anchor points at a distance.");
-    LocalAnchors(distance);
-    Field(distance, "length", &qxDistanceJointDef::length, "The distance held (m).");
-    Field(distance, "frequency_hz", &qxDistanceJointDef::frequencyHz, "Spring frequency; 0 makes it rigid.");
-    Field(distance, "damping_ratio", &qxDistanceJointDef::dampingRatio, "Spring damping ratio.");
+    auto distance = DefClass<qxDistanceJoint>(m, "DistanceJointDef", "Holds two anchor points at a distance.");
     distance.def(
         "initialize",
         [](py::object self, const Body& a, const Body& b, const qxVec2& anchor_a, const qxVec2& anchor_b)
@@ -363,13 +376,7 @@ void BindJoints(py::module_& m, py::class_<WorldHandle>& world)
         py::arg("body_a"), py::arg("body_b"), py::arg("anchor_a"), py::arg("anchor_b"),
         "Sets the bodies and anchors from world points, and their distance as the length; returns the definition.");
 
-    auto pulley = DefClass<qxPulleyJointDef>(m, "PulleyJointDef", "Two bodies on a rope over two fixed pulleys.");
-    Field(pulley, "ground_anchor_a", &qxPulleyJointDef::groundAnchorA, "The pulley of side A, world frame.");
-    Field(pulley, "ground_anchor_b", &qxPulleyJointDef::groundAnchorB, "The pulley of side B, world frame.");
-    LocalAnchors(pulley);
-    Field(pulley, "length_a", &qxPulleyJointDef::lengthA, "The rope length of side A (m).");
-    Field(pulley, "length_b", &qxPulleyJointDef::lengthB, "The rope length of side B (m).");
-    Field(pulley, "ratio", &qxPulleyJointDef::ratio, "length_a + ratio * length_b stays constant.");
+    auto pulley = DefClass<qxPulleyJoint>(m, "PulleyJointDef", "Two bodies on a rope over two fixed pulleys.");
     pulley.def(
         "initialize",
         [](py::object self, const Body& a, const Body& b, const qxVec2& ground_a, const qxVec2& ground_b,
@@ -389,55 +396,32 @@ void BindJoints(py::module_& m, py::class_<WorldHandle>& world)
         py::arg("anchor_a"), py::arg("anchor_b"), py::arg("ratio") = 1.0f,
         "Sets the bodies, pulleys and anchors (world points) and the current rope lengths; returns the definition.");
 
-    auto mouse = DefClass<qxMouseJointDef>(m, "MouseJointDef", "Pulls a point of body B towards a target.");
-    Field(mouse, "target", &qxMouseJointDef::target, "The world target; body B is grabbed there.");
-    Field(mouse, "max_force", &qxMouseJointDef::maxForce, "The largest pull (N).");
-    Field(mouse, "frequency_hz", &qxMouseJointDef::frequencyHz, "Spring frequency.");
-    Field(mouse, "damping_ratio", &qxMouseJointDef::dampingRatio, "Spring damping ratio.");
+    DefClass<qxMouseJoint>(m, "MouseJointDef", "Pulls a point of body B towards a target.");
 
-    auto gear = DefClass<qxGearJointDef>(m, "GearJointDef", "Couples two revolute or prismatic joints by a ratio.");
-    gear.def_readwrite("joint1", &JointDef<qxGearJointDef>::joint1, "The first coupled joint.")
-        .def_readwrite("joint2", &JointDef<qxGearJointDef>::joint2, "The second coupled joint.");
-    Field(gear, "ratio", &qxGearJointDef::ratio, "coordinate1 + ratio * coordinate2 stays constant.");
+    DefClass<qxGearJoint>(m, "GearJointDef", "Couples two revolute or prismatic joints by a ratio.");
 
-    auto wheel = DefClass<qxWheelJointDef>(m, "WheelJointDef", "A wheel on a sprung axis of body A.");
-    LocalAnchors(wheel);
-    Field(wheel, "local_axis_a", &qxWheelJointDef::localAxisA, "The suspension axis in body A's frame.");
-    Field(wheel, "enable_motor", &qxWheelJointDef::enableMotor, "Whether the motor is on.");
-    Field(wheel, "max_motor_torque", &qxWheelJointDef::maxMotorTorque, "The motor's torque limit (N m).");
-    Field(wheel, "motor_speed", &qxWheelJointDef::motorSpeed, "The motor's target speed (rad/s).");
-    Field(wheel, "frequency_hz", &qxWheelJointDef::frequencyHz, "Suspension frequency; 0 turns the spring off.");
-    Field(wheel, "damping_ratio", &qxWheelJointDef::dampingRatio, "Suspension damping ratio.");
+    auto wheel = DefClass<qxWheelJoint>(m, "WheelJointDef", "A wheel on a sprung axis of body A.");
     AxisInitializer(wheel, "Sets the bodies, the anchor from a world point and the axis from a world direction; "
                            "returns the definition.");
 
-    auto weld = DefClass<qxWeldJointDef>(m, "WeldJointDef", "Glues two bodies together.");
-    LocalAnchors(weld);
-    Field(weld, "reference_angle", &qxWeldJointDef::referenceAngle, "Angle B - A held (rad).");
-    Field(weld, "frequency_hz", &qxWeldJointDef::frequencyHz, "Angular spring frequency; 0 makes it rigid.");
-    Field(weld, "damping_ratio", &qxWeldJointDef::dampingRatio, "Angular spring damping ratio.");
+    auto weld = DefClass<qxWeldJoint>(m, "WeldJointDef", "Glues two bodies together.");
     AnchorInitializer(weld, "Sets the bodies, the anchor from a world point and the current relative angle; "
                             "returns the definition.");
 
-    auto friction = DefClass<qxFrictionJointDef>(m, "FrictionJointDef", "Top-down friction between two bodies.");
-    LocalAnchors(friction);
-    Field(friction, "max_force", &qxFrictionJointDef::maxForce, "The largest friction force (N).");
-    Field(friction, "max_torque", &qxFrictionJointDef::maxTorque, "The largest friction torque (N m).");
+    auto friction = DefClass<qxFrictionJoint>(m, "FrictionJointDef", "Top-down friction between two bodies.");
     AnchorInitializer(friction, "Sets the bodies and the anchor from a world point; returns the definition.");
 
-    auto rope = DefClass<qxRopeJointDef>(m, "RopeJointDef", "Keeps two anchors at most a length apart.");
-    LocalAnchors(rope);
-    Field(rope, "max_length", &qxRopeJointDef::maxLength, "The longest distance allowed (m).");
+    DefClass<qxRopeJoint>(m, "RopeJointDef", "Keeps two anchors at most a length apart.");
 
-    Creatable<qxRevoluteJointDef>(world);
-    Creatable<qxPrismaticJointDef>(world);
-    Creatable<qxDistanceJointDef>(world);
-    Creatable<qxPulleyJointDef>(world);
-    Creatable<qxMouseJointDef>(world);
-    Creatable<qxWheelJointDef>(world);
-    Creatable<qxWeldJointDef>(world);
-    Creatable<qxFrictionJointDef>(world);
-    Creatable<qxRopeJointDef>(world);
+    qxJointKinds::ForEach(
+        [&world](auto* kind)
+        {
+            using Joint = std::remove_pointer_t<decltype(kind)>;
+            if constexpr (!Joint::s_kind.bodiesFromJoints)
+            {
+                Creatable<typename Joint::Def>(world);
+            }
+        });
     world.def(
         "create_joint", [](const WorldHandle& w, JointDef<qxGearJointDef>& d) { return Created(w, CreateGear(w, d)); },
         py::arg("definition"), "Creates a gear joint; its bodies are the moving bodies of joint1 and joint2.");
