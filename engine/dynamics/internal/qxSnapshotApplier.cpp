@@ -148,13 +148,13 @@ qxSnapshotResult qxSnapshotApplier::Restorer::CheckStructure()
     const qxSnapshotStatus changed = qxSnapshotStatus::structureChanged;
     if (m_world.m_bodyCount != int32(m_image.bodies.size()))
     {
-        return Result(changed, Format("the world has %d bodies, the snapshot %zu", m_world.m_bodyCount,
-                                      m_image.bodies.size()));
+        return Result(changed,
+                      Format("the world has %d bodies, the snapshot %zu", m_world.m_bodyCount, m_image.bodies.size()));
     }
     if (m_world.m_jointCount != int32(m_image.joints.size()))
     {
-        return Result(changed, Format("the world has %d joints, the snapshot %zu", m_world.m_jointCount,
-                                      m_image.joints.size()));
+        return Result(changed,
+                      Format("the world has %d joints, the snapshot %zu", m_world.m_jointCount, m_image.joints.size()));
     }
     m_bodies.reserve(m_image.bodies.size());
     m_fixtures.reserve(m_image.fixtures.size());
@@ -173,12 +173,12 @@ qxSnapshotResult qxSnapshotApplier::Restorer::CheckStructure()
             const int32 fi = int32(m_fixtures.size());
             const Image::Fixture& ifx = m_image.fixtures[size_t(fi)];
             const qxShape* shape = f->m_shape;
-            const bool sameChain = shape->m_type != qxShape::chain ||
-                                   static_cast<const qxChainShape*>(shape)->m_count == ifx.shape.count;
+            const bool sameChain =
+                shape->m_type != qxShape::chain || static_cast<const qxChainShape*>(shape)->m_count == ifx.shape.count;
             if (shape->m_type != ifx.shape.type || !sameChain)
             {
-                return Result(changed, Format("fixture %d of body %d has another shape kind or vertex count", fi,
-                                              index));
+                return Result(changed,
+                              Format("fixture %d of body %d has another shape kind or vertex count", fi, index));
             }
             m_fixtures.push_back(f);
         }

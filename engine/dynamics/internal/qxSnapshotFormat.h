@@ -50,7 +50,7 @@ constexpr size_t minBodyBytes = 90;
 constexpr size_t minFixtureBytes = 26;
 constexpr size_t minJointBytes = 13;
 constexpr size_t minNodeBytes = 5;
-constexpr size_t minContactBytes = 64;
+constexpr size_t minContactBytes = 57;
 
 // The checksum of the bytes after the header.
 uint64_t Checksum(const uint8_t* data, size_t size);

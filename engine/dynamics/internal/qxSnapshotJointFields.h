@@ -12,9 +12,18 @@
 namespace qxSnapshotJoint
 {
 
-inline void Put(qxByteWriter& w, float v) { w.F32(v); }
-inline void Put(qxByteWriter& w, bool v) { w.Bool(v); }
-inline void Put(qxByteWriter& w, const qxVec2& v) { w.Vec2(v); }
+inline void Put(qxByteWriter& w, float v)
+{
+    w.F32(v);
+}
+inline void Put(qxByteWriter& w, bool v)
+{
+    w.Bool(v);
+}
+inline void Put(qxByteWriter& w, const qxVec2& v)
+{
+    w.Vec2(v);
+}
 inline void Put(qxByteWriter& w, const qxVec3& v)
 {
     w.F32(v.x);
@@ -32,7 +41,10 @@ inline void Put(qxByteWriter& w, const qxMat33& m)
     Put(w, m.colY);
     Put(w, m.colZ);
 }
-inline void Put(qxByteWriter& w, qxLimitState v) { w.U8(static_cast<uint8_t>(v)); }
+inline void Put(qxByteWriter& w, qxLimitState v)
+{
+    w.U8(static_cast<uint8_t>(v));
+}
 
 // Reads a value into v; false for one the engine must not be given (not finite, not 0 or 1, no limit state).
 inline bool Get(qxByteReader& r, float& v)
@@ -95,7 +107,10 @@ template <typename Joint> struct Checker
     int32 coupled[2] = {-1, -1};
     int32 coupledCount = 0;
 
-    template <typename F> void Field(const F&) { Value(static_cast<typename MemberType<decltype(F::live)>::type*>(nullptr)); }
+    template <typename F> void Field(const F&)
+    {
+        Value(static_cast<typename MemberType<decltype(F::live)>::type*>(nullptr));
+    }
     template <typename S> void State(const S&) {}
     template <typename T> void Member(T Joint::*) { Value(static_cast<T*>(nullptr)); }
 

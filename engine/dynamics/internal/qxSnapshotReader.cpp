@@ -130,8 +130,8 @@ qxSnapshotResult Reader::Run()
     }
     if (m_size < headerSize)
     {
-        Fail(qxSnapshotStatus::damaged, Format("the snapshot is %zu bytes, shorter than its %zu-byte header",
-                                               m_size, headerSize));
+        Fail(qxSnapshotStatus::damaged,
+             Format("the snapshot is %zu bytes, shorter than its %zu-byte header", m_size, headerSize));
         return m_result;
     }
     qxByteReader header(m_data + sizeof magic, headerSize - sizeof magic);
@@ -183,8 +183,7 @@ qxSnapshotResult Reader::Run()
         }
         if (payloadSize > body.Remaining())
         {
-            Malformed(Format("section %s says %u bytes, only %zu are left", m_section, payloadSize,
-                             body.Remaining()));
+            Malformed(Format("section %s says %u bytes, only %zu are left", m_section, payloadSize, body.Remaining()));
             return m_result;
         }
         qxByteReader payload = body.Sub(payloadSize);
@@ -322,9 +321,20 @@ bool Reader::ReadBodies(qxByteReader& r)
         {
             return Malformed(Format("body %d has flags 0x%x that a body between steps never has", i, b.flags));
         }
-        const float numbers[] = {b.transform.rotation.sine, b.transform.rotation.cosine, b.sweep.angle0,
-                                 b.sweep.angle, b.sweep.alpha0, b.angularVelocity, b.torque, b.mass, b.invMass,
-                                 b.inertia, b.invInertia, b.linearDamping, b.angularDamping, b.gravityScale,
+        const float numbers[] = {b.transform.rotation.sine,
+                                 b.transform.rotation.cosine,
+                                 b.sweep.angle0,
+                                 b.sweep.angle,
+                                 b.sweep.alpha0,
+                                 b.angularVelocity,
+                                 b.torque,
+                                 b.mass,
+                                 b.invMass,
+                                 b.inertia,
+                                 b.invInertia,
+                                 b.linearDamping,
+                                 b.angularDamping,
+                                 b.gravityScale,
                                  b.sleepTime};
         bool finite = Finite(b.transform.position) && Finite(b.sweep.localCenter) && Finite(b.sweep.center0) &&
                       Finite(b.sweep.center) && Finite(b.linearVelocity) && Finite(b.force);
@@ -370,8 +380,7 @@ bool Reader::ReadFixture(qxByteReader& r, bool active)
     {
         return false;
     }
-    if (sensor > 1 || !qxIsValid(f.density) || !qxIsValid(f.friction) || f.friction < 0.0f ||
-        !qxIsValid(f.restitution))
+    if (sensor > 1 || !qxIsValid(f.density) || !qxIsValid(f.friction) || f.friction < 0.0f || !qxIsValid(f.restitution))
     {
         return Malformed(Format("fixture %d has a density, friction, restitution or sensor flag out of range", index));
     }
@@ -389,7 +398,8 @@ bool Reader::ReadFixture(qxByteReader& r, bool active)
     if (f.proxyCount != (active ? f.childCount : 0))
     {
         return Malformed(Format("fixture %d has %d proxies; its body %s %d", index, f.proxyCount,
-                                active ? "is active, which takes" : "is inactive, which takes", active ? f.childCount : 0));
+                                active ? "is active, which takes" : "is inactive, which takes",
+                                active ? f.childCount : 0));
     }
     if (!CountFits(r, f.proxyCount, 20, "proxy"))
     {
@@ -722,8 +732,8 @@ bool Reader::CheckTree()
     }
     if (reached != m_image.treeNodeCount)
     {
-        return Malformed(Format("the tree reaches %d nodes from its root but counts %d", reached,
-                                m_image.treeNodeCount));
+        return Malformed(
+            Format("the tree reaches %d nodes from its root but counts %d", reached, m_image.treeNodeCount));
     }
     for (int32 id = 0; id < capacity; ++id)
     {
@@ -754,8 +764,8 @@ bool Reader::CheckTree()
     }
     if (freeCount != capacity - m_image.treeNodeCount)
     {
-        return Malformed(Format("the tree's free list holds %d nodes of the %d free", freeCount,
-                                capacity - m_image.treeNodeCount));
+        return Malformed(
+            Format("the tree's free list holds %d nodes of the %d free", freeCount, capacity - m_image.treeNodeCount));
     }
 
     // Leaves and proxies name each other one to one.
@@ -771,8 +781,8 @@ bool Reader::CheckTree()
         const Image::Fixture& f = m_image.fixtures[size_t(n.fixture)];
         if (m_image.proxies[size_t(f.firstProxy + n.child)].proxyId != id)
         {
-            return Malformed(Format("tree leaf %d names fixture %d's proxy %d, which names another leaf", id,
-                                    n.fixture, n.child));
+            return Malformed(
+                Format("tree leaf %d names fixture %d's proxy %d, which names another leaf", id, n.fixture, n.child));
         }
     }
     if (leafCount != int32(m_image.proxies.size()))
@@ -826,7 +836,8 @@ bool Reader::ReadPairs(qxByteReader& r)
     const int32 capacity = m_image.pairCapacity;
     const int32 count = m_image.pairCount;
     const int32 tombstones = m_image.pairTombstones;
-    const bool powerOfTwo = capacity == 0 || (capacity >= 16 && capacity <= (1 << 30) && (capacity & (capacity - 1)) == 0);
+    const bool powerOfTwo =
+        capacity == 0 || (capacity >= 16 && capacity <= (1 << 30) && (capacity & (capacity - 1)) == 0);
     // At most half full, so that every probe meets an empty slot.
     if (!powerOfTwo || count < 0 || tombstones < 0 || int64_t(count) + tombstones > int64_t(capacity) / 2)
     {
@@ -929,8 +940,8 @@ bool Reader::ReadContacts(qxByteReader& r)
         }
         if (c.fixtureA < 0 || c.fixtureA >= fixtureCount || c.fixtureB < 0 || c.fixtureB >= fixtureCount)
         {
-            return Malformed(Format("contact %d names fixtures %d and %d of %d", i, c.fixtureA, c.fixtureB,
-                                    fixtureCount));
+            return Malformed(
+                Format("contact %d names fixtures %d and %d of %d", i, c.fixtureA, c.fixtureB, fixtureCount));
         }
         const Image::Fixture& fa = m_image.fixtures[size_t(c.fixtureA)];
         const Image::Fixture& fb = m_image.fixtures[size_t(c.fixtureB)];
@@ -956,11 +967,10 @@ bool Reader::ReadContacts(qxByteReader& r)
         }
         if (m.pointCount > qx_manifoldPointCapacity || manifoldType > qxManifold::faceB)
         {
-            return Malformed(Format("contact %d's manifold has %d points of type %u", i, m.pointCount,
-                                    manifoldType));
+            return Malformed(Format("contact %d's manifold has %d points of type %u", i, m.pointCount, manifoldType));
         }
-        if (!finite || c.toiCount < 0 || !qxIsValid(c.toi) || !qxIsValid(c.friction) ||
-            !qxIsValid(c.restitution) || !qxIsValid(c.tangentSpeed))
+        if (!finite || c.toiCount < 0 || !qxIsValid(c.toi) || !qxIsValid(c.friction) || !qxIsValid(c.restitution) ||
+            !qxIsValid(c.tangentSpeed))
         {
             return Malformed(Format("contact %d holds a number that is not finite or a negative impact count", i));
         }

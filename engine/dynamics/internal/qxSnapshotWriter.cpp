@@ -92,8 +92,8 @@ void qxSnapshotWriter::Write(const qxWorld& world, std::vector<uint8_t>* out)
 
     // Room for the usual world at once, so that the buffer grows once at most.
     out->clear();
-    out->resize(qxSnapshotFormat::headerSize + 256 + size_t(world.m_bodyCount) * 160 +
-                size_t(cm.m_contactCount) * 130 + size_t(tree.m_nodeCapacity) * 34);
+    out->resize(qxSnapshotFormat::headerSize + 256 + size_t(world.m_bodyCount) * 160 + size_t(cm.m_contactCount) * 130 +
+                size_t(tree.m_nodeCapacity) * 34);
     qxByteWriter w(out);
 
     for (uint8_t b : qxSnapshotFormat::magic)
@@ -209,8 +209,8 @@ void qxSnapshotWriter::Write(const qxWorld& world, std::vector<uint8_t>* out)
                         [&](auto* tag)
                         {
                             using Kind = std::remove_pointer_t<decltype(tag)>;
-                            qxSnapshotJoint::Writer<Kind, decltype(indexOfJoint)> writer{
-                                *static_cast<const Kind*>(j), w, indexOfJoint};
+                            qxSnapshotJoint::Writer<Kind, decltype(indexOfJoint)> writer{*static_cast<const Kind*>(j),
+                                                                                         w, indexOfJoint};
                             qxSnapshotJoint::Visit<Kind>(writer);
                         });
         w.PatchU32(start, static_cast<uint32_t>(w.Size() - start - 4));

@@ -351,8 +351,8 @@ TEST(qxSnapshot, MalformedSnapshotsAreRefusedWithTheirMessageAndChangeNothing)
         cases.push_back({"cut before " + s.tag, changed([cut](std::vector<uint8_t>* b) { b->resize(cut); }, false),
                          qxSnapshotStatus::damaged, "cut short"});
         cases.push_back({"resealed cut before " + s.tag,
-                         changed([cut](std::vector<uint8_t>* b) { b->resize(cut); }, true),
-                         qxSnapshotStatus::malformed, "ends before section " + s.tag});
+                         changed([cut](std::vector<uint8_t>* b) { b->resize(cut); }, true), qxSnapshotStatus::malformed,
+                         "ends before section " + s.tag});
         cases.push_back({"resealed cut inside " + s.tag,
                          changed([&s](std::vector<uint8_t>* b) { b->resize(s.start + s.size / 2); }, true),
                          qxSnapshotStatus::malformed, "section " + s.tag + " says"});
@@ -369,9 +369,10 @@ TEST(qxSnapshot, MalformedSnapshotsAreRefusedWithTheirMessageAndChangeNothing)
                      qxSnapshotStatus::damaged, "followed by other bytes"});
     cases.push_back({"version 2", changed([](std::vector<uint8_t>* b) { WriteU32(b, 8, 2); }, false),
                      qxSnapshotStatus::unsupportedVersion, "version 2"});
-    cases.push_back({"sections out of order",
-                     changed([](std::vector<uint8_t>* b) { WriteU32(b, Find(*b, "BODY").start - 8, 0x4E494F4A); }, true),
-                     qxSnapshotStatus::malformed, "section BODY expected, found JOIN"});
+    cases.push_back(
+        {"sections out of order",
+         changed([](std::vector<uint8_t>* b) { WriteU32(b, Find(*b, "BODY").start - 8, 0x4E494F4A); }, true),
+         qxSnapshotStatus::malformed, "section BODY expected, found JOIN"});
     cases.push_back({"body count past the bytes",
                      changed([](std::vector<uint8_t>* b) { WriteU32(b, Find(*b, "BODY").start, 0x7FFFFFFF); }, true),
                      qxSnapshotStatus::malformed, "body count 2147483647"});
@@ -381,20 +382,20 @@ TEST(qxSnapshot, MalformedSnapshotsAreRefusedWithTheirMessageAndChangeNothing)
     cases.push_back({"a body type that is none",
                      changed([](std::vector<uint8_t>* b) { (*b)[Find(*b, "BODY").start + 4] = 7; }, true),
                      qxSnapshotStatus::malformed, "body 0 has type 7"});
-    cases.push_back({"a NaN position",
-                     changed([](std::vector<uint8_t>* b) { WriteU32(b, Find(*b, "BODY").start + 11, 0x7FC00000); },
-                             true),
-                     qxSnapshotStatus::malformed, "body 0 holds a number that is not finite"});
+    cases.push_back(
+        {"a NaN position",
+         changed([](std::vector<uint8_t>* b) { WriteU32(b, Find(*b, "BODY").start + 11, 0x7FC00000); }, true),
+         qxSnapshotStatus::malformed, "body 0 holds a number that is not finite"});
     cases.push_back({"a contact naming a fixture out of range",
                      changed([](std::vector<uint8_t>* b) { WriteU32(b, Find(*b, "CONT").start + 4, 100000); }, true),
                      qxSnapshotStatus::malformed, "contact 0 names fixtures 100000"});
     cases.push_back({"a contact naming a child out of range",
                      changed([](std::vector<uint8_t>* b) { WriteU32(b, Find(*b, "CONT").start + 8, 9); }, true),
                      qxSnapshotStatus::malformed, "contact 0 names child 9"});
-    cases.push_back({"a joint naming a body out of range",
-                     changed([](std::vector<uint8_t>* b) { WriteU32(b, JointOffset(*b, revoluteJoint) + 1, 5000); },
-                             true),
-                     qxSnapshotStatus::malformed, "names bodies 5000"});
+    cases.push_back(
+        {"a joint naming a body out of range",
+         changed([](std::vector<uint8_t>* b) { WriteU32(b, JointOffset(*b, revoluteJoint) + 1, 5000); }, true),
+         qxSnapshotStatus::malformed, "names bodies 5000"});
     cases.push_back({"a tree root out of range",
                      changed([](std::vector<uint8_t>* b) { WriteU32(b, Find(*b, "TREE").start + 8, 1 << 20); }, true),
                      qxSnapshotStatus::malformed, "root 1048576"});
