@@ -2,6 +2,8 @@
 #pragma once
 
 #include "engine/foundation/qxBlockAllocator.h"
+#include "engine/foundation/qxFieldUnit.h"
+#include "engine/foundation/qxKindList.h"
 #include "engine/foundation/qxGrowableStack.h"
 #include "engine/foundation/qxInputCheck.h"
 #include "engine/foundation/qxMath.h"
@@ -26,6 +28,8 @@
 #include "engine/collision/shapes/qxEdgeShape.h"
 #include "engine/collision/shapes/qxPolygonShape.h"
 #include "engine/collision/shapes/qxShape.h"
+#include "engine/collision/shapes/qxShapeFields.h"
+#include "engine/collision/shapes/qxShapeKinds.h"
 
 #include "engine/dynamics/qxBody.h"
 #include "engine/dynamics/qxContactManager.h"

@@ -82,8 +82,6 @@ public:
     int32 lookupJointIndex(qxJoint* joint);
 
 private:
-    Json::Value writeShape(const qxShape* shape);
-    void writeVertices(const char* name, const qxVec2* vertices, int32 count, Json::Value& object);
     // The JSON value of one vertex coordinate.
     Json::Value vertexValue(float value) const;
     // Builds the world from a value already known to be an object.

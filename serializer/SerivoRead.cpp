@@ -3,6 +3,7 @@
 #include "serializer/Serivo.h"
 
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -103,81 +104,114 @@ bool IsGear(const Json::Value& element)
     return type != nullptr && type->isString() && type->asString() == "gear";
 }
 
-// The shape of a fixture object, or null when the shape object cannot be built.
-std::unique_ptr<qxShape> ReadShape(const char* key, const Json::Value& value)
+// The described fields of one shape kind, from its JSON object into a new shape. The vertex list comes first, as
+// it builds the shape; then the flags, since a field carried only with a flag is read only when the document sets
+// it; then the rest. A number or vector the object lacks reads as 0, a flag as false.
+template <typename Shape> struct ShapeFieldReader
 {
-    FieldReader shape(value);
-    const std::string kind = key;
-    if (kind == "circle")
+    FieldReader& reader;
+    Shape& shape;
+    // Read as the closed form of the shape (its vertex list's closed key): the list alone.
+    bool closed;
+    enum Pass
     {
-        std::unique_ptr<qxCircleShape> circle(new qxCircleShape);
-        circle->m_radius = shape.Length("radius", 0.0f);
-        circle->m_p = shape.Vector("center");
-        return shape.Ok() ? std::move(circle) : nullptr;
-    }
-    if (kind == "edge")
-    {
-        std::unique_ptr<qxEdgeShape> edge(new qxEdgeShape);
-        const qxVec2 vertex1 = shape.Vector("vertex1");
-        const qxVec2 vertex2 = shape.Vector("vertex2");
-        if (!SegmentsLongEnough({vertex1, vertex2}, false))
-        {
-            return nullptr;
-        }
-        edge->Set(vertex1, vertex2);
-        edge->m_hasVertex0 = shape.Boolean("hasVertex0", false);
-        edge->m_hasVertex3 = shape.Boolean("hasVertex3", false);
-        if (edge->m_hasVertex0)
-        {
-            edge->m_vertex0 = shape.Vector("vertex0");
-        }
-        if (edge->m_hasVertex3)
-        {
-            edge->m_vertex3 = shape.Vector("vertex3");
-        }
-        return shape.Ok() ? std::move(edge) : nullptr;
-    }
-    if (kind == "polygon")
-    {
-        // The polygon keeps no more than its capacity of vertices.
-        const std::vector<qxVec2> vertices = shape.Vertices("vertices", size_t(qx_polygonVertexCapacity));
-        if (!shape.Ok())
-        {
-            return nullptr;
-        }
-        std::unique_ptr<qxPolygonShape> polygon(new qxPolygonShape);
-        polygon->Set(vertices.data(), int32(vertices.size()));
-        return polygon;
-    }
+        vertexPass,
+        flagPass,
+        valuePass
+    } pass;
+    bool built = true;
 
-    const bool loop = kind == "loop";
-    const std::vector<qxVec2> vertices = shape.Vertices("vertices", size_t(kInt32Max));
-    const bool hasPrev = loop ? false : shape.Boolean("hasPrevVertex", false);
-    const bool hasNext = loop ? false : shape.Boolean("hasNextVertex", false);
-    const qxVec2 prev = hasPrev ? shape.Vector("prevVertex") : qxVec2(0.0f, 0.0f);
-    const qxVec2 next = hasNext ? shape.Vector("nextVertex") : qxVec2(0.0f, 0.0f);
-    // A chain needs one segment, a loop a triangle; the shape cannot be made from fewer vertices.
-    const size_t fewest = loop ? 3 : 2;
-    if (!shape.Ok() || vertices.size() < fewest || !SegmentsLongEnough(vertices, loop))
+    float Get(const char* key, float*, qxFieldUnit unit)
+    {
+        return unit == qxFieldUnit::metres ? reader.Length(key, 0.0f) : reader.Scalar(key, 0.0f);
+    }
+    bool Get(const char* key, bool*, qxFieldUnit) { return reader.Boolean(key, false); }
+    qxVec2 Get(const char* key, qxVec2*, qxFieldUnit) { return reader.Vector(key); }
+
+    template <typename T> void Field(const qxShapeField<Shape, T>& field)
+    {
+        const bool flag = std::is_same<T, bool>::value;
+        if (field.key == nullptr || closed || pass != (flag ? flagPass : valuePass) ||
+            (!flag && field.onlyWith != nullptr && !(shape.*field.onlyWith)))
+        {
+            return;
+        }
+        shape.*field.member = Get(field.key, &(shape.*field.member), field.unit);
+    }
+    void Vertices(const qxShapeVertices<Shape>& list)
+    {
+        if (pass != vertexPass)
+        {
+            return;
+        }
+        const std::vector<qxVec2> vertices = reader.Vertices(list.key, size_t(list.most));
+        // A chain needs one segment, a loop a triangle; the shape cannot be made from fewer vertices.
+        const size_t fewest = size_t(list.fewest) + (closed ? 1 : 0);
+        if (!reader.Ok() || vertices.size() < fewest || (list.segments && !SegmentsLongEnough(vertices, closed)))
+        {
+            built = false;
+            return;
+        }
+        (closed ? list.buildClosed : list.build)(shape, vertices.data(), int32(vertices.size()));
+    }
+};
+
+// An edge's own segment; the segments of a vertex list are checked as it is read.
+bool SegmentsUsable(const qxEdgeShape& edge)
+{
+    return SegmentsLongEnough({edge.m_vertex1, edge.m_vertex2}, false);
+}
+template <typename Shape> bool SegmentsUsable(const Shape&)
+{
+    return true;
+}
+
+template <typename Shape> std::unique_ptr<qxShape> ReadDescribedShape(const Json::Value& value, bool closed)
+{
+    FieldReader reader(value);
+    std::unique_ptr<Shape> shape(new Shape);
+    ShapeFieldReader<Shape> fields{reader, *shape, closed, ShapeFieldReader<Shape>::vertexPass};
+    Shape::Describe(fields);
+    if (!fields.built)
     {
         return nullptr;
     }
-    std::unique_ptr<qxChainShape> chain(new qxChainShape);
-    if (loop)
+    fields.pass = ShapeFieldReader<Shape>::flagPass;
+    Shape::Describe(fields);
+    fields.pass = ShapeFieldReader<Shape>::valuePass;
+    Shape::Describe(fields);
+    if (!reader.Ok() || !SegmentsUsable(*shape))
     {
-        chain->CreateLoop(vertices.data(), int32(vertices.size()));
-        return chain;
+        return nullptr;
     }
-    chain->CreateChain(vertices.data(), int32(vertices.size()));
-    if (hasPrev)
-    {
-        chain->SetPrevVertex(prev);
-    }
-    if (hasNext)
-    {
-        chain->SetNextVertex(next);
-    }
-    return chain;
+    return shape;
+}
+
+// The closed key of a kind's vertex list, or null.
+template <typename Shape> struct ClosedKey
+{
+    const char* key = nullptr;
+    template <typename F> void Field(const F&) {}
+    void Vertices(const qxShapeVertices<Shape>& list) { key = list.closedKey; }
+};
+
+// The shape of a fixture object under one of the shape keys, or null when the shape object cannot be built.
+std::unique_ptr<qxShape> ReadShape(const char* key, const Json::Value& value)
+{
+    std::unique_ptr<qxShape> shape;
+    qxShapeKinds::ForEach(
+        [&](auto* kind)
+        {
+            using Shape = std::remove_pointer_t<decltype(kind)>;
+            ClosedKey<Shape> closedKey;
+            Shape::Describe(closedKey);
+            const bool closed = closedKey.key != nullptr && std::strcmp(closedKey.key, key) == 0;
+            if (closed || std::strcmp(Shape::s_kind.name, key) == 0)
+            {
+                shape = ReadDescribedShape<Shape>(value, closed);
+            }
+        });
+    return shape;
 }
 } // namespace
 
@@ -442,28 +476,28 @@ qxJoint* Serivo::j2qxJoint(qxWorld* world, const Json::Value& value)
     auto gearTarget = [&](const char* key) { return readGearTarget(value, key); };
 
     qxJoint* created = nullptr;
-    qxWithJointKindNamed(type.c_str(),
-                         [&](auto* kind)
-                         {
-                             using Joint = std::remove_pointer_t<decltype(kind)>;
-                             typename Joint::Def def;
-                             std::vector<std::function<void(Joint&)>> restores;
-                             JointFieldReader<Joint, decltype(gearTarget)> fields{joint, def, gearTarget, restores};
-                             Joint::Describe(fields);
-                             def.bodyA = bodyA;
-                             def.bodyB = bodyB;
-                             def.collideConnected = joint.Boolean("collideConnected", false);
-                             // What the engine would refuse is a document error here.
-                             if (!joint.Ok() || !qxIsValid(static_cast<const qxJointDef*>(&def)))
-                             {
-                                 return;
-                             }
-                             created = world->CreateJoint(&def);
-                             for (size_t i = 0; created != nullptr && i < restores.size(); ++i)
-                             {
-                                 restores[i](*static_cast<Joint*>(created));
-                             }
-                         });
+    qxJointKinds::WithName(type.c_str(),
+                           [&](auto* kind)
+                           {
+                               using Joint = std::remove_pointer_t<decltype(kind)>;
+                               typename Joint::Def def;
+                               std::vector<std::function<void(Joint&)>> restores;
+                               JointFieldReader<Joint, decltype(gearTarget)> fields{joint, def, gearTarget, restores};
+                               Joint::Describe(fields);
+                               def.bodyA = bodyA;
+                               def.bodyB = bodyB;
+                               def.collideConnected = joint.Boolean("collideConnected", false);
+                               // What the engine would refuse is a document error here.
+                               if (!joint.Ok() || !qxIsValid(static_cast<const qxJointDef*>(&def)))
+                               {
+                                   return;
+                               }
+                               created = world->CreateJoint(&def);
+                               for (size_t i = 0; created != nullptr && i < restores.size(); ++i)
+                               {
+                                   restores[i](*static_cast<Joint*>(created));
+                               }
+                           });
     if (created == nullptr)
     {
         return nullptr;

@@ -51,6 +51,34 @@ template <typename Joint> struct JointFieldWriter
     }
     template <typename S> void State(const S& state) { Put(state.key, state.written(joint), false); }
 };
+
+// The described fields of one shape kind, into its JSON object.
+template <typename Shape> struct ShapeFieldWriter
+{
+    Serivo& serivo;
+    const Shape& shape;
+    Json::Value& value;
+
+    void Put(const char* key, float number) { serivo.floatToJson(key, number, value); }
+    void Put(const char* key, bool flag) { value[key] = flag; }
+    void Put(const char* key, const qxVec2& v) { serivo.vecToJson(key, v, value); }
+
+    template <typename F> void Field(const F& field)
+    {
+        if (field.key != nullptr && (field.onlyWith == nullptr || shape.*field.onlyWith))
+        {
+            Put(field.key, shape.*field.member);
+        }
+    }
+    void Vertices(const qxShapeVertices<Shape>& list)
+    {
+        const qxVec2* points = list.points(shape);
+        for (int32 i = 0, count = list.count(shape); i < count; ++i)
+        {
+            serivo.vecToJson(list.key, points[i], value, int(i));
+        }
+    }
+};
 } // namespace
 
 std::string Serivo::floatToHex(float value)
@@ -109,14 +137,6 @@ void Serivo::vecToJson(const char* name, qxVec2 v, Json::Value& object, int inde
         floatToJson("x", v.x, vector);
         floatToJson("y", v.y, vector);
         object[name] = vector;
-    }
-}
-
-void Serivo::writeVertices(const char* name, const qxVec2* vertices, int32 count, Json::Value& object)
-{
-    for (int32 i = 0; i < count; ++i)
-    {
-        vecToJson(name, vertices[i], object, i);
     }
 }
 
@@ -274,80 +294,19 @@ Json::Value Serivo::qxj(qxFixture* fixture)
     }
 
     const qxShape* shape = fixture->GetShape();
-    switch (shape->GetType())
+    const bool known =
+        qxShapeKinds::WithType(shape->GetType(),
+                               [&](auto* kind)
+                               {
+                                   using Shape = std::remove_pointer_t<decltype(kind)>;
+                                   Json::Value shapeValue(Json::objectValue);
+                                   ShapeFieldWriter<Shape> writer{*this, *static_cast<const Shape*>(shape), shapeValue};
+                                   Shape::Describe(writer);
+                                   value[Shape::s_kind.name] = shapeValue;
+                               });
+    if (!known)
     {
-    case qxShape::circle:
-        value["circle"] = writeShape(shape);
-        break;
-    case qxShape::edge:
-        value["edge"] = writeShape(shape);
-        break;
-    case qxShape::chain:
-        value["chain"] = writeShape(shape);
-        break;
-    case qxShape::polygon:
-        value["polygon"] = writeShape(shape);
-        break;
-    default:
         std::printf("Unknown shape type : %d\n", int(shape->GetType()));
-        break;
-    }
-    return value;
-}
-
-Json::Value Serivo::writeShape(const qxShape* shape)
-{
-    Json::Value value(Json::objectValue);
-    switch (shape->GetType())
-    {
-    case qxShape::circle:
-    {
-        const qxCircleShape* circle = static_cast<const qxCircleShape*>(shape);
-        floatToJson("radius", circle->m_radius, value);
-        vecToJson("center", circle->m_p, value);
-        break;
-    }
-    case qxShape::edge:
-    {
-        const qxEdgeShape* edge = static_cast<const qxEdgeShape*>(shape);
-        vecToJson("vertex1", edge->m_vertex1, value);
-        vecToJson("vertex2", edge->m_vertex2, value);
-        if (edge->m_hasVertex0)
-        {
-            value["hasVertex0"] = true;
-            vecToJson("vertex0", edge->m_vertex0, value);
-        }
-        if (edge->m_hasVertex3)
-        {
-            value["hasVertex3"] = true;
-            vecToJson("vertex3", edge->m_vertex3, value);
-        }
-        break;
-    }
-    case qxShape::chain:
-    {
-        const qxChainShape* chain = static_cast<const qxChainShape*>(shape);
-        writeVertices("vertices", chain->m_vertices, chain->m_count, value);
-        if (chain->m_hasPrevVertex)
-        {
-            value["hasPrevVertex"] = true;
-            vecToJson("prevVertex", chain->m_prevVertex, value);
-        }
-        if (chain->m_hasNextVertex)
-        {
-            value["hasNextVertex"] = true;
-            vecToJson("nextVertex", chain->m_nextVertex, value);
-        }
-        break;
-    }
-    case qxShape::polygon:
-    {
-        const qxPolygonShape* polygon = static_cast<const qxPolygonShape*>(shape);
-        writeVertices("vertices", polygon->m_vertices, polygon->m_count, value);
-        break;
-    }
-    default:
-        break;
     }
     return value;
 }
@@ -367,14 +326,15 @@ Json::Value Serivo::qxj(qxJoint* joint)
         value["name"] = name;
     }
 
-    const bool known = qxWithJointKind(joint->GetType(),
-                                       [&](auto* kind)
-                                       {
-                                           using Joint = std::remove_pointer_t<decltype(kind)>;
-                                           value["type"] = Joint::s_kind.name;
-                                           JointFieldWriter<Joint> writer{*this, *static_cast<Joint*>(joint), value};
-                                           Joint::Describe(writer);
-                                       });
+    const bool known =
+        qxJointKinds::WithType(joint->GetType(),
+                               [&](auto* kind)
+                               {
+                                   using Joint = std::remove_pointer_t<decltype(kind)>;
+                                   value["type"] = Joint::s_kind.name;
+                                   JointFieldWriter<Joint> writer{*this, *static_cast<Joint*>(joint), value};
+                                   Joint::Describe(writer);
+                               });
     if (!known)
     {
         std::printf("Unknown joint type not stored in snapshot : %d\n", int(joint->GetType()));

@@ -5,10 +5,7 @@
 #include "engine/foundation/qxBlockAllocator.h"
 #include "engine/foundation/qxInputCheck.h"
 #include "engine/collision/qxBroadPhase.h"
-#include "engine/collision/shapes/qxCircleShape.h"
-#include "engine/collision/shapes/qxEdgeShape.h"
-#include "engine/collision/shapes/qxPolygonShape.h"
-#include "engine/collision/shapes/qxChainShape.h"
+#include "engine/collision/shapes/qxShapeKinds.h"
 #include "engine/dynamics/qxWorld.h"
 #include "engine/dynamics/contacts/qxContact.h"
 
@@ -85,44 +82,16 @@ void qxFixture::Destroy(qxBlockAllocator* allocator)
     allocator->Free(m_proxies, childCount * (int32)sizeof(qxFixtureProxy));
     m_proxies = nullptr;
 
-    switch (m_shape->m_type)
-    {
-    case qxShape::circle:
-    {
-        qxCircleShape* s = (qxCircleShape*)m_shape;
-        s->~qxCircleShape();
-        allocator->Free(s, sizeof(qxCircleShape));
-    }
-    break;
-
-    case qxShape::edge:
-    {
-        qxEdgeShape* s = (qxEdgeShape*)m_shape;
-        s->~qxEdgeShape();
-        allocator->Free(s, sizeof(qxEdgeShape));
-    }
-    break;
-
-    case qxShape::polygon:
-    {
-        qxPolygonShape* s = (qxPolygonShape*)m_shape;
-        s->~qxPolygonShape();
-        allocator->Free(s, sizeof(qxPolygonShape));
-    }
-    break;
-
-    case qxShape::chain:
-    {
-        qxChainShape* s = (qxChainShape*)m_shape;
-        s->~qxChainShape();
-        allocator->Free(s, sizeof(qxChainShape));
-    }
-    break;
-
-    default:
-        assert(false);
-        break;
-    }
+    const bool known = qxShapeKinds::WithType(m_shape->m_type,
+                                              [&](auto* kind)
+                                              {
+                                                  using Shape = std::remove_pointer_t<decltype(kind)>;
+                                                  Shape* shape = static_cast<Shape*>(m_shape);
+                                                  shape->~Shape();
+                                                  allocator->Free(shape, sizeof(Shape));
+                                              });
+    assert(known);
+    static_cast<void>(known);
 
     m_shape = nullptr;
 }
@@ -269,62 +238,14 @@ void qxFixture::Dump(int32 bodyIndex)
     qxLog("    fd.filter.maskBits = uint16(%d);\n", m_filter.maskBits);
     qxLog("    fd.filter.groupIndex = int16(%d);\n", m_filter.groupIndex);
 
-    switch (m_shape->m_type)
+    const bool known = qxShapeKinds::WithType(m_shape->m_type,
+                                              [this](auto* kind)
+                                              {
+                                                  using Shape = std::remove_pointer_t<decltype(kind)>;
+                                                  qxDumpShape(*static_cast<const Shape*>(m_shape));
+                                              });
+    if (!known)
     {
-    case qxShape::circle:
-    {
-        qxCircleShape* s = (qxCircleShape*)m_shape;
-        qxLog("    qxCircleShape shape;\n");
-        qxLog("    shape.m_radius = %.15lef;\n", s->m_radius);
-        qxLog("    shape.m_p.Set(%.15lef, %.15lef);\n", s->m_p.x, s->m_p.y);
-    }
-    break;
-
-    case qxShape::edge:
-    {
-        qxEdgeShape* s = (qxEdgeShape*)m_shape;
-        qxLog("    qxEdgeShape shape;\n");
-        qxLog("    shape.m_radius = %.15lef;\n", s->m_radius);
-        qxLog("    shape.m_vertex0.Set(%.15lef, %.15lef);\n", s->m_vertex0.x, s->m_vertex0.y);
-        qxLog("    shape.m_vertex1.Set(%.15lef, %.15lef);\n", s->m_vertex1.x, s->m_vertex1.y);
-        qxLog("    shape.m_vertex2.Set(%.15lef, %.15lef);\n", s->m_vertex2.x, s->m_vertex2.y);
-        qxLog("    shape.m_vertex3.Set(%.15lef, %.15lef);\n", s->m_vertex3.x, s->m_vertex3.y);
-        qxLog("    shape.m_hasVertex0 = bool(%d);\n", s->m_hasVertex0);
-        qxLog("    shape.m_hasVertex3 = bool(%d);\n", s->m_hasVertex3);
-    }
-    break;
-
-    case qxShape::polygon:
-    {
-        qxPolygonShape* s = (qxPolygonShape*)m_shape;
-        qxLog("    qxPolygonShape shape;\n");
-        qxLog("    qxVec2 vs[%d];\n", qx_polygonVertexCapacity);
-        for (int32 i = 0; i < s->m_count; ++i)
-        {
-            qxLog("    vs[%d].Set(%.15lef, %.15lef);\n", i, s->m_vertices[i].x, s->m_vertices[i].y);
-        }
-        qxLog("    shape.Set(vs, %d);\n", s->m_count);
-    }
-    break;
-
-    case qxShape::chain:
-    {
-        qxChainShape* s = (qxChainShape*)m_shape;
-        qxLog("    qxChainShape shape;\n");
-        qxLog("    qxVec2 vs[%d];\n", s->m_count);
-        for (int32 i = 0; i < s->m_count; ++i)
-        {
-            qxLog("    vs[%d].Set(%.15lef, %.15lef);\n", i, s->m_vertices[i].x, s->m_vertices[i].y);
-        }
-        qxLog("    shape.CreateChain(vs, %d);\n", s->m_count);
-        qxLog("    shape.m_prevVertex.Set(%.15lef, %.15lef);\n", s->m_prevVertex.x, s->m_prevVertex.y);
-        qxLog("    shape.m_nextVertex.Set(%.15lef, %.15lef);\n", s->m_nextVertex.x, s->m_nextVertex.y);
-        qxLog("    shape.m_hasPrevVertex = bool(%d);\n", s->m_hasPrevVertex);
-        qxLog("    shape.m_hasNextVertex = bool(%d);\n", s->m_hasNextVertex);
-    }
-    break;
-
-    default:
         return;
     }
 

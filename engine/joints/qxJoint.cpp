@@ -67,8 +67,7 @@ bool qxIsValid(const qxJointDef* def)
     }
 
     // A joint on one body would be linked twice into its list and destroyed twice with it.
-    if (kind->bodiesFromJoints == false &&
-        (def->bodyA == nullptr || def->bodyB == nullptr || def->bodyA == def->bodyB))
+    if (kind->bodiesFromJoints == false && (def->bodyA == nullptr || def->bodyB == nullptr || def->bodyA == def->bodyB))
     {
         return false;
     }

@@ -1,13 +1,7 @@
 #pragma once
 
+#include "engine/foundation/qxFieldUnit.h"
 #include "engine/joints/qxJoint.h"
-
-/// What a float field measures, which bounds the numbers a JSON document may hold for it.
-enum class qxFieldUnit
-{
-    other,
-    metres
-};
 
 /// One field of a joint kind, declared once in the kind's `Describe`: the definition member a user sets, the joint
 /// member it becomes, its default, and its names in the dump (the member's own), the JSON document and Python.
@@ -34,12 +28,42 @@ template <typename Def, typename Joint, typename T> struct qxJointField
     /// Written as a real number in either of the document's float modes.
     bool alwaysReal = false;
 
-    qxJointField Metres() const { qxJointField f = *this; f.unit = qxFieldUnit::metres; return f; }
-    qxJointField WrittenAs(T (*value)(const Joint&)) const { qxJointField f = *this; f.writtenAs = value; return f; }
-    qxJointField NotReadBack() const { qxJointField f = *this; f.readBack = false; return f; }
-    qxJointField OlderKey(const char* older) const { qxJointField f = *this; f.olderKey = older; return f; }
-    qxJointField Accepts(bool (*check)(const T&)) const { qxJointField f = *this; f.accepts = check; return f; }
-    qxJointField AlwaysReal() const { qxJointField f = *this; f.alwaysReal = true; return f; }
+    qxJointField Metres() const
+    {
+        qxJointField f = *this;
+        f.unit = qxFieldUnit::metres;
+        return f;
+    }
+    qxJointField WrittenAs(T (*value)(const Joint&)) const
+    {
+        qxJointField f = *this;
+        f.writtenAs = value;
+        return f;
+    }
+    qxJointField NotReadBack() const
+    {
+        qxJointField f = *this;
+        f.readBack = false;
+        return f;
+    }
+    qxJointField OlderKey(const char* older) const
+    {
+        qxJointField f = *this;
+        f.olderKey = older;
+        return f;
+    }
+    qxJointField Accepts(bool (*check)(const T&)) const
+    {
+        qxJointField f = *this;
+        f.accepts = check;
+        return f;
+    }
+    qxJointField AlwaysReal() const
+    {
+        qxJointField f = *this;
+        f.alwaysReal = true;
+        return f;
+    }
 };
 
 /// Joint state the JSON document carries beside the definition's fields: written from the live joint and, when
@@ -83,8 +107,8 @@ template <typename Joint> struct qxFieldsOf
     {
         return {name, def, live, false, key, python, doc};
     }
-    static Field<qxVec2> Vec(const char* name, qxVec2 Def::*def, qxVec2 Joint::*live, qxVec2 initial,
-                             const char* key, const char* python, const char* doc)
+    static Field<qxVec2> Vec(const char* name, qxVec2 Def::*def, qxVec2 Joint::*live, qxVec2 initial, const char* key,
+                             const char* python, const char* doc)
     {
         return {name, def, live, initial, key, python, doc};
     }

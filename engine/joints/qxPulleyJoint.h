@@ -109,19 +109,19 @@ template <typename Visitor> void qxPulleyJoint::Describe(Visitor& visitor)
     using J = qxPulleyJoint;
     visitor.Field(F::Vec("groundAnchorA", &Def::groundAnchorA, &J::m_groundAnchorA, qxVec2(-1.0f, 1.0f),
                          "groundAnchorA", "ground_anchor_a", "The pulley of side A, world frame."));
-    visitor.Field(F::Vec("groundAnchorB", &Def::groundAnchorB, &J::m_groundAnchorB, qxVec2(1.0f, 1.0f),
-                         "groundAnchorB", "ground_anchor_b", "The pulley of side B, world frame."));
+    visitor.Field(F::Vec("groundAnchorB", &Def::groundAnchorB, &J::m_groundAnchorB, qxVec2(1.0f, 1.0f), "groundAnchorB",
+                         "ground_anchor_b", "The pulley of side B, world frame."));
     visitor.Field(F::LocalAnchorA(&J::m_localAnchorA, qxVec2(-1.0f, 0.0f)));
     visitor.Field(F::LocalAnchorB(&J::m_localAnchorB, qxVec2(1.0f, 0.0f)));
     // The document keeps the rope lengths the bodies stand at, not those the joint was made with.
-    visitor.Field(F::Float("lengthA", &Def::lengthA, &J::m_lengthA, 0.0f, "lengthA", "length_a",
-                           "The rope length of side A (m).")
-                      .Metres()
-                      .WrittenAs([](const J& joint) { return (joint.GetAnchorA() - joint.m_groundAnchorA).Length(); }));
-    visitor.Field(F::Float("lengthB", &Def::lengthB, &J::m_lengthB, 0.0f, "lengthB", "length_b",
-                           "The rope length of side B (m).")
-                      .Metres()
-                      .WrittenAs([](const J& joint) { return (joint.GetAnchorB() - joint.m_groundAnchorB).Length(); }));
+    visitor.Field(
+        F::Float("lengthA", &Def::lengthA, &J::m_lengthA, 0.0f, "lengthA", "length_a", "The rope length of side A (m).")
+            .Metres()
+            .WrittenAs([](const J& joint) { return (joint.GetAnchorA() - joint.m_groundAnchorA).Length(); }));
+    visitor.Field(
+        F::Float("lengthB", &Def::lengthB, &J::m_lengthB, 0.0f, "lengthB", "length_b", "The rope length of side B (m).")
+            .Metres()
+            .WrittenAs([](const J& joint) { return (joint.GetAnchorB() - joint.m_groundAnchorB).Length(); }));
     visitor.Field(F::Float("ratio", &Def::ratio, &J::m_ratio, 1.0f, "ratio", "ratio",
                            "length_a + ratio * length_b stays constant."));
 }

@@ -155,8 +155,8 @@ template <typename Visitor> void qxWheelJoint::Describe(Visitor& visitor)
                            "The motor's target speed (rad/s)."));
     visitor.Field(F::Float("maxMotorTorque", &Def::maxMotorTorque, &J::m_maxMotorTorque, 0.0f, "maxMotorTorque",
                            "max_motor_torque", "The motor's torque limit (N m)."));
-    visitor.Field(F::Float("frequencyHz", &Def::frequencyHz, &J::m_frequencyHz, 2.0f, "springFrequency",
-                           "frequency_hz", "Suspension frequency; 0 turns the spring off."));
+    visitor.Field(F::Float("frequencyHz", &Def::frequencyHz, &J::m_frequencyHz, 2.0f, "springFrequency", "frequency_hz",
+                           "Suspension frequency; 0 turns the spring off."));
     visitor.Field(F::Float("dampingRatio", &Def::dampingRatio, &J::m_dampingRatio, 0.7f, "springDampingRatio",
                            "damping_ratio", "Suspension damping ratio."));
 }

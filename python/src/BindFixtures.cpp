@@ -1,14 +1,14 @@
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <pybind11/stl.h>
 
-#include "engine/collision/shapes/qxChainShape.h"
-#include "engine/collision/shapes/qxCircleShape.h"
-#include "engine/collision/shapes/qxEdgeShape.h"
-#include "engine/collision/shapes/qxPolygonShape.h"
+#include "engine/collision/shapes/qxShapeKinds.h"
 #include "engine/dynamics/qxBody.h"
 #include "engine/dynamics/qxFixture.h"
 #include "engine/dynamics/qxWorld.h"
@@ -138,18 +138,76 @@ void RequireSpacedChain(const std::vector<qxVec2>& points, bool loop)
 
 const char* ShapeName(qxShape::Type type)
 {
-    switch (type)
+    const char* name = "unknown";
+    qxShapeKinds::WithType(type, [&name](auto* kind) { name = std::remove_pointer_t<decltype(kind)>::s_kind.name; });
+    return name;
+}
+
+// A read-only fixture attribute for a shape field, with its reader on each kind that has a field of that name.
+struct ShapeAttribute
+{
+    std::string doc;
+    std::vector<std::pair<qxShape::Type, std::function<py::object(const qxShape&)>>> readers;
+};
+
+template <typename Shape> struct ShapeAttributes
+{
+    std::map<std::string, ShapeAttribute>& attributes;
+
+    void Add(const char* python, const char* doc, std::function<py::object(const qxShape&)> reader)
     {
-    case qxShape::circle:
-        return "circle";
-    case qxShape::edge:
-        return "edge";
-    case qxShape::polygon:
-        return "polygon";
-    case qxShape::chain:
-        return "chain";
-    default:
-        return "unknown";
+        ShapeAttribute& attribute = attributes[python];
+        if (attribute.doc.empty())
+        {
+            attribute.doc = doc;
+        }
+        attribute.readers.emplace_back(Shape::s_kind.type, std::move(reader));
+    }
+    template <typename T> void Field(const qxShapeField<Shape, T>& field)
+    {
+        T Shape::*member = field.member;
+        Add(field.python, field.doc,
+            [member](const qxShape& shape) { return py::cast(static_cast<const Shape&>(shape).*member); });
+    }
+    void Vertices(const qxShapeVertices<Shape>& list)
+    {
+        Add(list.python, list.doc,
+            [points = list.points, count = list.count](const qxShape& base)
+            {
+                const Shape& shape = static_cast<const Shape&>(base);
+                return py::cast(std::vector<qxVec2>(points(shape), points(shape) + count(shape)));
+            });
+    }
+};
+
+// Each field every shape kind describes, as an attribute of the fixture; TypeError on a fixture of another kind.
+void BindShapeAttributes(py::class_<Fixture>& fixture)
+{
+    std::map<std::string, ShapeAttribute> attributes;
+    qxShapeKinds::ForEach(
+        [&attributes](auto* kind)
+        {
+            using Shape = std::remove_pointer_t<decltype(kind)>;
+            ShapeAttributes<Shape> visitor{attributes};
+            Shape::Describe(visitor);
+        });
+    for (auto& [name, attribute] : attributes)
+    {
+        fixture.def_property_readonly(
+            name.c_str(),
+            [name = name, readers = attribute.readers](const Fixture& f)
+            {
+                const qxShape* shape = f.Get()->GetShape();
+                for (const auto& [type, reader] : readers)
+                {
+                    if (type == shape->GetType())
+                    {
+                        return reader(*shape);
+                    }
+                }
+                throw py::type_error(name + " is not available on a " + ShapeName(shape->GetType()) + " fixture");
+            },
+            attribute.doc.c_str());
     }
 }
 
@@ -238,6 +296,8 @@ void BindFixtures(py::module_& m, py::class_<Body>& body)
                             ? std::string("<qorvath.Fixture ") + ShapeName(f.record->object->GetType()) + ">"
                             : std::string("<qorvath.Fixture (destroyed)>");
              });
+
+    BindShapeAttributes(fixture);
 
     body.def(
             "create_circle",

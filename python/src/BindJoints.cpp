@@ -204,7 +204,7 @@ template <typename Def> void Creatable(py::class_<WorldHandle>& world)
 const char* TypeName(qxJointType type)
 {
     const char* name = "unknown";
-    qxWithJointKind(type, [&name](auto* kind) { name = std::remove_pointer_t<decltype(kind)>::s_kind.name; });
+    qxJointKinds::WithType(type, [&name](auto* kind) { name = std::remove_pointer_t<decltype(kind)>::s_kind.name; });
     return name;
 }
 

@@ -16,17 +16,25 @@ namespace
 // no spring; a pulley's document holds the rope lengths its bodies stand at, not those it was made with. The README
 // lists the same losses.
 const std::set<std::string> kNotCarried = {
-    "weld.referenceAngle",
-    "weld.frequencyHz",
-    "weld.dampingRatio",
-    "pulley.lengthA",
-    "pulley.lengthB",
+    "weld.referenceAngle", "weld.frequencyHz", "weld.dampingRatio", "pulley.lengthA", "pulley.lengthB",
 };
 
-bool SameBits(float a, float b) { return std::memcmp(&a, &b, sizeof(a)) == 0; }
-bool SameBits(bool a, bool b) { return a == b; }
-bool SameBits(const qxVec2& a, const qxVec2& b) { return SameBits(a.x, b.x) && SameBits(a.y, b.y); }
-bool SameBits(const qxJoint* a, const qxJoint* b) { return a->GetType() == b->GetType(); }
+bool SameBits(float a, float b)
+{
+    return std::memcmp(&a, &b, sizeof(a)) == 0;
+}
+bool SameBits(bool a, bool b)
+{
+    return a == b;
+}
+bool SameBits(const qxVec2& a, const qxVec2& b)
+{
+    return SameBits(a.x, b.x) && SameBits(a.y, b.y);
+}
+bool SameBits(const qxJoint* a, const qxJoint* b)
+{
+    return a->GetType() == b->GetType();
+}
 
 // Compares the live value of each field of the original joint with the one read back.
 template <typename Joint> struct CompareFields
@@ -80,8 +88,8 @@ TEST(SerivoJointFields, EveryFieldOfEveryKindComesBackExceptWhatTheFormatDoesNot
                 ASSERT_NE(nullptr, back);
                 EXPECT_TRUE(back->GetCollideConnected());
 
-                CompareFields<Joint> compare{static_cast<const Joint&>(*every.joint),
-                                             static_cast<const Joint&>(*back), {}};
+                CompareFields<Joint> compare{
+                    static_cast<const Joint&>(*every.joint), static_cast<const Joint&>(*back), {}};
                 Joint::Describe(compare);
                 lost.insert(compare.lost.begin(), compare.lost.end());
                 delete read;

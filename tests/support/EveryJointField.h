@@ -19,7 +19,10 @@ inline std::string DumpValue(float value)
     std::snprintf(text, sizeof(text), " = %.15lef;", double(value));
     return text;
 }
-inline std::string DumpValue(bool value) { return value ? " = bool(1);" : " = bool(0);"; }
+inline std::string DumpValue(bool value)
+{
+    return value ? " = bool(1);" : " = bool(0);";
+}
 inline std::string DumpValue(const qxVec2& v)
 {
     char text[96];

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/collision/shapes/qxShape.h"
+#include "engine/collision/shapes/qxShapeFields.h"
 
 class qxEdgeShape;
 
@@ -8,6 +8,10 @@ class qxEdgeShape;
 class qxChainShape : public qxShape
 {
 public:
+    static constexpr qxShapeKindInfo s_kind{chain, "qxChainShape", "chain"};
+    /// Lists the shape's fields for the fixture dump, the JSON document and Python; see qxShapeField.
+    template <typename Visitor> static void Describe(Visitor& visitor);
+
     /// An empty chain.
     qxChainShape();
 
@@ -68,4 +72,29 @@ inline qxChainShape::qxChainShape()
     m_nextVertex.SetZero();
     m_hasPrevVertex = false;
     m_hasNextVertex = false;
+}
+
+template <typename Visitor> void qxChainShape::Describe(Visitor& visitor)
+{
+    using F = qxShapeField<qxChainShape, qxVec2>;
+    using Flag = qxShapeField<qxChainShape, bool>;
+    visitor.Vertices(qxShapeVertices<qxChainShape>{
+        "vertices", "vertices", "Polygons and chains: the vertices in body coordinates.",
+        [](const qxChainShape& shape) -> const qxVec2* { return shape.m_vertices; },
+        [](const qxChainShape& shape) { return shape.m_count; },
+        [](qxChainShape& shape, const qxVec2* points, int32 count) { shape.CreateChain(points, count); }, 2, 2147483647,
+        "CreateChain", 0, true, "loop",
+        [](qxChainShape& shape, const qxVec2* points, int32 count) { shape.CreateLoop(points, count); }});
+    visitor.Field(F{"m_prevVertex", &qxChainShape::m_prevVertex, "prevVertex", "prev_vertex",
+                    "Chains: the ghost vertex before the first, used when has_prev_vertex."}
+                      .OnlyWith(&qxChainShape::m_hasPrevVertex));
+    visitor.Field(F{"m_nextVertex", &qxChainShape::m_nextVertex, "nextVertex", "next_vertex",
+                    "Chains: the ghost vertex after the last, used when has_next_vertex."}
+                      .OnlyWith(&qxChainShape::m_hasNextVertex));
+    visitor.Field(Flag{"m_hasPrevVertex", &qxChainShape::m_hasPrevVertex, "hasPrevVertex", "has_prev_vertex",
+                       "Chains: whether prev_vertex smooths the first end."}
+                      .OnlyWith(&qxChainShape::m_hasPrevVertex));
+    visitor.Field(Flag{"m_hasNextVertex", &qxChainShape::m_hasNextVertex, "hasNextVertex", "has_next_vertex",
+                       "Chains: whether next_vertex smooths the last end."}
+                      .OnlyWith(&qxChainShape::m_hasNextVertex));
 }

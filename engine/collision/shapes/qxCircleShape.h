@@ -1,11 +1,15 @@
 #pragma once
 
-#include "engine/collision/shapes/qxShape.h"
+#include "engine/collision/shapes/qxShapeFields.h"
 
 /// A solid disc of radius m_radius (m) about m_p.
 class qxCircleShape : public qxShape
 {
 public:
+    static constexpr qxShapeKindInfo s_kind{circle, "qxCircleShape", "circle"};
+    /// Lists the shape's fields for the fixture dump, the JSON document and Python; see qxShapeField.
+    template <typename Visitor> static void Describe(Visitor& visitor);
+
     /// A circle of radius zero at the origin.
     qxCircleShape();
 
@@ -32,4 +36,14 @@ inline qxCircleShape::qxCircleShape()
     m_type = circle;
     m_radius = 0.0f;
     m_p.SetZero();
+}
+
+template <typename Visitor> void qxCircleShape::Describe(Visitor& visitor)
+{
+    visitor.Field(
+        qxShapeField<qxCircleShape, float>{"m_radius", &qxCircleShape::m_radius, "radius", "radius",
+                                           "The radius (circles) or the skin around the outline (edges), in m."}
+            .Metres());
+    visitor.Field(qxShapeField<qxCircleShape, qxVec2>{"m_p", &qxCircleShape::m_p, "center", "center",
+                                                      "Circles: the centre in body coordinates."});
 }

@@ -1,11 +1,15 @@
 #pragma once
 
-#include "engine/collision/shapes/qxShape.h"
+#include "engine/collision/shapes/qxShapeFields.h"
 
 /// A segment; the optional neighbours let a chain's segments join without catching bodies.
 class qxEdgeShape : public qxShape
 {
 public:
+    static constexpr qxShapeKindInfo s_kind{edge, "qxEdgeShape", "edge"};
+    /// Lists the shape's fields for the fixture dump, the JSON document and Python; see qxShapeField.
+    template <typename Visitor> static void Describe(Visitor& visitor);
+
     /// A zero-length segment at the origin, with no neighbours.
     qxEdgeShape();
 
@@ -44,4 +48,27 @@ inline qxEdgeShape::qxEdgeShape()
     m_vertex3.y = 0.0f;
     m_hasVertex0 = false;
     m_hasVertex3 = false;
+}
+
+template <typename Visitor> void qxEdgeShape::Describe(Visitor& visitor)
+{
+    using F = qxShapeField<qxEdgeShape, qxVec2>;
+    // The skin is the same for every edge, so the document leaves it out.
+    visitor.Field(
+        qxShapeField<qxEdgeShape, float>{"m_radius", &qxEdgeShape::m_radius, nullptr, "radius",
+                                         "The radius (circles) or the skin around the outline (edges), in m."});
+    visitor.Field(F{"m_vertex0", &qxEdgeShape::m_vertex0, "vertex0", "vertex0",
+                    "Edges: the ghost vertex before vertex1, used when has_vertex0."}
+                      .OnlyWith(&qxEdgeShape::m_hasVertex0));
+    visitor.Field(F{"m_vertex1", &qxEdgeShape::m_vertex1, "vertex1", "vertex1", "Edges: the first end."});
+    visitor.Field(F{"m_vertex2", &qxEdgeShape::m_vertex2, "vertex2", "vertex2", "Edges: the second end."});
+    visitor.Field(F{"m_vertex3", &qxEdgeShape::m_vertex3, "vertex3", "vertex3",
+                    "Edges: the ghost vertex after vertex2, used when has_vertex3."}
+                      .OnlyWith(&qxEdgeShape::m_hasVertex3));
+    visitor.Field(qxShapeField<qxEdgeShape, bool>{"m_hasVertex0", &qxEdgeShape::m_hasVertex0, "hasVertex0",
+                                                  "has_vertex0", "Edges: whether vertex0 smooths the first end."}
+                      .OnlyWith(&qxEdgeShape::m_hasVertex0));
+    visitor.Field(qxShapeField<qxEdgeShape, bool>{"m_hasVertex3", &qxEdgeShape::m_hasVertex3, "hasVertex3",
+                                                  "has_vertex3", "Edges: whether vertex3 smooths the second end."}
+                      .OnlyWith(&qxEdgeShape::m_hasVertex3));
 }

@@ -1,11 +1,15 @@
 #pragma once
 
-#include "engine/collision/shapes/qxShape.h"
+#include "engine/collision/shapes/qxShapeFields.h"
 
 /// A convex polygon of at most qx_polygonVertexCapacity vertices, counter-clockwise.
 class qxPolygonShape : public qxShape
 {
 public:
+    static constexpr qxShapeKindInfo s_kind{polygon, "qxPolygonShape", "polygon"};
+    /// Lists the shape's fields for the fixture dump, the JSON document and Python; see qxShapeField.
+    template <typename Visitor> static void Describe(Visitor& visitor);
+
     /// An empty polygon; give it vertices with Set or SetAsBox.
     qxPolygonShape();
 
@@ -53,4 +57,14 @@ inline qxPolygonShape::qxPolygonShape()
     m_radius = qx_polygonSkin;
     m_count = 0;
     m_centroid.SetZero();
+}
+
+template <typename Visitor> void qxPolygonShape::Describe(Visitor& visitor)
+{
+    visitor.Vertices(qxShapeVertices<qxPolygonShape>{
+        "vertices", "vertices", "Polygons and chains: the vertices in body coordinates.",
+        [](const qxPolygonShape& shape) -> const qxVec2* { return shape.m_vertices; },
+        [](const qxPolygonShape& shape) { return shape.m_count; },
+        [](qxPolygonShape& shape, const qxVec2* points, int32 count) { shape.Set(points, count); }, 0,
+        qx_polygonVertexCapacity, "Set", qx_polygonVertexCapacity, false});
 }
