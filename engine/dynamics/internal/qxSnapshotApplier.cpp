@@ -226,20 +226,20 @@ qxSnapshotResult qxSnapshotApplier::Restorer::CheckJoints()
     {
         const Image::Joint& ij = m_image.joints[i];
         bool valid = false;
-        qxWithJointKind(ij.type,
-                        [&](auto* tag)
-                        {
-                            using Kind = std::remove_pointer_t<decltype(tag)>;
-                            typename Kind::Def def;
-                            def.bodyA = m_joints[i]->m_bodyA;
-                            def.bodyB = m_joints[i]->m_bodyB;
-                            def.collideConnected = ij.collideConnected;
-                            qxByteReader r(m_image.jointBytes.data() + ij.firstByte, ij.byteCount);
-                            auto jointAt = [this](int32 index) { return m_joints[size_t(index)]; };
-                            qxSnapshotJoint::DefinitionReader<Kind, decltype(jointAt)> reader{def, r, jointAt};
-                            qxSnapshotJoint::Visit<Kind>(reader);
-                            valid = qxIsValid(&def);
-                        });
+        qxJointKinds::WithType(ij.type,
+                               [&](auto* tag)
+                               {
+                                   using Kind = std::remove_pointer_t<decltype(tag)>;
+                                   typename Kind::Def def;
+                                   def.bodyA = m_joints[i]->m_bodyA;
+                                   def.bodyB = m_joints[i]->m_bodyB;
+                                   def.collideConnected = ij.collideConnected;
+                                   qxByteReader r(m_image.jointBytes.data() + ij.firstByte, ij.byteCount);
+                                   auto jointAt = [this](int32 index) { return m_joints[size_t(index)]; };
+                                   qxSnapshotJoint::DefinitionReader<Kind, decltype(jointAt)> reader{def, r, jointAt};
+                                   qxSnapshotJoint::Visit<Kind>(reader);
+                                   valid = qxIsValid(&def);
+                               });
         if (!valid)
         {
             return Result(qxSnapshotStatus::malformed,
@@ -435,14 +435,14 @@ void qxSnapshotApplier::Restorer::ApplyJoints()
     {
         const Image::Joint& ij = m_image.joints[i];
         qxJoint* joint = m_joints[i];
-        qxWithJointKind(ij.type,
-                        [&](auto* tag)
-                        {
-                            using Kind = std::remove_pointer_t<decltype(tag)>;
-                            qxByteReader r(m_image.jointBytes.data() + ij.firstByte, ij.byteCount);
-                            qxSnapshotJoint::LiveReader<Kind> reader{*static_cast<Kind*>(joint), r};
-                            qxSnapshotJoint::Visit<Kind>(reader);
-                        });
+        qxJointKinds::WithType(ij.type,
+                               [&](auto* tag)
+                               {
+                                   using Kind = std::remove_pointer_t<decltype(tag)>;
+                                   qxByteReader r(m_image.jointBytes.data() + ij.firstByte, ij.byteCount);
+                                   qxSnapshotJoint::LiveReader<Kind> reader{*static_cast<Kind*>(joint), r};
+                                   qxSnapshotJoint::Visit<Kind>(reader);
+                               });
     }
 }
 
@@ -594,24 +594,24 @@ qxSnapshotResult qxSnapshotApplier::Build(const qxSnapshotImage& image, std::uni
         const Image::Joint& ij = image.joints[i];
         qxJoint* made = nullptr;
         bool valid = false;
-        qxWithJointKind(ij.type,
-                        [&](auto* tag)
-                        {
-                            using Kind = std::remove_pointer_t<decltype(tag)>;
-                            typename Kind::Def def;
-                            def.bodyA = bodies[size_t(ij.bodyA)];
-                            def.bodyB = bodies[size_t(ij.bodyB)];
-                            def.collideConnected = ij.collideConnected;
-                            qxByteReader r(image.jointBytes.data() + ij.firstByte, ij.byteCount);
-                            auto jointAt = [&joints](int32 index) { return joints[size_t(index)]; };
-                            qxSnapshotJoint::DefinitionReader<Kind, decltype(jointAt)> reader{def, r, jointAt};
-                            qxSnapshotJoint::Visit<Kind>(reader);
-                            valid = qxIsValid(&def);
-                            if (valid)
-                            {
-                                made = world->CreateJoint(&def);
-                            }
-                        });
+        qxJointKinds::WithType(ij.type,
+                               [&](auto* tag)
+                               {
+                                   using Kind = std::remove_pointer_t<decltype(tag)>;
+                                   typename Kind::Def def;
+                                   def.bodyA = bodies[size_t(ij.bodyA)];
+                                   def.bodyB = bodies[size_t(ij.bodyB)];
+                                   def.collideConnected = ij.collideConnected;
+                                   qxByteReader r(image.jointBytes.data() + ij.firstByte, ij.byteCount);
+                                   auto jointAt = [&joints](int32 index) { return joints[size_t(index)]; };
+                                   qxSnapshotJoint::DefinitionReader<Kind, decltype(jointAt)> reader{def, r, jointAt};
+                                   qxSnapshotJoint::Visit<Kind>(reader);
+                                   valid = qxIsValid(&def);
+                                   if (valid)
+                                   {
+                                       made = world->CreateJoint(&def);
+                                   }
+                               });
         if (!valid)
         {
             return Result(qxSnapshotStatus::malformed,

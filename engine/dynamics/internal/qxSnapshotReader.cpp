@@ -579,18 +579,18 @@ bool Reader::ReadJoints(qxByteReader& r)
         bool known = false;
         bool valid = false;
         int32 coupledCount = 0;
-        qxWithJointKind(j.type,
-                        [&](auto* tag)
-                        {
-                            using Kind = std::remove_pointer_t<decltype(tag)>;
-                            known = true;
-                            qxSnapshotJoint::Checker<Kind> checker{fields, i, count};
-                            qxSnapshotJoint::Visit<Kind>(checker);
-                            valid = checker.valid && fields.AtEnd();
-                            j.joint1 = checker.coupled[0];
-                            j.joint2 = checker.coupled[1];
-                            coupledCount = checker.coupledCount;
-                        });
+        qxJointKinds::WithType(j.type,
+                               [&](auto* tag)
+                               {
+                                   using Kind = std::remove_pointer_t<decltype(tag)>;
+                                   known = true;
+                                   qxSnapshotJoint::Checker<Kind> checker{fields, i, count};
+                                   qxSnapshotJoint::Visit<Kind>(checker);
+                                   valid = checker.valid && fields.AtEnd();
+                                   j.joint1 = checker.coupled[0];
+                                   j.joint2 = checker.coupled[1];
+                                   coupledCount = checker.coupledCount;
+                               });
         if (!known)
         {
             return Malformed(Format("joint %d has type %u, which is no joint kind", i, type));

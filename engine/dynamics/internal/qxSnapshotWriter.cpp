@@ -205,14 +205,14 @@ void qxSnapshotWriter::Write(const qxWorld& world, std::vector<uint8_t>* out)
         w.Bool(j->m_collideConnected);
         const size_t start = w.Size();
         w.U32(0);
-        qxWithJointKind(j->m_type,
-                        [&](auto* tag)
-                        {
-                            using Kind = std::remove_pointer_t<decltype(tag)>;
-                            qxSnapshotJoint::Writer<Kind, decltype(indexOfJoint)> writer{*static_cast<const Kind*>(j),
-                                                                                         w, indexOfJoint};
-                            qxSnapshotJoint::Visit<Kind>(writer);
-                        });
+        qxJointKinds::WithType(j->m_type,
+                               [&](auto* tag)
+                               {
+                                   using Kind = std::remove_pointer_t<decltype(tag)>;
+                                   qxSnapshotJoint::Writer<Kind, decltype(indexOfJoint)> writer{
+                                       *static_cast<const Kind*>(j), w, indexOfJoint};
+                                   qxSnapshotJoint::Visit<Kind>(writer);
+                               });
         w.PatchU32(start, static_cast<uint32_t>(w.Size() - start - 4));
     }
     CloseSection(w, section);
