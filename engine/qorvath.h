@@ -44,6 +44,8 @@
 #include "engine/dynamics/internal/qxSnapshotImage.h"
 #include "engine/dynamics/internal/qxSnapshotJointFields.h"
 #include "engine/dynamics/internal/qxSnapshotReader.h"
+#include "engine/dynamics/internal/qxSnapshotShapeFields.h"
+#include "engine/dynamics/internal/qxSnapshotValues.h"
 #include "engine/dynamics/internal/qxSnapshotWriter.h"
 #include "engine/dynamics/internal/qxSolverImpulse.h"
 #include "engine/dynamics/qxSnapshot.h"

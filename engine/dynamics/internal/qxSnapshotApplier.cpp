@@ -1,13 +1,10 @@
 #include "engine/dynamics/internal/qxSnapshotApplier.h"
 
 #include "engine/collision/internal/qxPairSet.h"
-#include "engine/collision/shapes/qxChainShape.h"
-#include "engine/collision/shapes/qxCircleShape.h"
-#include "engine/collision/shapes/qxEdgeShape.h"
-#include "engine/collision/shapes/qxPolygonShape.h"
 #include "engine/dynamics/contacts/qxContact.h"
 #include "engine/dynamics/internal/qxSnapshotFormat.h"
 #include "engine/dynamics/internal/qxSnapshotJointFields.h"
+#include "engine/dynamics/internal/qxSnapshotShapeFields.h"
 #include "engine/dynamics/qxWorld.h"
 
 #include <algorithm>
@@ -39,52 +36,32 @@ qxSnapshotResult Result(qxSnapshotStatus status, const std::string& message)
     return result;
 }
 
-// The image's shape values into a shape of the same kind (and, for a chain, the same vertex count).
-void FillShape(const Image& image, const Image::Shape& from, qxShape* shape)
+// The image's shape into a shape of the same kind and vertex count, or into a new one of that kind (build).
+void FillShape(const Image& image, const Image::Shape& from, qxShape* shape, bool build)
 {
-    const qxVec2* p = image.points.data() + from.firstPoint;
-    shape->m_radius = from.radius;
-    switch (from.type)
-    {
-    case qxShape::circle:
-        static_cast<qxCircleShape*>(shape)->m_p = p[0];
-        break;
-    case qxShape::edge:
-    {
-        qxEdgeShape* edge = static_cast<qxEdgeShape*>(shape);
-        edge->m_vertex1 = p[0];
-        edge->m_vertex2 = p[1];
-        edge->m_vertex0 = p[2];
-        edge->m_vertex3 = p[3];
-        edge->m_hasVertex0 = from.hasFirst;
-        edge->m_hasVertex3 = from.hasLast;
-        break;
-    }
-    case qxShape::polygon:
-    {
-        qxPolygonShape* polygon = static_cast<qxPolygonShape*>(shape);
-        polygon->m_count = from.count;
-        polygon->m_centroid = p[0];
-        for (int32 i = 0; i < from.count; ++i)
-        {
-            polygon->m_vertices[i] = p[1 + i];
-            polygon->m_normals[i] = p[1 + from.count + i];
-        }
-        break;
-    }
-    case qxShape::chain:
-    {
-        qxChainShape* chain = static_cast<qxChainShape*>(shape);
-        std::memcpy(chain->m_vertices, p, size_t(from.count) * sizeof(qxVec2));
-        chain->m_prevVertex = p[from.count];
-        chain->m_nextVertex = p[from.count + 1];
-        chain->m_hasPrevVertex = from.hasFirst;
-        chain->m_hasNextVertex = from.hasLast;
-        break;
-    }
-    default:
-        break;
-    }
+    qxShapeKinds::WithType(from.type,
+                           [&](auto* tag)
+                           {
+                               using Kind = std::remove_pointer_t<decltype(tag)>;
+                               qxByteReader r(image.shapeBytes.data() + from.firstByte, from.byteCount);
+                               qxSnapshotShape::Reader<Kind> reader{*static_cast<Kind*>(shape), r, build};
+                               qxSnapshotShape::Visit<Kind>(reader);
+                           });
+}
+
+// The length of a shape's vertex list.
+int32 VertexCount(const qxShape& shape)
+{
+    int32 count = 0;
+    qxShapeKinds::WithType(shape.m_type,
+                           [&](auto* tag)
+                           {
+                               using Kind = std::remove_pointer_t<decltype(tag)>;
+                               qxSnapshotShape::VertexCounter<Kind> counter{static_cast<const Kind&>(shape)};
+                               qxSnapshotShape::Visit<Kind>(counter);
+                               count = counter.count;
+                           });
+    return count;
 }
 
 } // namespace
@@ -173,9 +150,7 @@ qxSnapshotResult qxSnapshotApplier::Restorer::CheckStructure()
             const int32 fi = int32(m_fixtures.size());
             const Image::Fixture& ifx = m_image.fixtures[size_t(fi)];
             const qxShape* shape = f->m_shape;
-            const bool sameChain =
-                shape->m_type != qxShape::chain || static_cast<const qxChainShape*>(shape)->m_count == ifx.shape.count;
-            if (shape->m_type != ifx.shape.type || !sameChain)
+            if (shape->m_type != ifx.shape.type || VertexCount(*shape) != ifx.shape.vertexCount)
             {
                 return Result(changed,
                               Format("fixture %d of body %d has another shape kind or vertex count", fi, index));
@@ -415,7 +390,7 @@ void qxSnapshotApplier::Restorer::ApplyBodies()
             f->m_restitution = ff.restitution;
             f->m_filter = ff.filter;
             f->m_isSensor = ff.isSensor;
-            FillShape(m_image, ff.shape, f->m_shape);
+            FillShape(m_image, ff.shape, f->m_shape, false);
             f->m_proxyCount = ff.proxyCount;
             for (int32 c = 0; c < ff.proxyCount; ++c)
             {
@@ -557,30 +532,17 @@ qxSnapshotResult qxSnapshotApplier::Build(const qxSnapshotImage& image, std::uni
         {
             const int32 fi = b.firstFixture + k;
             const Image::Shape& s = image.fixtures[size_t(fi)].shape;
-            qxCircleShape circle;
-            qxEdgeShape edge;
-            qxPolygonShape polygon;
-            qxChainShape chain;
-            qxShape* shape = nullptr;
-            switch (s.type)
-            {
-            case qxShape::circle:
-                shape = &circle;
-                break;
-            case qxShape::edge:
-                shape = &edge;
-                break;
-            case qxShape::polygon:
-                shape = &polygon;
-                break;
-            default:
-                chain.CreateChain(image.points.data() + s.firstPoint, s.count);
-                shape = &chain;
-                break;
-            }
-            FillShape(image, s, shape);
+            // A shape of the kind made from the snapshot's bytes, which the fixture clones.
+            std::unique_ptr<qxShape> shape;
+            qxShapeKinds::WithType(s.type,
+                                   [&](auto* tag)
+                                   {
+                                       using Kind = std::remove_pointer_t<decltype(tag)>;
+                                       shape.reset(new Kind);
+                                   });
+            FillShape(image, s, shape.get(), true);
             qxFixtureDef def;
-            def.shape = shape;
+            def.shape = shape.get();
             if (bodies[i]->CreateFixture(&def) == nullptr)
             {
                 return Result(qxSnapshotStatus::refused, Format("fixture %d could not be made", fi));

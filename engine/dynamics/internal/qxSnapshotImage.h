@@ -32,15 +32,11 @@ struct qxSnapshotImage
     struct Shape
     {
         qxShape::Type type;
-        float radius;
-        // Into points: circle p; edge v1, v2, v0, v3; polygon centroid, count vertices, count normals; chain count
-        // vertices, prev, next.
-        int32 firstPoint;
-        // Polygon and chain vertices.
-        int32 count;
-        // Edge hasVertex0 and hasVertex3; chain hasPrevVertex and hasNextVertex.
-        bool hasFirst;
-        bool hasLast;
+        // The kind's own bytes, checked, in shapeBytes (see qxSnapshotShapeFields.h).
+        size_t firstByte;
+        size_t byteCount;
+        // The length of its vertex list (polygons and chains; 0 for the others).
+        int32 vertexCount;
     };
 
     struct Proxy
@@ -135,7 +131,7 @@ struct qxSnapshotImage
     std::vector<Body> bodies;
     std::vector<Fixture> fixtures;
     std::vector<Proxy> proxies;
-    std::vector<qxVec2> points;
+    std::vector<uint8_t> shapeBytes;
     std::vector<Joint> joints;
     std::vector<uint8_t> jointBytes;
 

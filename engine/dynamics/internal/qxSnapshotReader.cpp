@@ -2,11 +2,11 @@
 
 #include "engine/collision/internal/qxPairSet.h"
 #include "engine/collision/qxDynamicTree.h"
-#include "engine/collision/shapes/qxPolygonShape.h"
 #include "engine/dynamics/contacts/qxContact.h"
 #include "engine/dynamics/internal/qxSnapshotBytes.h"
 #include "engine/dynamics/internal/qxSnapshotFormat.h"
 #include "engine/dynamics/internal/qxSnapshotJointFields.h"
+#include "engine/dynamics/internal/qxSnapshotShapeFields.h"
 #include "engine/foundation/qxInputCheck.h"
 
 #include <cinttypes>
@@ -429,101 +429,30 @@ bool Reader::ReadShape(qxByteReader& r, Image::Shape* shape, int32* childCount)
     const int32 index = int32(m_image.fixtures.size()) - 1;
     At("the shape of fixture", index);
     const uint8_t type = r.U8();
-    shape->radius = r.F32();
-    shape->firstPoint = int32(m_image.points.size());
-    shape->count = 0;
-    shape->hasFirst = false;
-    shape->hasLast = false;
     if (!Ended(r))
     {
         return false;
     }
-    if (type >= qxShape::typeCount)
+    shape->type = static_cast<qxShape::Type>(type);
+    shape->vertexCount = 0;
+    const uint8_t* start = r.Cursor();
+    bool valid = false;
+    // Read into a shape of the kind and checked as CreateFixture checks a shape: finite, a radius of zero or more,
+    // a polygon convex and counter-clockwise, a chain of two vertices or more.
+    const bool known = qxShapeKinds::WithType(shape->type,
+                                              [&](auto* tag)
+                                              {
+                                                  using Kind = std::remove_pointer_t<decltype(tag)>;
+                                                  Kind probe;
+                                                  qxSnapshotShape::Reader<Kind> reader{probe, r, true};
+                                                  qxSnapshotShape::Visit<Kind>(reader);
+                                                  valid = reader.valid && !r.Failed() && qxIsValid(probe);
+                                                  shape->vertexCount = reader.vertexCount;
+                                                  *childCount = valid ? probe.GetChildCount() : 0;
+                                              });
+    if (!known)
     {
         return Malformed(Format("fixture %d has shape type %u, which is no shape type", index, type));
-    }
-    shape->type = static_cast<qxShape::Type>(type);
-    if (!qxIsValid(shape->radius) || shape->radius < 0.0f)
-    {
-        return Malformed(Format("fixture %d's shape has a radius that is negative or not finite", index));
-    }
-    std::vector<qxVec2>& points = m_image.points;
-    auto readPoints = [&r, &points](int32 count)
-    {
-        bool finite = true;
-        for (int32 i = 0; i < count; ++i)
-        {
-            points.push_back(r.Vec2());
-            finite = finite && Finite(points.back());
-        }
-        return finite;
-    };
-    auto readFlags = [&r, shape]()
-    {
-        const uint8_t first = r.U8();
-        const uint8_t last = r.U8();
-        shape->hasFirst = first == 1;
-        shape->hasLast = last == 1;
-        return first <= 1 && last <= 1;
-    };
-    bool valid = true;
-    *childCount = 1;
-    switch (shape->type)
-    {
-    case qxShape::circle:
-        valid = readPoints(1);
-        break;
-    case qxShape::edge:
-        valid = readPoints(4);
-        valid = readFlags() && valid;
-        break;
-    case qxShape::polygon:
-    {
-        shape->count = r.I32();
-        if (!Ended(r))
-        {
-            return false;
-        }
-        if (shape->count < 3 || shape->count > qx_polygonVertexCapacity)
-        {
-            return Malformed(Format("fixture %d's polygon has %d vertices", index, shape->count));
-        }
-        qxPolygonShape polygon;
-        polygon.m_radius = shape->radius;
-        polygon.m_count = shape->count;
-        polygon.m_centroid = r.Vec2();
-        for (int32 i = 0; i < shape->count; ++i)
-        {
-            polygon.m_vertices[i] = r.Vec2();
-            polygon.m_normals[i] = r.Vec2();
-        }
-        if (!Ended(r))
-        {
-            return false;
-        }
-        // The same check as a shape given to CreateFixture: finite, convex and counter-clockwise.
-        valid = qxIsValid(polygon);
-        points.push_back(polygon.m_centroid);
-        points.insert(points.end(), polygon.m_vertices, polygon.m_vertices + shape->count);
-        points.insert(points.end(), polygon.m_normals, polygon.m_normals + shape->count);
-        break;
-    }
-    case qxShape::chain:
-        shape->count = r.I32();
-        if (!Ended(r))
-        {
-            return false;
-        }
-        if (shape->count < 2 || size_t(shape->count) > r.Remaining() / 8)
-        {
-            return Malformed(Format("fixture %d's chain has %d vertices", index, shape->count));
-        }
-        valid = readPoints(shape->count + 2);
-        valid = readFlags() && valid;
-        *childCount = shape->count - 1;
-        break;
-    default:
-        break;
     }
     if (!Ended(r))
     {
@@ -531,8 +460,11 @@ bool Reader::ReadShape(qxByteReader& r, Image::Shape* shape, int32* childCount)
     }
     if (!valid)
     {
-        return Malformed(Format("fixture %d's shape has a point or flag out of range", index));
+        return Malformed(Format("fixture %d's shape has a number, flag or vertex count out of range", index));
     }
+    shape->firstByte = m_image.shapeBytes.size();
+    shape->byteCount = size_t(r.Cursor() - start);
+    m_image.shapeBytes.insert(m_image.shapeBytes.end(), start, r.Cursor());
     return true;
 }
 

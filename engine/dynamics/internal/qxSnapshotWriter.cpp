@@ -1,13 +1,10 @@
 #include "engine/dynamics/internal/qxSnapshotWriter.h"
 
-#include "engine/collision/shapes/qxChainShape.h"
-#include "engine/collision/shapes/qxCircleShape.h"
-#include "engine/collision/shapes/qxEdgeShape.h"
-#include "engine/collision/shapes/qxPolygonShape.h"
 #include "engine/dynamics/contacts/qxContact.h"
 #include "engine/dynamics/internal/qxSnapshotBytes.h"
 #include "engine/dynamics/internal/qxSnapshotFormat.h"
 #include "engine/dynamics/internal/qxSnapshotJointFields.h"
+#include "engine/dynamics/internal/qxSnapshotShapeFields.h"
 #include "engine/dynamics/qxWorld.h"
 
 #include <cassert>
@@ -32,53 +29,16 @@ void CloseSection(qxByteWriter& w, size_t start)
 void WriteShape(qxByteWriter& w, const qxShape& shape)
 {
     w.U8(static_cast<uint8_t>(shape.m_type));
-    w.F32(shape.m_radius);
-    switch (shape.m_type)
-    {
-    case qxShape::circle:
-        w.Vec2(static_cast<const qxCircleShape&>(shape).m_p);
-        break;
-    case qxShape::edge:
-    {
-        const qxEdgeShape& edge = static_cast<const qxEdgeShape&>(shape);
-        w.Vec2(edge.m_vertex1);
-        w.Vec2(edge.m_vertex2);
-        w.Vec2(edge.m_vertex0);
-        w.Vec2(edge.m_vertex3);
-        w.Bool(edge.m_hasVertex0);
-        w.Bool(edge.m_hasVertex3);
-        break;
-    }
-    case qxShape::polygon:
-    {
-        const qxPolygonShape& polygon = static_cast<const qxPolygonShape&>(shape);
-        w.I32(polygon.m_count);
-        w.Vec2(polygon.m_centroid);
-        for (int32 i = 0; i < polygon.m_count; ++i)
-        {
-            w.Vec2(polygon.m_vertices[i]);
-            w.Vec2(polygon.m_normals[i]);
-        }
-        break;
-    }
-    case qxShape::chain:
-    {
-        const qxChainShape& chain = static_cast<const qxChainShape&>(shape);
-        w.I32(chain.m_count);
-        for (int32 i = 0; i < chain.m_count; ++i)
-        {
-            w.Vec2(chain.m_vertices[i]);
-        }
-        w.Vec2(chain.m_prevVertex);
-        w.Vec2(chain.m_nextVertex);
-        w.Bool(chain.m_hasPrevVertex);
-        w.Bool(chain.m_hasNextVertex);
-        break;
-    }
-    default:
-        assert(false);
-        break;
-    }
+    const bool known =
+        qxShapeKinds::WithType(shape.m_type,
+                               [&](auto* tag)
+                               {
+                                   using Kind = std::remove_pointer_t<decltype(tag)>;
+                                   qxSnapshotShape::Writer<Kind> writer{static_cast<const Kind&>(shape), w};
+                                   qxSnapshotShape::Visit<Kind>(writer);
+                               });
+    assert(known);
+    (void)known;
 }
 
 } // namespace
