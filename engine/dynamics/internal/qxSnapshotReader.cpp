@@ -284,7 +284,7 @@ bool Reader::ReadBodies(qxByteReader& r)
         At("body", i);
         Image::Body& b = m_image.bodies[size_t(i)];
         const uint8_t type = r.U8();
-        b.type = static_cast<qxBodyType>(type);
+        b.type = staticBody;
         b.flags = r.U16();
         b.islandIndex = r.I32();
         b.transform.position = r.Vec2();
@@ -317,6 +317,7 @@ bool Reader::ReadBodies(qxByteReader& r)
         {
             return Malformed(Format("body %d has type %u, which is no body type", i, type));
         }
+        b.type = static_cast<qxBodyType>(type);
         if ((b.flags & ~k_bodyFlags) != 0)
         {
             return Malformed(Format("body %d has flags 0x%x that a body between steps never has", i, b.flags));
@@ -432,6 +433,11 @@ bool Reader::ReadShape(qxByteReader& r, Image::Shape* shape, int32* childCount)
     if (!Ended(r))
     {
         return false;
+    }
+    // Checked before it becomes the enumeration: a value outside it is no value of the type.
+    if (type >= qxShape::typeCount)
+    {
+        return Malformed(Format("fixture %d has shape type %u, which is no shape type", index, type));
     }
     shape->type = static_cast<qxShape::Type>(type);
     shape->vertexCount = 0;
@@ -846,7 +852,8 @@ bool Reader::ReadContacts(qxByteReader& r)
         if (m.pointCount > 0 && m.pointCount <= qx_manifoldPointCapacity)
         {
             manifoldType = r.U8();
-            m.type = static_cast<qxManifold::Type>(manifoldType);
+            m.type =
+                manifoldType <= qxManifold::faceB ? static_cast<qxManifold::Type>(manifoldType) : qxManifold::circles;
             m.localNormal = r.Vec2();
             m.localPoint = r.Vec2();
             finite = Finite(m.localNormal) && Finite(m.localPoint);

@@ -84,7 +84,7 @@ inline bool Get(qxByteReader& r, qxMat33& m)
 inline bool Get(qxByteReader& r, qxLimitState& v)
 {
     const uint8_t b = r.U8();
-    v = static_cast<qxLimitState>(b);
+    v = b <= equalLimits ? static_cast<qxLimitState>(b) : inactiveLimit;
     return b <= equalLimits;
 }
 

@@ -475,3 +475,20 @@ TEST(qxSnapshot, MalformedSnapshotsAreRefusedWithTheirMessageAndChangeNothing)
     EXPECT_FALSE(qxRestoreSnapshot(*world, nullptr, 100).Ok());
     EXPECT_TRUE(qxRestoreSnapshot(*world, good.data(), good.size()).Ok());
 }
+
+TEST(qxSnapshot, EachStandardWorldAloneWritesItselfBackFromANewWorld)
+{
+    for (void (*build)(qxWorld*) : {qxtest::BuildStandardWorld, qxtest::BuildJointWorld})
+    {
+        qxWorld world(qxVec2(0.0f, -10.0f));
+        build(&world);
+        for (int steps : {0, 10})
+        {
+            StepWorld(&world, steps);
+            const std::vector<uint8_t> snapshot = Snapshot(world);
+            std::unique_ptr<qxWorld> made;
+            ASSERT_TRUE(qxWorldFromSnapshot(snapshot.data(), snapshot.size(), &made).Ok());
+            EXPECT_EQ(qxSaveSnapshot(*made), snapshot);
+        }
+    }
+}
