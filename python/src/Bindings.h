@@ -31,5 +31,6 @@ void BindWorld(pybind11::module_& m, pybind11::class_<WorldHandle>& world);
 void BindQueries(pybind11::class_<WorldHandle>& world);
 void BindBulkArrays(pybind11::class_<WorldHandle>& world);
 void BindWorldFiles(pybind11::class_<WorldHandle>& world);
+void BindSnapshots(pybind11::class_<WorldHandle>& world);
 void BindScenes(pybind11::module_& m);
 } // namespace qxpy
