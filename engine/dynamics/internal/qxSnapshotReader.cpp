@@ -347,6 +347,11 @@ bool Reader::ReadBodies(qxByteReader& r)
         {
             return Malformed(Format("body %d holds a number that is not finite", i));
         }
+        // The time-of-impact pass moves a sweep only forward within the step.
+        if (!(b.sweep.alpha0 >= 0.0f && b.sweep.alpha0 < 1.0f))
+        {
+            return Malformed(Format("body %d's sweep starts outside the step", i));
+        }
         if (!CountFits(r, b.fixtureCount, qxSnapshotFormat::minFixtureBytes, "fixture"))
         {
             return false;
@@ -864,8 +869,9 @@ bool Reader::ReadContacts(qxByteReader& r)
                 point.normalImpulse = r.F32();
                 point.tangentImpulse = r.F32();
                 point.id.key = r.U32();
+                // The solver only ever pushes bodies apart: an accumulated normal impulse is never negative.
                 finite = finite && Finite(point.localPoint) && qxIsValid(point.normalImpulse) &&
-                         qxIsValid(point.tangentImpulse);
+                         point.normalImpulse >= 0.0f && qxIsValid(point.tangentImpulse);
             }
         }
         c.toiCount = r.I32();
@@ -894,6 +900,19 @@ bool Reader::ReadContacts(qxByteReader& r)
         {
             return Malformed(Format("contact %d joins two fixtures of one body", i));
         }
+        // Only a pair with a dynamic body collides.
+        if (m_image.bodies[size_t(bodyOf[size_t(c.fixtureA)])].type != dynamicBody &&
+            m_image.bodies[size_t(bodyOf[size_t(c.fixtureB)])].type != dynamicBody)
+        {
+            return Malformed(Format("contact %d joins two bodies neither of which is dynamic", i));
+        }
+        // A sensor's contact has no points; another touches exactly when its manifold has some.
+        const bool sensor = fa.isSensor || fb.isSensor;
+        const bool touching = (c.flags & qxContact::touchingFlag) != 0;
+        if (sensor ? m.pointCount != 0 : touching != (m.pointCount > 0))
+        {
+            return Malformed(Format("contact %d's touching flag and its %d manifold points disagree", i, m.pointCount));
+        }
         const int32 proxyA = m_image.proxies[size_t(fa.firstProxy + c.childA)].proxyId;
         const int32 proxyB = m_image.proxies[size_t(fb.firstProxy + c.childB)].proxyId;
         if (c.pairKey != qxPairSet::Key(proxyA, proxyB))
@@ -911,7 +930,8 @@ bool Reader::ReadContacts(qxByteReader& r)
         if (!finite || c.toiCount < 0 || !qxIsValid(c.toi) || !qxIsValid(c.friction) || !qxIsValid(c.restitution) ||
             !qxIsValid(c.tangentSpeed))
         {
-            return Malformed(Format("contact %d holds a number that is not finite or a negative impact count", i));
+            return Malformed(
+                Format("contact %d holds a number that is not finite, a negative impulse or impact count", i));
         }
     }
     return true;

@@ -34,7 +34,7 @@ void Reseal(std::vector<uint8_t>* b)
     }
 }
 
-// Every body's position and velocity and every proxy's box within 10 km (or 10 km/s).
+// Every body's position and velocity, every proxy's box and every shape's own box within 10 km (or 10 km/s).
 bool Moderate(const qxWorld& world)
 {
     const float limit = 1e4f;
@@ -50,6 +50,16 @@ bool Moderate(const qxWorld& world)
             for (int32 i = 0; i < f->GetProxyCount(); ++i)
             {
                 if (!within(f->GetAABB(i).lower) || !within(f->GetAABB(i).upper))
+                {
+                    return false;
+                }
+            }
+            const qxShape* shape = f->GetShape();
+            for (int32 child = 0; child < shape->GetChildCount(); ++child)
+            {
+                qxAABB box;
+                shape->ComputeAABB(&box, b->GetTransform(), child);
+                if (!within(box.lower) || !within(box.upper))
                 {
                     return false;
                 }
