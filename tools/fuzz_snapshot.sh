@@ -21,7 +21,7 @@ cp "$root/tests/fuzz/snapshot/seeds/"* "$work/corpus/"
 if [ -n "${QX_QORVATH:-}" ]; then
     # Each scene after a second of its own frames: stacks resting, joints loaded, contacts with impulses.
     "$QX_QORVATH" list | while read -r number title; do
-        "$QX_QORVATH" save --snapshot "$work/corpus/scene-$number.qxsnap" "$number" --steps 60 > /dev/null
+        "$QX_QORVATH" save "$number" --steps 60 -o "$work/corpus/scene-$number.qxsnap" --snapshot > /dev/null
     done
 fi
 
