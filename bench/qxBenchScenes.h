@@ -141,6 +141,8 @@ struct QorvathWorld
     {
         world.reset(new qxWorld(qxVec2(0.0f, -10.0f)));
         world->SetAllowSleeping(false);
+        // Nothing here reads the profile (the peer keeps none).
+        world->SetProfiling(false);
         config.setUp(world.get());
         qxBodyDef groundDef;
         qxBody* ground = world->CreateBody(&groundDef);

@@ -2,7 +2,7 @@
 
 #include "cli/ProfileFields.h"
 
-#include "testbed/framework/TestEntries.h"
+#include "scenes/framework/TestEntries.h"
 
 HeadlessScene::HeadlessScene(int index, float hz) : m_index(index), m_test(g_testEntries[index].factory())
 {

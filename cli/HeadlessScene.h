@@ -1,6 +1,6 @@
 #pragma once
 
-#include "testbed/framework/Test.h"
+#include "scenes/framework/Test.h"
 
 #include <memory>
 

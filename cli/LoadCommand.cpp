@@ -6,7 +6,7 @@
 #include "cli/WorldDocument.h"
 #include "cli/WorldSummary.h"
 
-#include "testbed/framework/Test.h"
+#include "scenes/framework/Test.h"
 
 #include <cstdio>
 #include <memory>

@@ -2,6 +2,9 @@
 
 #include "cli/ProfileFields.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 
@@ -15,10 +18,19 @@ ProfileCsv::~ProfileCsv()
 
 bool ProfileCsv::Open(const std::string& path, std::string* error)
 {
-    m_file = std::fopen(path.c_str(), "w");
-    if (m_file == nullptr)
+    // Not waiting in open: a pipe that nobody reads from is refused rather than waited on forever.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (fd < 0)
+    {
+        *error = errno == ENXIO ? "it is a pipe that no program reads from" : std::strerror(errno);
+        return false;
+    }
+    // Once open, rows wait for a slow reader as they would for any writer.
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0 || (m_file = ::fdopen(fd, "w")) == nullptr)
     {
         *error = std::strerror(errno);
+        ::close(fd);
         return false;
     }
     std::fputs("index", m_file);

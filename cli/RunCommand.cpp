@@ -10,7 +10,7 @@
 #include "cli/WorldDocument.h"
 #include "cli/WorldSummary.h"
 
-#include "testbed/framework/Test.h"
+#include "scenes/framework/Test.h"
 
 #include <cstdio>
 #include <memory>
@@ -22,10 +22,11 @@ const char* const k_usage =
     "Usage: qorvath run SCENE [--steps N] [--hz H] [--solver S] [--threads N] [--csv FILE]\n"
     "       qorvath run --from FILE [--steps N] [--hz H] [--solver S] [--threads N] [--csv FILE]\n"
     "\n"
-    "Builds a scene of the catalog (by index or exact title, see 'qorvath list') and steps it headless as the\n"
-    "testbed would, with the testbed's default settings. With --from it steps the world of a file instead, a\n"
-    "JSON world document or a world snapshot as 'qorvath save' writes them (told apart by their contents), with\n"
-    "the testbed's default iteration counts. On a terminal a progress bar shows on standard error.\n"
+    "Builds a scene of the catalog (by index, name or exact title, see 'qorvath list --names') and steps it\n"
+    "headless as the testbed would, with the testbed's default settings. With --from it steps the world of a\n"
+    "file instead, a JSON world document or a world snapshot as 'qorvath save' writes them (told apart by their\n"
+    "contents), with the testbed's default iteration counts. On a terminal a progress bar shows on standard\n"
+    "error.\n"
     "At the end it prints the world's bodies, contacts, joints, fixtures and hash, and each profile timing's\n"
     "average in milliseconds.\n"
     "\n"

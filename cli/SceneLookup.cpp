@@ -3,7 +3,7 @@
 #include "cli/ExitStatus.h"
 #include "cli/NumberText.h"
 
-#include "testbed/framework/TestEntries.h"
+#include "scenes/framework/TestEntries.h"
 
 int FindScene(const std::string& text)
 {
@@ -12,6 +12,11 @@ int FindScene(const std::string& text)
     if (ParseWholeNumber(text, count, &index))
     {
         return index < count ? static_cast<int>(index) : -1;
+    }
+    const int named = FindTestByName(text.c_str());
+    if (named >= 0)
+    {
+        return named;
     }
     for (int i = 0; i < count; ++i)
     {
@@ -25,6 +30,7 @@ int FindScene(const std::string& text)
 
 int FailUnknownScene(const std::string& text)
 {
-    return Fail(k_exitFailure, "no scene '%.80s': give an index from 0 to %d or an exact title (see 'qorvath list')",
+    return Fail(k_exitFailure,
+                "no scene '%.80s': give an index from 0 to %d, a name or an exact title (see 'qorvath list --names')",
                 text.c_str(), CountTestEntries() - 1);
 }

@@ -1,9 +1,9 @@
 #include "cli/SnapshotFile.h"
 
 #include "engine/dynamics/qxSnapshot.h"
+#include "serializer/ReplaceFile.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 
 bool WriteSnapshotFile(const qxWorld& world, const std::string& path, std::string* reason)
@@ -14,27 +14,17 @@ bool WriteSnapshotFile(const qxWorld& world, const std::string& path, std::strin
         *reason = "the world is in the middle of a step";
         return false;
     }
-    const std::string partial = path + ".partial";
-    std::FILE* file = std::fopen(partial.c_str(), "wb");
-    if (file == nullptr)
+    // The same replacement as a JSON document's: the old file or the whole snapshot, never a part.
+    errno = 0;
+    switch (serivo::ReplaceFile(path, std::string(bytes.begin(), bytes.end())))
     {
-        *reason = "cannot write " + partial + ": " + std::strerror(errno);
+    case serivo::FileWrite::written:
+        return true;
+    case serivo::FileWrite::notOpened:
+        *reason = "cannot open " + path + (errno != 0 ? std::string(": ") + std::strerror(errno) : std::string());
+        return false;
+    default:
+        *reason = "cannot write " + path + (errno != 0 ? std::string(": ") + std::strerror(errno) : std::string());
         return false;
     }
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    const int writeErrno = errno;
-    const bool closed = std::fclose(file) == 0;
-    if (!written || !closed)
-    {
-        *reason = "cannot write " + partial + ": " + std::strerror(written ? errno : writeErrno);
-        std::remove(partial.c_str());
-        return false;
-    }
-    if (std::rename(partial.c_str(), path.c_str()) != 0)
-    {
-        *reason = "cannot replace " + path + ": " + std::strerror(errno);
-        std::remove(partial.c_str());
-        return false;
-    }
-    return true;
 }

@@ -2,11 +2,8 @@
 
 #include "engine/dynamics/qxSnapshot.h"
 #include "serializer/JsonText.h"
+#include "serializer/ReadFile.h"
 
-#include <sys/stat.h>
-
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <sstream>
 
@@ -14,33 +11,21 @@ namespace
 {
 bool ReadText(const std::string& path, std::string* text, std::string* reason)
 {
-    struct stat info;
-    if (::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
+    int error = 0;
+    switch (serivo::ReadRegularFile(path, text, &error))
     {
+    case serivo::FileRead::read:
+        return true;
+    case serivo::FileRead::folder:
         *reason = path + " is a folder, not a world document";
         return false;
-    }
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr)
-    {
-        *reason = "cannot read " + path + ": " + std::strerror(errno);
+    case serivo::FileRead::notRegular:
+        *reason = path + " is not a regular file (a device or a pipe), not a world document";
+        return false;
+    default:
+        *reason = "cannot read " + path + ": " + std::strerror(error);
         return false;
     }
-    char buffer[65536];
-    size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof(buffer), file)) > 0)
-    {
-        text->append(buffer, n);
-    }
-    const bool failed = std::ferror(file) != 0;
-    const int readErrno = errno;
-    std::fclose(file);
-    if (failed)
-    {
-        *reason = "cannot read " + path + ": " + std::strerror(readErrno);
-        return false;
-    }
-    return true;
 }
 
 // A line of the parser's messages without its bullet and indentation.

@@ -1,6 +1,6 @@
 #include "cli/WorldSummary.h"
 
-#include "cli/WorldHash.h"
+#include "scenes/framework/WorldHash.h"
 
 #include "engine/dynamics/qxBody.h"
 #include "engine/dynamics/qxFixture.h"

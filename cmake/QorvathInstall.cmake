@@ -6,9 +6,12 @@ include(CMakePackageConfigHelpers)
 install(TARGETS qorvath serivo EXPORT QorvathTargets
     ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
     INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
-# Headers keep their engine/... paths so that `#include "engine/qorvath.h"` works the same installed.
+# Headers keep their engine/... paths so that `#include "engine/qorvath.h"` works the same installed. The layers'
+# internal/ folders (solvers, islands, the narrow phase, the per-pair contacts and the like) are the engine's own:
+# no installed header includes them (tests/install/check_umbrella.cmake checks it), so they stay behind.
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/engine DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}
-    FILES_MATCHING PATTERN "*.h")
+    FILES_MATCHING PATTERN "*.h"
+    PATTERN "internal" EXCLUDE)
 # The serializer's one public header; the others are its own.
 install(FILES ${PROJECT_SOURCE_DIR}/serializer/Serivo.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/serializer)
 install(EXPORT QorvathTargets NAMESPACE Qorvath:: DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/Qorvath)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -81,7 +82,15 @@ public:
     int32 lookupBodyIndex(qxBody* body);
     int32 lookupJointIndex(qxJoint* joint);
 
+    // Receives the messages this serializer would otherwise print on standard output (the reader's notes about
+    // the world's switches, and why a file or text could not be written or read), each exactly as it would be
+    // printed, newlines included. An empty handler restores printing.
+    void setMessageHandler(std::function<void(const std::string& text)> handler);
+
 private:
+    // Prints a message, or hands it to the message handler.
+    void say(const char* format, ...) __attribute__((format(printf, 2, 3)));
+
     // The JSON value of one vertex coordinate.
     Json::Value vertexValue(float value) const;
     // Builds the world from a value already known to be an object.
@@ -95,6 +104,7 @@ private:
     std::map<qxBody*, int32> m_bodyIndexes;
     std::map<qxJoint*, int32> m_jointIndexes;
     std::vector<qxBody*> m_readBodies;
+    std::function<void(const std::string&)> m_messageHandler;
     std::vector<qxJoint*> m_readJoints;
     std::map<qxBody*, std::string> m_bodyNames;
     std::map<qxFixture*, std::string> m_fixtureNames;

@@ -1,11 +1,11 @@
 // Whole documents as text and files.
 #include "serializer/Serivo.h"
 
+#include <cstdarg>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 
 #include "serializer/JsonText.h"
+#include "serializer/ReadFile.h"
 #include "serializer/ReplaceFile.h"
 
 namespace
@@ -38,6 +38,36 @@ std::string Serivo::writeToString(qxWorld* world)
     return serivo::WriteJson(qxj(world));
 }
 
+void Serivo::setMessageHandler(std::function<void(const std::string& text)> handler)
+{
+    m_messageHandler = std::move(handler);
+}
+
+void Serivo::say(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    va_list again;
+    va_copy(again, args);
+    const int length = std::vsnprintf(nullptr, 0, format, args);
+    va_end(args);
+    std::string text(length > 0 ? static_cast<size_t>(length) : 0, '\0');
+    if (length > 0)
+    {
+        std::vsnprintf(&text[0], text.size() + 1, format, again);
+    }
+    va_end(again);
+
+    if (m_messageHandler)
+    {
+        m_messageHandler(text);
+    }
+    else
+    {
+        std::fputs(text.c_str(), stdout);
+    }
+}
+
 bool Serivo::writeToFile(qxWorld* world, const char* filename)
 {
     if (world == nullptr || filename == nullptr)
@@ -49,10 +79,10 @@ bool Serivo::writeToFile(qxWorld* world, const char* filename)
     case serivo::FileWrite::written:
         return true;
     case serivo::FileWrite::notOpened:
-        std::printf("Could not open file %s for writing\n", filename);
+        say("Could not open file %s for writing\n", filename);
         return false;
     default:
-        std::printf("Could not write file %s\n", filename);
+        say("Could not write file %s\n", filename);
         return false;
     }
 }
@@ -63,7 +93,7 @@ qxWorld* Serivo::readFromString(const std::string& text)
     std::string errors;
     if (!ParseDocument(text, &value, &errors))
     {
-        std::printf("Failed to parse string\n%s", errors.c_str());
+        say("Failed to parse string\n%s", errors.c_str());
         return nullptr;
     }
     return buildWorld(value);
@@ -75,21 +105,20 @@ qxWorld* Serivo::readFromFile(const char* filename)
     {
         return nullptr;
     }
-    std::ifstream file(filename, std::ios::in | std::ios::binary);
-    if (!file.is_open())
+    // Only a regular file is read: a device such as /dev/zero never ends, and a pipe may wait for a writer forever.
+    std::string text;
+    int error = 0;
+    if (serivo::ReadRegularFile(filename, &text, &error) != serivo::FileRead::read)
     {
-        std::printf("Could not open file %s for reading\n", filename);
+        say("Could not open file %s for reading\n", filename);
         return nullptr;
     }
-    std::ostringstream text;
-    text << file.rdbuf();
-    file.close();
 
     Json::Value value;
     std::string errors;
-    if (!ParseDocument(text.str(), &value, &errors))
+    if (!ParseDocument(text, &value, &errors))
     {
-        std::printf("Failed to parse %s\n%s", filename, errors.c_str());
+        say("Failed to parse %s\n%s", filename, errors.c_str());
         return nullptr;
     }
     return buildWorld(value);

@@ -274,23 +274,23 @@ qxWorld* Serivo::buildWorld(const Json::Value& value)
 
     if (!autoClearForces)
     {
-        std::printf("Note: world is not set to auto clear forces.\n");
+        say("Note: world is not set to auto clear forces.\n");
     }
     if (warmStarting)
     {
-        std::printf("Note: world is set to use warm starting.\n");
+        say("Note: world is set to use warm starting.\n");
     }
     if (continuousPhysics)
     {
-        std::printf("Note: world is set to use continuous physics.\n");
+        say("Note: world is set to use continuous physics.\n");
     }
     if (subStepping)
     {
-        std::printf("Note: world is set to use sub stepping.\n");
+        say("Note: world is set to use sub stepping.\n");
     }
     if (!autoClearForces || warmStarting || continuousPhysics || subStepping)
     {
-        std::printf("Recreated behaviour may differ from original.\n");
+        say("Recreated behaviour may differ from original.\n");
     }
 
     // A skipped body keeps its entry (null), so that joints still name bodies by their document positions.

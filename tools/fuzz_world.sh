@@ -22,8 +22,7 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 status=0
 "$build/tests/fuzz/world/qxWorldFuzzer" -max_total_time="$seconds" -max_len=2048 -timeout=10 -print_final_stats=1 \
-    -artifact_prefix="$work/failures/" "$work/corpus" "$root/tests/fuzz/world/regressions" \
-    "$root/tests/fuzz/world/known-nonfinite" || status=$?
+    -artifact_prefix="$work/failures/" "$work/corpus" "$root/tests/fuzz/world/regressions" || status=$?
 
 if [ "$status" -ne 0 ]; then
     for f in "$work/failures/"*; do

@@ -148,6 +148,20 @@ changed() {
     compare -metric AE "$work/a.png" "$work/b.png" null: 2>&1 | awk '{ print int($1) }'
 }
 
+# Whether the scene stands still: two shots in a row, NAME and NAME-later, show the same scene. A loaded machine
+# can hand the grab a frame being redrawn, so a few pairs are tried before the scene counts as moving.
+still_scene() {
+    local try
+    for try in 1 2 3 4 5 6; do
+        shot "$1"
+        shot "$1-later"
+        if [ "$(changed "$1" "$1-later" "$scene_area")" -eq 0 ]; then
+            return 0
+        fi
+    done
+    return 1
+}
+
 at() { xdotool mousemove --window "$window" "$1" "$2"; }
 
 drag() {
@@ -232,18 +246,25 @@ drawn zoomed "$scene_area" "the zoomed scene"
 
 xdotool key Home
 xdotool key p
-shot paused
-shot paused-later
-xdotool key p
-alive "pause and resume (p)"
 # Bodies may have moved behind the title since the start, so the paused frames are compared with each other: while
-# paused, nothing moves and the title stays.
-drawn paused "$title_area" "the title"
-if [ "$(changed paused paused-later "$scene_area")" -eq 0 ]; then
+# paused, nothing moves and the title stays. The key reaches the window some frames after it is sent, so the pause
+# is waited for (with a bound) rather than taken from the first two shots.
+if still_scene paused; then
     pass "the title and the scene stay while paused"
 else
     fail "the picture changed while paused"
 fi
+drawn paused "$title_area" "the title"
+
+# n takes one step and stays paused: the picture changes once, then stands still again.
+xdotool key n
+if still_scene single-step && [ "$(changed paused single-step "$scene_area")" -gt 0 ]; then
+    pass "n takes a single step and stays paused"
+else
+    fail "n did not take one step and stay paused"
+fi
+xdotool key p
+alive "pause, single step and resume (p, n)"
 # The first overlay line becomes the pause notice.
 if [ "$(changed start paused "$first_line_area")" -gt 0 ]; then
     pass "pausing shows its notice"
@@ -333,20 +354,6 @@ if [ "$(changed first-again list-picked "$title_area")" -gt 0 ]; then
 else
     fail "choosing in the list box did not change the scene"
 fi
-
-# Whether the scene stands still: two shots in a row, NAME and NAME-later, show the same scene. A loaded machine
-# can hand the grab a frame being redrawn, so a few pairs are tried before the scene counts as moving.
-still_scene() {
-    local try
-    for try in 1 2 3 4 5 6; do
-        shot "$1"
-        shot "$1-later"
-        if [ "$(changed "$1" "$1-later" "$scene_area")" -eq 0 ]; then
-            return 0
-        fi
-    done
-    return 1
-}
 
 # The panel's keyboard focus, its key queue and its opacity. Self-contained: it needs only the running testbed,
 # its world running and no field of the panel being edited; it leaves the world running and the drop-down closed.

@@ -1,9 +1,9 @@
 // What the page's browser test reads of the running testbed, through Module.ccall.
 #include "testbed/framework/BitmapText.h"
 #include "testbed/framework/Shell.h"
-#include "testbed/framework/TestEntries.h"
+#include "scenes/framework/TestEntries.h"
 
-#include "cli/WorldHash.h"
+#include "scenes/framework/WorldHash.h"
 
 #include <emscripten.h>
 

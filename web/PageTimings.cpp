@@ -1,7 +1,7 @@
 // What the page's benchmark calls: the cost of a step and of a whole frame in the browser, per scene.
 #include "cli/HeadlessScene.h"
 #include "testbed/framework/Panel.h"
-#include "testbed/framework/Random.h"
+#include "scenes/framework/Random.h"
 #include "testbed/framework/Shell.h"
 
 #include <emscripten.h>

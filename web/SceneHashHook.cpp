@@ -1,7 +1,7 @@
 // What the page's browser test calls: a scripted headless run of one scene, as `qorvath run` makes it natively.
 #include "cli/HeadlessScene.h"
-#include "cli/WorldHash.h"
-#include "testbed/framework/Random.h"
+#include "scenes/framework/WorldHash.h"
+#include "scenes/framework/Random.h"
 
 #include <emscripten.h>
 

@@ -413,7 +413,7 @@ void qxDistance(qxDistanceOutput* output, qxSimplexCache* cache, const qxDistanc
         ++simplex.m_count;
     }
 
-    qx_gjkMaxIters = qxMax(qx_gjkMaxIters, iter);
+    qxRecordMostWork(&qx_gjkMaxIters, iter);
 
     simplex.GetWitnessPoints(&output->pointA, &output->pointB);
     output->distance = qxDistance(output->pointA, output->pointB);

@@ -130,12 +130,25 @@ extern int32 qx_gjkCalls;
 extern int32 qx_gjkIters;
 extern int32 qx_gjkMaxIters;
 
-// Adds one to a work counter; a counter stops at the largest int32 rather than overflowing in a long run.
+// Adds one to a work counter; a counter stops at the largest int32 rather than overflowing in a long run. The
+// counters are shared by every world, and worlds may step on threads of their own, so each update is a relaxed
+// atomic operation: the counts stay exact and no thread waits for another.
 inline void qxCountWork(int32* counter)
 {
-    if (*counter < INT32_MAX)
+    int32 seen = __atomic_load_n(counter, __ATOMIC_RELAXED);
+    while (seen < INT32_MAX &&
+           !__atomic_compare_exchange_n(counter, &seen, seen + 1, true, __ATOMIC_RELAXED, __ATOMIC_RELAXED))
     {
-        ++*counter;
+    }
+}
+
+// Raises a maximum counter to the value, atomically as above.
+inline void qxRecordMostWork(int32* counter, int32 value)
+{
+    int32 seen = __atomic_load_n(counter, __ATOMIC_RELAXED);
+    while (seen < value &&
+           !__atomic_compare_exchange_n(counter, &seen, value, true, __ATOMIC_RELAXED, __ATOMIC_RELAXED))
+    {
     }
 }
 

@@ -350,7 +350,7 @@ void qxTimeOfImpact(qxTOIOutput* output, const qxTOIInput* input)
                 }
             }
 
-            qx_toiMaxRootIters = qxMax(qx_toiMaxRootIters, rootIterCount);
+            qxRecordMostWork(&qx_toiMaxRootIters, rootIterCount);
 
             ++pushBackIter;
             if (pushBackIter == qx_polygonVertexCapacity)
@@ -375,5 +375,5 @@ void qxTimeOfImpact(qxTOIOutput* output, const qxTOIInput* input)
         }
     }
 
-    qx_toiMaxIters = qxMax(qx_toiMaxIters, iter);
+    qxRecordMostWork(&qx_toiMaxIters, iter);
 }

@@ -20,14 +20,14 @@ static bool qxHasUsableInverse(float x)
 bool qxIsValid(const qxBodyDef& def)
 {
     bool knownType = def.type == staticBody || def.type == kinematicBody || def.type == dynamicBody;
-    return knownType && qxIsValid(def.position) && qxIsValid(def.angle) && qxIsValid(def.linearVelocity) &&
-           qxIsValid(def.angularVelocity) && qxIsValid(def.linearDamping) && qxIsValid(def.angularDamping) &&
-           qxIsValid(def.gravityScale);
+    return knownType && qxIsValid(def.position) && qxIsValid(def.angle) && qxIsInRange(def.linearVelocity) &&
+           qxIsInRange(def.angularVelocity) && qxIsDamping(def.linearDamping) && qxIsDamping(def.angularDamping) &&
+           qxIsInRange(def.gravityScale);
 }
 
 bool qxIsValid(const qxMassData& data)
 {
-    return qxIsValid(data.mass) && qxIsNormalOrZero(data.mass) && qxIsValid(data.center) && qxIsValid(data.I);
+    return qxIsUsableMass(data.mass) && qxIsValid(data.center) && qxIsValid(data.I);
 }
 
 qxBody::qxBody(const qxBodyDef* def, qxWorld* world)
@@ -569,7 +569,7 @@ void qxBody::SetActive(bool flag)
 
 void qxBody::SetLinearVelocity(const qxVec2& v)
 {
-    if (!qxAcceptInput(qxIsValid(v)))
+    if (!qxAcceptInput(qxIsInRange(v)))
     {
         return;
     }
@@ -589,7 +589,7 @@ void qxBody::SetLinearVelocity(const qxVec2& v)
 
 void qxBody::SetAngularVelocity(float w)
 {
-    if (!qxAcceptInput(qxIsValid(w)))
+    if (!qxAcceptInput(qxIsInRange(w)))
     {
         return;
     }
@@ -609,7 +609,7 @@ void qxBody::SetAngularVelocity(float w)
 
 void qxBody::ApplyForce(const qxVec2& force, const qxVec2& point)
 {
-    if (!qxAcceptInput(qxIsValid(force) && qxIsValid(point)))
+    if (!qxAcceptInput(qxIsInRange(force) && qxIsValid(point)))
     {
         return;
     }
@@ -627,7 +627,7 @@ void qxBody::ApplyForce(const qxVec2& force, const qxVec2& point)
 
 void qxBody::ApplyTorque(float torque)
 {
-    if (!qxAcceptInput(qxIsValid(torque)))
+    if (!qxAcceptInput(qxIsInRange(torque)))
     {
         return;
     }
@@ -644,7 +644,7 @@ void qxBody::ApplyTorque(float torque)
 
 void qxBody::ApplyLinearImpulse(const qxVec2& impulse, const qxVec2& point)
 {
-    if (!qxAcceptInput(qxIsValid(impulse) && qxIsValid(point)))
+    if (!qxAcceptInput(qxIsInRange(impulse) && qxIsValid(point)))
     {
         return;
     }
@@ -662,7 +662,7 @@ void qxBody::ApplyLinearImpulse(const qxVec2& impulse, const qxVec2& point)
 
 void qxBody::ApplyAngularImpulse(float impulse)
 {
-    if (!qxAcceptInput(qxIsValid(impulse)))
+    if (!qxAcceptInput(qxIsInRange(impulse)))
     {
         return;
     }

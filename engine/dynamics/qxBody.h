@@ -180,16 +180,16 @@ public:
 
     /// Linear damping in 1/s.
     float GetLinearDamping() const { return m_linearDamping; }
-    /// Linear damping in 1/s; ignored when not finite.
-    void SetLinearDamping(float damping) { qxAssignValid(m_linearDamping, damping); }
+    /// Linear damping in 1/s; ignored when not finite or below zero.
+    void SetLinearDamping(float damping) { qxAssignDamping(m_linearDamping, damping); }
     /// Angular damping in 1/s.
     float GetAngularDamping() const { return m_angularDamping; }
-    /// Angular damping in 1/s; ignored when not finite.
-    void SetAngularDamping(float damping) { qxAssignValid(m_angularDamping, damping); }
+    /// Angular damping in 1/s; ignored when not finite or below zero.
+    void SetAngularDamping(float damping) { qxAssignDamping(m_angularDamping, damping); }
     /// Multiplier on the world's gravity.
     float GetGravityScale() const { return m_gravityScale; }
-    /// Multiplier on the world's gravity; ignored when not finite.
-    void SetGravityScale(float scale) { qxAssignValid(m_gravityScale, scale); }
+    /// Multiplier on the world's gravity; ignored when not finite or beyond the working range.
+    void SetGravityScale(float scale) { qxAssignInRange(m_gravityScale, scale); }
 
     /// Changes the body to static, kinematic or dynamic; its mass and contacts follow.
     /// Ignored while the world is locked or when the type does not change. The world stays locked while the

@@ -6,6 +6,8 @@
 #include "engine/dynamics/qxFixture.h"
 #include "engine/dynamics/qxWorldCallbacks.h"
 #include "engine/dynamics/contacts/qxContact.h"
+#include "engine/collision/internal/qxPairSet.h"
+#include "engine/dynamics/internal/qxNarrowPhase.h"
 #include "engine/foundation/qxParallelThresholds.h"
 #include "engine/foundation/qxTaskSystem.h"
 
@@ -13,6 +15,7 @@ qxContactFilter qx_defaultFilter;
 qxContactListener qx_defaultListener;
 
 qxContactManager::qxContactManager()
+    : m_pairSet(std::make_unique<qxPairSet>()), m_narrowPhase(std::make_unique<qxNarrowPhase>())
 {
     m_contactList = nullptr;
     m_contactCount = 0;
@@ -21,6 +24,8 @@ qxContactManager::qxContactManager()
     m_allocator = nullptr;
     m_taskSystem = nullptr;
 }
+
+qxContactManager::~qxContactManager() = default;
 
 void qxContactManager::Destroy(qxContact* c)
 {
@@ -83,7 +88,7 @@ void qxContactManager::Destroy(qxContact* c)
     }
 
     // By the key kept on the contact: the proxies may already be gone.
-    const bool erased = m_pairSet.Erase(c->m_pairKey);
+    const bool erased = m_pairSet->Erase(c->m_pairKey);
     assert(erased);
     (void)erased;
 
@@ -97,7 +102,7 @@ void qxContactManager::Collide()
     qxNarrowPhase* narrowPhase = nullptr;
     if (qxWorthParallel(m_taskSystem, m_contactCount, qxGetParallelThresholds().contacts))
     {
-        narrowPhase = &m_narrowPhase;
+        narrowPhase = m_narrowPhase.get();
         const bool quiet = (m_contactListener == nullptr || m_contactListener == &qx_defaultListener) &&
                            (m_contactFilter == nullptr || m_contactFilter == &qx_defaultFilter);
         narrowPhase->Compute(m_contactList, m_contactCount, m_broadPhase, *m_taskSystem, quiet);
@@ -205,7 +210,7 @@ void qxContactManager::AddPair(void* proxyUserDataA, void* proxyUserDataB)
 
     // Does a contact already exist? The key is the same for the pair in either order.
     const uint64_t pairKey = qxPairSet::Key(proxyA->proxyId, proxyB->proxyId);
-    if (m_pairSet.Contains(pairKey))
+    if (m_pairSet->Contains(pairKey))
     {
         return;
     }
@@ -227,7 +232,7 @@ void qxContactManager::AddPair(void* proxyUserDataA, void* proxyUserDataB)
     }
 
     c->m_pairKey = pairKey;
-    m_pairSet.Insert(pairKey);
+    m_pairSet->Insert(pairKey);
 
     // Creation may have swapped the fixtures.
     fixtureA = c->GetFixtureA();

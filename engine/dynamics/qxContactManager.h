@@ -1,12 +1,14 @@
 #pragma once
 
 #include "engine/collision/qxBroadPhase.h"
-#include "engine/dynamics/internal/qxNarrowPhase.h"
-#include "engine/collision/internal/qxPairSet.h"
 #include "engine/dynamics/qxWorldCallbacks.h"
+
+#include <memory>
 
 class qxContact;
 class qxBlockAllocator;
+class qxNarrowPhase;
+class qxPairSet;
 class qxTaskSystem;
 
 // Used when the user sets no filter or listener of their own.
@@ -18,6 +20,10 @@ class qxContactManager
 {
 public:
     qxContactManager();
+    ~qxContactManager();
+
+    qxContactManager(const qxContactManager&) = delete;
+    qxContactManager& operator=(const qxContactManager&) = delete;
 
     // Broad-phase callback: the arguments are qxFixtureProxy addresses.
     void AddPair(void* proxyUserDataA, void* proxyUserDataB);
@@ -31,8 +37,9 @@ public:
     void Collide();
 
     qxBroadPhase m_broadPhase;
-    // The proxy pairs of every contact in the list, so that AddPair finds an existing contact at once.
-    qxPairSet m_pairSet;
+    // The proxy pairs of every contact in the list, so that AddPair finds an existing contact at once. Held apart,
+    // as the narrow phase below, so that their headers stay out of the installed ones.
+    std::unique_ptr<qxPairSet> m_pairSet;
     qxContact* m_contactList;
     int32 m_contactCount;
     qxContactFilter* m_contactFilter;
@@ -42,5 +49,5 @@ public:
     qxTaskSystem* m_taskSystem;
 
 private:
-    qxNarrowPhase m_narrowPhase;
+    std::unique_ptr<qxNarrowPhase> m_narrowPhase;
 };

@@ -31,19 +31,36 @@ bool qxIsValid(const qxFixtureDef& def)
     }
 
     // Friction is mixed by a square root: below zero it would be NaN.
-    if (!qxIsValid(def.friction) || def.friction < 0.0f || !qxIsValid(def.restitution) || !qxIsValid(def.density))
+    if (!qxIsInRange(def.friction) || def.friction < 0.0f || !qxIsInRange(def.restitution))
     {
         return false;
     }
+    return qxIsUsableDensity(*def.shape, def.density);
+}
 
-    // Finite shapes can still be too large for their mass to be a float.
-    if (def.density != 0.0f)
+// A density the world can hold: not below zero, in range, and giving the shape no mass or a usable one (finite
+// shapes can still be too large for their mass to be a float, or so small that it is no usable mass).
+bool qxIsUsableDensity(const qxShape& shape, float density)
+{
+    if (!qxIsInRange(density) || density < 0.0f)
+    {
+        return false;
+    }
+    if (density != 0.0f)
     {
         qxMassData massData;
-        def.shape->ComputeMass(&massData, def.density);
-        return qxIsValid(massData.mass) && qxIsValid(massData.center) && qxIsValid(massData.I);
+        shape.ComputeMass(&massData, density);
+        return qxIsUsableMass(massData.mass) && qxIsValid(massData.center) && qxIsValid(massData.I);
     }
     return true;
+}
+
+void qxFixture::SetDensity(float density)
+{
+    if (qxAcceptInput(qxIsUsableDensity(*m_shape, density)))
+    {
+        m_density = density;
+    }
 }
 
 void qxFixture::Create(qxBlockAllocator* allocator, qxBody* body, const qxFixtureDef* def)

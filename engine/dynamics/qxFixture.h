@@ -60,9 +60,13 @@ struct qxFixtureDef
     qxFilter filter;
 };
 
-/// True when the definition has a valid shape (qxIsValid on shapes), finite material numbers with a friction not
-/// below zero, and, with a density, finite mass properties.
+/// True when the definition has a valid shape (qxIsValid on shapes), material numbers in the working range with a
+/// friction not below zero, and a density qxIsUsableDensity accepts.
 bool qxIsValid(const qxFixtureDef& def);
+
+/// True when the density is in the working range, not below zero, and gives the shape either no mass or a mass of
+/// at least qx_minBodyMass with finite mass properties.
+bool qxIsUsableDensity(const qxShape& shape, float density);
 
 /// A shape child's place in the broad-phase.
 /// One broad-phase proxy per shape child; its address is the proxy's user data.
@@ -125,8 +129,9 @@ public:
 
     /// Density in kg/m².
     /// Changing the density does not recompute the body's mass: call ResetMassData for that. The three material
-    /// setters ignore a number that is not finite.
-    void SetDensity(float density) { qxAssignValid(m_density, density); }
+    /// setters ignore a number that is not finite or lies beyond the working range; the density is also ignored
+    /// below zero or when it would give this fixture a positive mass below qx_minBodyMass.
+    void SetDensity(float density);
     /// Density in kg/m².
     float GetDensity() const { return m_density; }
     /// Friction coefficient.
@@ -135,7 +140,7 @@ public:
     /// Ignored below zero too: friction is mixed by a square root.
     void SetFriction(float friction)
     {
-        if (qxAcceptInput(qxIsValid(friction) && friction >= 0.0f))
+        if (qxAcceptInput(qxIsInRange(friction) && friction >= 0.0f))
         {
             m_friction = friction;
         }
@@ -143,7 +148,7 @@ public:
     /// Restitution in [0, 1].
     float GetRestitution() const { return m_restitution; }
     /// Restitution in [0, 1]; existing contacts keep their mixed value.
-    void SetRestitution(float restitution) { qxAssignValid(m_restitution, restitution); }
+    void SetRestitution(float restitution) { qxAssignInRange(m_restitution, restitution); }
 
     /// The fat box the broad-phase holds for a child, as last synchronised.
     const qxAABB& GetAABB(int32 childIndex) const

@@ -56,6 +56,26 @@ struct qxSolverData
     qxSolverVelocity* velocities;
 };
 
+// A joint's spring row has gamma = 1 / (h (c + h k)) and bias = C h k gamma. A spring so weak that gamma is no
+// float pulls with no force a float can hold, and one so stiff that h k or its bias is no float holds as a rigid
+// row: in range they are the same numbers as ever, out of it the row is dropped (false: the caller zeroes its
+// mass) or loses its bias, rather than filling the solver with infinities and NaN. The frequency cannot be bounded
+// instead, since how weak or stiff a spring is depends on the masses it joins and the time step.
+inline bool qxKeepSpringRow(float* gamma, float* bias)
+{
+    if (!qxIsValid(*gamma))
+    {
+        *gamma = 0.0f;
+        *bias = 0.0f;
+        return false;
+    }
+    if (!qxIsValid(*bias))
+    {
+        *bias = 0.0f;
+    }
+    return true;
+}
+
 // What the contact solver is built from.
 struct qxContactSolverDef
 {

@@ -43,6 +43,7 @@ qxWorld::qxWorld(const qxVec2& gravity)
     m_continuousPhysics = true;
     m_solverMode = qxSolverMode::sequential;
     m_subStepping = false;
+    m_profiling = true;
 
     m_stepComplete = true;
 
@@ -278,6 +279,26 @@ static void qxFlagContactsBetween(qxBody* bodyA, qxBody* bodyB)
     }
 }
 
+// Every body a joint touches must belong to the world that holds it: a body of another world is freed with that
+// world while the joint still points at it.
+static bool qxJointStaysInWorld(const qxJointDef* def, const qxWorld* world)
+{
+    auto inWorld = [world](const qxBody* body) { return body == nullptr || body->GetWorld() == world; };
+    if (def->type == gearJoint)
+    {
+        const qxGearJointDef* gear = static_cast<const qxGearJointDef*>(def);
+        const qxJoint* joints[2] = {gear->joint1, gear->joint2};
+        for (const qxJoint* joint : joints)
+        {
+            if (!inWorld(joint->GetBodyA()) || !inWorld(joint->GetBodyB()))
+            {
+                return false;
+            }
+        }
+    }
+    return inWorld(def->bodyA) && inWorld(def->bodyB);
+}
+
 qxJoint* qxWorld::CreateJoint(const qxJointDef* def)
 {
     if (IsLocked())
@@ -285,7 +306,7 @@ qxJoint* qxWorld::CreateJoint(const qxJointDef* def)
         return nullptr;
     }
 
-    if (!qxAcceptInput(qxIsValid(def)))
+    if (!qxAcceptInput(qxIsValid(def) && qxJointStaysInWorld(def, this)))
     {
         return nullptr;
     }
@@ -481,7 +502,7 @@ void qxWorld::SetAllowSleeping(bool flag)
 
 void qxWorld::SetGravity(const qxVec2& gravity)
 {
-    if (!qxAcceptInput(qxIsValid(gravity)))
+    if (!qxAcceptInput(qxIsInRange(gravity)))
     {
         return;
     }

@@ -171,6 +171,11 @@ public:
     const qxContactManager& GetContactManager() const { return m_contactManager; }
     /// Time of each phase of the last step, in milliseconds.
     const qxProfile& GetProfile() const { return m_profile; }
+    /// Whether Step times its phases into the profile (on by default). Off, a step reads no clock and the profile
+    /// keeps the timings of the last profiled step.
+    void SetProfiling(bool flag) { m_profiling = flag; }
+    /// Whether Step times its phases into the profile.
+    bool GetProfiling() const { return m_profiling; }
 
     /// Writes the whole world as source text through qxLog.
     void Dump();
@@ -282,6 +287,7 @@ private:
     bool m_continuousPhysics;
     qxSolverMode m_solverMode;
     bool m_subStepping;
+    bool m_profiling;
 
     /// False while a sub-stepped time-of-impact pass is unfinished.
     bool m_stepComplete;

@@ -23,6 +23,19 @@
 
 #include <atomic>
 #include <new>
+
+// A gear also moves the far bodies of the two joints it couples. An inactive one is in no island, so its island
+// index is left over from an earlier step: such a gear is left out, as a joint to an inactive body is.
+static bool qxCoupledBodiesActive(const qxJoint* joint)
+{
+    if (joint->GetType() != gearJoint)
+    {
+        return true;
+    }
+    const qxGearJoint* gear = static_cast<const qxGearJoint*>(joint);
+    return gear->GetJoint1()->GetBodyA()->IsActive() && gear->GetJoint2()->GetBodyA()->IsActive();
+}
+
 // Gathers the island of the seed by depth-first search over touching contacts and joints; each body is pushed at
 // most once, so the stack of stackSize entries is enough.
 void qxWorld::BuildIsland(qxIsland& island, qxBody* seed, qxBody** stack, [[maybe_unused]] int32 stackSize)
@@ -91,7 +104,7 @@ void qxWorld::BuildIsland(qxIsland& island, qxBody* seed, qxBody** stack, [[mayb
 
             qxBody* other = je->other;
 
-            if (other->IsActive() == false)
+            if (other->IsActive() == false || qxCoupledBodiesActive(je->joint) == false)
             {
                 continue;
             }
@@ -113,9 +126,12 @@ void qxWorld::BuildIsland(qxIsland& island, qxBody* seed, qxBody** stack, [[mayb
 
 void qxWorld::Solve(const qxTimeStep& step)
 {
-    m_profile.solveInit = 0.0f;
-    m_profile.solveVelocity = 0.0f;
-    m_profile.solvePosition = 0.0f;
+    if (m_profiling)
+    {
+        m_profile.solveInit = 0.0f;
+        m_profile.solveVelocity = 0.0f;
+        m_profile.solvePosition = 0.0f;
+    }
 
     for (qxBody* b = m_bodyList; b; b = b->m_next)
     {
@@ -139,10 +155,10 @@ void qxWorld::Solve(const qxTimeStep& step)
         SolveIslands(step);
     }
 
-    qxTimer timer;
+    qxOptionalTimer timer(m_profiling);
     SynchronizeSolvedBodies();
     m_contactManager.FindNewContacts();
-    m_profile.broadphase = timer.GetMilliseconds();
+    timer.Store(&m_profile.broadphase);
 }
 
 void qxWorld::SolveIslands(const qxTimeStep& step)
@@ -163,10 +179,13 @@ void qxWorld::SolveIslands(const qxTimeStep& step)
         BuildIsland(island, seed, stack, stackSize);
 
         qxProfile profile;
-        island.Solve(&profile, step, m_gravity, m_allowSleep);
-        m_profile.solveInit += profile.solveInit;
-        m_profile.solveVelocity += profile.solveVelocity;
-        m_profile.solvePosition += profile.solvePosition;
+        island.Solve(m_profiling ? &profile : nullptr, step, m_gravity, m_allowSleep);
+        if (m_profiling)
+        {
+            m_profile.solveInit += profile.solveInit;
+            m_profile.solveVelocity += profile.solveVelocity;
+            m_profile.solvePosition += profile.solvePosition;
+        }
 
         island.ReleaseStaticBodies();
     }
@@ -242,7 +261,7 @@ void qxWorld::Step(float dt, int32 velocityIterations, int32 positionIterations)
         return;
     }
 
-    qxTimer stepTimer;
+    qxOptionalTimer stepTimer(m_profiling);
 
     // The contact filter is user code too: locked already while the new fixtures' pairs are found.
     m_flags |= lockedFlag;
@@ -273,9 +292,9 @@ void qxWorld::Step(float dt, int32 velocityIterations, int32 positionIterations)
     step.solverMode = m_solverMode;
 
     {
-        qxTimer timer;
+        qxOptionalTimer timer(m_profiling);
         m_contactManager.Collide();
-        m_profile.collide = timer.GetMilliseconds();
+        timer.Store(&m_profile.collide);
     }
 
     // An unfinished sub-stepped impact pass can only finish while that pass runs; with it switched off
@@ -287,16 +306,16 @@ void qxWorld::Step(float dt, int32 velocityIterations, int32 positionIterations)
 
     if (m_stepComplete && step.dt > 0.0f)
     {
-        qxTimer timer;
+        qxOptionalTimer timer(m_profiling);
         Solve(step);
-        m_profile.solve = timer.GetMilliseconds();
+        timer.Store(&m_profile.solve);
     }
 
     if (m_continuousPhysics && step.dt > 0.0f)
     {
-        qxTimer timer;
+        qxOptionalTimer timer(m_profiling);
         SolveTOI(step);
-        m_profile.solveTOI = timer.GetMilliseconds();
+        timer.Store(&m_profile.solveTOI);
     }
 
     if (step.dt > 0.0f)
@@ -311,5 +330,5 @@ void qxWorld::Step(float dt, int32 velocityIterations, int32 positionIterations)
 
     m_flags &= ~lockedFlag;
 
-    m_profile.step = stepTimer.GetMilliseconds();
+    stepTimer.Store(&m_profile.step);
 }

@@ -79,7 +79,8 @@ qxBlockAllocator::qxBlockAllocator()
     std::memset(m_freeLists, 0, sizeof(m_freeLists));
     m_heapBlocks = nullptr;
 
-    if (s_blockSizeLookupInitialized == false)
+    // Filled by the first allocator only, and safely when worlds on several threads are made at the same time.
+    static const bool filled = []
     {
         int32 j = 0;
         for (int32 i = 1; i <= qx_maxBlockSize; ++i)
@@ -93,7 +94,9 @@ qxBlockAllocator::qxBlockAllocator()
         }
 
         s_blockSizeLookupInitialized = true;
-    }
+        return true;
+    }();
+    (void)filled;
 }
 
 qxBlockAllocator::~qxBlockAllocator()

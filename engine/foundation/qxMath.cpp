@@ -2,11 +2,6 @@
 
 const qxVec2 qxVec2_zero(0.0f, 0.0f);
 
-void qxRot::SetAngle(float angle)
-{
-    qxSinCos(angle, &sine, &cosine);
-}
-
 qxVec3 qxMat33::Solve33(const qxVec3& b) const
 {
     float det = qxDot(colX, qxCross(colY, colZ));

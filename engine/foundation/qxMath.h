@@ -213,7 +213,7 @@ struct qxRot
     explicit qxRot(float angle) { SetAngle(angle); }
 
     // The sine and cosine of the angle, from the engine's own qxSinCos so that every platform gets the same bits.
-    void SetAngle(float angle);
+    void SetAngle(float angle) { qxSinCos(angle, &sine, &cosine); }
 
     void SetIdentity()
     {

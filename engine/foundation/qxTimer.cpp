@@ -10,22 +10,30 @@ double qxReadCounter()
 {
     return static_cast<double>(std::chrono::steady_clock::now().time_since_epoch().count());
 }
+
+// Milliseconds per tick of the clock's period.
+double qxInverseFrequency()
+{
+    double frequency = static_cast<double>(std::chrono::steady_clock::period::den) /
+                       static_cast<double>(std::chrono::steady_clock::period::num);
+    return frequency > 0.0 ? 1000.0 / frequency : 0.0;
+}
 } // namespace
 
-qxTimer::qxTimer()
+qxTimer::qxTimer() : qxTimer(unstarted)
 {
-    if (s_invFrequency == 0.0)
-    {
-        // Ticks per second of the clock's period.
-        double frequency = static_cast<double>(std::chrono::steady_clock::period::den) /
-                           static_cast<double>(std::chrono::steady_clock::period::num);
-        if (frequency > 0.0)
-        {
-            s_invFrequency = 1000.0 / frequency;
-        }
-    }
-
     Reset();
+}
+
+qxTimer::qxTimer(Unstarted) : m_start(0.0)
+{
+    // Read once, and safely when the first timers are made on several threads at the same time.
+    static const bool read = []
+    {
+        s_invFrequency = qxInverseFrequency();
+        return true;
+    }();
+    (void)read;
 }
 
 void qxTimer::Reset()

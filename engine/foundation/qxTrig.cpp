@@ -208,9 +208,8 @@ double SineOfReduced(const qxReducedAngle& reduced, int quarterTurns)
     }
 }
 
-} // namespace
-
-void qxSinCos(float angle, float* sine, float* cosine)
+// The slow, exact path of qxSinCos: the series above for both.
+void SinCosOfReference(float angle, float* sine, float* cosine)
 {
     if (!std::isfinite(angle))
     {
@@ -223,6 +222,91 @@ void qxSinCos(float angle, float* sine, float* cosine)
     const double sinAbs = SineOfReduced(reduced, 0);
     *sine = static_cast<float>(std::signbit(angle) ? -sinAbs : sinAbs);
     *cosine = static_cast<float>(SineOfReduced(reduced, 1));
+}
+
+// The reduction of angles below 2^16 without a call to floor: adding 1.5 * 2^52 rounds the quadrant count to an
+// integer, held in the sum's low bits. It may differ from Reduce's count where the angle lies within a rounding of
+// an odd multiple of pi/4, which only swaps one kernel for the other at the edge of both ranges.
+inline qxReducedAngle ReduceFast(float angle)
+{
+    qxReducedAngle out;
+    const double x = angle;
+    if (x <= 0x1.921fb6p-1)
+    {
+        out.r = x;
+        out.quadrant = 0;
+        return out;
+    }
+    const double shifted = Unfused(x * k_twoOverPi) + 0x1.8p52;
+    uint64_t bits;
+    std::memcpy(&bits, &shifted, sizeof bits);
+    const double n = shifted - 0x1.8p52;
+    double r = x - Unfused(n * k_halfPi1);
+    r = r - Unfused(n * k_halfPi2);
+    r = r - Unfused(n * k_halfPi3);
+    out.r = r;
+    out.quadrant = static_cast<int>(bits & 3u);
+    return out;
+}
+
+// Shorter polynomials for the fast path, fitted at Chebyshev nodes of z = r^2 on |r| <= pi/4: relative errors
+// below 2^-45 (sine) and 2^-41 (cosine), far above the series' but far below a float's half step.
+const double k_sinFast[] = {-0x1.555555555516bp-3, 0x1.1111110fd3d43p-7, -0x1.a019fd9b35ee5p-13,
+                            0x1.71d9a9f41c5a9p-19, -0x1.aa285788aaa42p-26};
+const double k_cosFast[] = {-0x1.fffffffffe697p-2, 0x1.555555514f774p-5, -0x1.6c16bae5ef6d4p-10,
+                            0x1.a01298d866458p-16, -0x1.2474e1a97d143p-22};
+
+// Whether a value this close to the series' result might round to another float than the series' does: its
+// bits below a float's last one lie within 2^16 steps (a relative 2^-36) of the half-way point.
+inline bool NearHalfway(double value)
+{
+    uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    const uint64_t below = bits & ((uint64_t{1} << 29) - 1u);
+    return below - ((uint64_t{1} << 28) - (uint64_t{1} << 16)) <= (uint64_t{1} << 17);
+}
+
+} // namespace
+
+// The short polynomials give the series' float unless their value lies within their error of a half-way point
+// between two floats; there, and for the rare large or non-finite angle, the series decides. The result is the
+// series' on every float (a test checks all of them).
+void qxSinCos(float angle, float* sine, float* cosine)
+{
+    const float magnitude = std::fabs(angle);
+    if (!(magnitude < k_mediumLimit))
+    {
+        SinCosOfReference(angle, sine, cosine);
+        return;
+    }
+
+    const qxReducedAngle reduced = ReduceFast(magnitude);
+    const double r = reduced.r;
+    const double z = r * r;
+    const double z2 = z * z;
+    const double sinPoly =
+        (k_sinFast[0] + z * k_sinFast[1]) + z2 * ((k_sinFast[2] + z * k_sinFast[3]) + z2 * k_sinFast[4]);
+    const double cosPoly =
+        (k_cosFast[0] + z * k_cosFast[1]) + z2 * ((k_cosFast[2] + z * k_cosFast[3]) + z2 * k_cosFast[4]);
+    const double sinR = r + (r * z) * sinPoly;
+    const double cosR = 1.0 + z * cosPoly;
+
+    if (NearHalfway(sinR) || NearHalfway(cosR))
+    {
+        SinCosOfReference(angle, sine, cosine);
+        return;
+    }
+
+    // Rounding commutes with a change of sign, so the quadrant swaps the two and sets their signs in float.
+    const int quadrant = reduced.quadrant;
+    const float sinFloat = static_cast<float>(sinR);
+    const float cosFloat = static_cast<float>(cosR);
+    float s = (quadrant & 1) ? cosFloat : sinFloat;
+    float c = (quadrant & 1) ? sinFloat : cosFloat;
+    s = ((quadrant & 2) != 0) != std::signbit(angle) ? -s : s;
+    c = ((quadrant + 1) & 2) ? -c : c;
+    *sine = s;
+    *cosine = c;
 }
 
 float qxSin(float angle)

@@ -32,7 +32,7 @@ qxDistanceJointDef::qxDistanceJointDef()
 bool qxIsValid(const qxDistanceJointDef& def)
 {
     return qxIsValid(def.localAnchorA) && qxIsValid(def.localAnchorB) && qxIsValid(def.length) &&
-           qxIsNormalOrZero(def.frequencyHz) && qxIsNormalOrZero(def.dampingRatio);
+           qxIsSpringSetting(def.frequencyHz) && qxIsSpringSetting(def.dampingRatio);
 }
 
 qxDistanceJoint::qxDistanceJoint(const qxDistanceJointDef* def) : qxJoint(def)
@@ -99,8 +99,15 @@ void qxDistanceJoint::InitVelocityConstraints(const qxSolverData& data)
         m_gamma = m_gamma != 0.0f ? 1.0f / m_gamma : 0.0f;
         m_bias = C * h * k * m_gamma;
 
-        invMass += m_gamma;
-        m_mass = invMass != 0.0f ? 1.0f / invMass : 0.0f;
+        if (qxKeepSpringRow(&m_gamma, &m_bias))
+        {
+            invMass += m_gamma;
+            m_mass = invMass != 0.0f ? 1.0f / invMass : 0.0f;
+        }
+        else
+        {
+            m_mass = 0.0f;
+        }
     }
     else
     {

@@ -27,8 +27,8 @@ qxFrictionJointDef::qxFrictionJointDef()
 
 bool qxIsValid(const qxFrictionJointDef& def)
 {
-    return qxIsValid(def.localAnchorA) && qxIsValid(def.localAnchorB) && qxIsValid(def.maxForce) &&
-           qxIsValid(def.maxTorque);
+    return qxIsValid(def.localAnchorA) && qxIsValid(def.localAnchorB) && qxIsInRange(def.maxForce) &&
+           qxIsInRange(def.maxTorque);
 }
 
 qxFrictionJoint::qxFrictionJoint(const qxFrictionJointDef* def) : qxJoint(def)
@@ -179,7 +179,7 @@ float qxFrictionJoint::GetReactionTorque(float invDt) const
 
 void qxFrictionJoint::SetMaxForce(float force)
 {
-    if (!qxAcceptInput(qxIsValid(force)))
+    if (!qxAcceptInput(qxIsInRange(force)))
     {
         return;
     }
@@ -189,7 +189,7 @@ void qxFrictionJoint::SetMaxForce(float force)
 
 void qxFrictionJoint::SetMaxTorque(float torque)
 {
-    if (!qxAcceptInput(qxIsValid(torque)))
+    if (!qxAcceptInput(qxIsInRange(torque)))
     {
         return;
     }

@@ -36,7 +36,7 @@ bool qxIsValid(const qxGearJointDef& def)
     bool kind2 = joint2->GetType() == revoluteJoint || joint2->GetType() == prismaticJoint;
 
     // The gear joins the two moving bodies; one body on both ends would be linked to itself.
-    return kind1 && kind2 && joint1->GetBodyB() != joint2->GetBodyB() && qxIsValid(def.ratio);
+    return kind1 && kind2 && joint1->GetBodyB() != joint2->GetBodyB() && qxIsInRange(def.ratio);
 }
 
 qxGearJoint::qxGearJoint(const qxGearJointDef* def) : qxJoint(def)
@@ -358,7 +358,7 @@ float qxGearJoint::GetReactionTorque(float invDt) const
 
 void qxGearJoint::SetRatio(float ratio)
 {
-    if (!qxAcceptInput(qxIsValid(ratio)))
+    if (!qxAcceptInput(qxIsInRange(ratio)))
     {
         return;
     }

@@ -20,8 +20,8 @@ qxMouseJointDef::qxMouseJointDef()
 
 bool qxIsValid(const qxMouseJointDef& def)
 {
-    return qxIsValid(def.target) && qxIsValid(def.maxForce) && qxIsNormalOrZero(def.frequencyHz) &&
-           qxIsNormalOrZero(def.dampingRatio);
+    return qxIsValid(def.target) && qxIsInRange(def.maxForce) && qxIsSpringSetting(def.frequencyHz) &&
+           qxIsSpringSetting(def.dampingRatio);
 }
 
 qxMouseJoint::qxMouseJoint(const qxMouseJointDef* def) : qxJoint(def)
@@ -89,6 +89,7 @@ void qxMouseJoint::InitVelocityConstraints(const qxSolverData& data)
         m_gamma = 1.0f / m_gamma;
     }
     m_beta = h * k * m_gamma;
+    const bool spring = qxKeepSpringRow(&m_gamma, &m_beta);
 
     m_rB = qxMul(qB, m_localAnchorB - localCenterB);
 
@@ -99,6 +100,10 @@ void qxMouseJoint::InitVelocityConstraints(const qxSolverData& data)
     K.colY.y = invMassB + invIB * m_rB.x * m_rB.x + m_gamma;
 
     m_mass = K.GetInverse();
+    if (!spring)
+    {
+        m_mass.SetZero();
+    }
 
     m_C = cB + m_rB - m_target;
     m_C *= m_beta;

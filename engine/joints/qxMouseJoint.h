@@ -45,7 +45,7 @@ public:
     const qxVec2& GetTarget() const { return m_target; }
 
     /// Largest force in newtons.
-    void SetMaxForce(float force) { qxAssignValid(m_maxForce, force); }
+    void SetMaxForce(float force) { qxAssignInRange(m_maxForce, force); }
     /// Largest force in newtons.
     float GetMaxForce() const { return m_maxForce; }
 

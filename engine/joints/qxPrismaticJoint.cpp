@@ -34,7 +34,7 @@ bool qxIsValid(const qxPrismaticJointDef& def)
 {
     return qxIsValid(def.localAnchorA) && qxIsValid(def.localAnchorB) && qxIsValid(def.localAxisA) &&
            qxIsValid(def.referenceAngle) && qxIsValid(def.lowerTranslation) && qxIsValid(def.upperTranslation) &&
-           qxIsValid(def.maxMotorForce) && qxIsValid(def.motorSpeed);
+           qxIsInRange(def.maxMotorForce) && qxIsInRange(def.motorSpeed);
 }
 
 qxPrismaticJoint::qxPrismaticJoint(const qxPrismaticJointDef* def) : qxJoint(def)
@@ -465,7 +465,7 @@ void qxPrismaticJoint::EnableMotor(bool flag)
 
 void qxPrismaticJoint::SetMotorSpeed(float speed)
 {
-    if (!qxAcceptInput(qxIsValid(speed)))
+    if (!qxAcceptInput(qxIsInRange(speed)))
     {
         return;
     }
@@ -476,7 +476,7 @@ void qxPrismaticJoint::SetMotorSpeed(float speed)
 
 void qxPrismaticJoint::SetMaxMotorForce(float force)
 {
-    if (!qxAcceptInput(qxIsValid(force)))
+    if (!qxAcceptInput(qxIsInRange(force)))
     {
         return;
     }

@@ -37,7 +37,7 @@ qxPulleyJointDef::qxPulleyJointDef()
 bool qxIsValid(const qxPulleyJointDef& def)
 {
     return qxIsValid(def.groundAnchorA) && qxIsValid(def.groundAnchorB) && qxIsValid(def.localAnchorA) &&
-           qxIsValid(def.localAnchorB) && qxIsValid(def.lengthA) && qxIsValid(def.lengthB) && qxIsValid(def.ratio);
+           qxIsValid(def.localAnchorB) && qxIsValid(def.lengthA) && qxIsValid(def.lengthB) && qxIsInRange(def.ratio);
 }
 
 qxPulleyJoint::qxPulleyJoint(const qxPulleyJointDef* def) : qxJoint(def)

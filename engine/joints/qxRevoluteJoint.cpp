@@ -32,8 +32,8 @@ qxRevoluteJointDef::qxRevoluteJointDef()
 bool qxIsValid(const qxRevoluteJointDef& def)
 {
     return qxIsValid(def.localAnchorA) && qxIsValid(def.localAnchorB) && qxIsValid(def.referenceAngle) &&
-           qxIsValid(def.lowerAngle) && qxIsValid(def.upperAngle) && qxIsValid(def.motorSpeed) &&
-           qxIsValid(def.maxMotorTorque);
+           qxIsValid(def.lowerAngle) && qxIsValid(def.upperAngle) && qxIsInRange(def.motorSpeed) &&
+           qxIsInRange(def.maxMotorTorque);
 }
 
 qxRevoluteJoint::qxRevoluteJoint(const qxRevoluteJointDef* def) : qxJoint(def)
@@ -340,7 +340,7 @@ void qxRevoluteJoint::EnableMotor(bool flag)
 
 void qxRevoluteJoint::SetMotorSpeed(float speed)
 {
-    if (!qxAcceptInput(qxIsValid(speed)))
+    if (!qxAcceptInput(qxIsInRange(speed)))
     {
         return;
     }
@@ -351,7 +351,7 @@ void qxRevoluteJoint::SetMotorSpeed(float speed)
 
 void qxRevoluteJoint::SetMaxMotorTorque(float torque)
 {
-    if (!qxAcceptInput(qxIsValid(torque)))
+    if (!qxAcceptInput(qxIsInRange(torque)))
     {
         return;
     }

@@ -28,7 +28,7 @@ qxWeldJointDef::qxWeldJointDef()
 bool qxIsValid(const qxWeldJointDef& def)
 {
     return qxIsValid(def.localAnchorA) && qxIsValid(def.localAnchorB) && qxIsValid(def.referenceAngle) &&
-           qxIsNormalOrZero(def.frequencyHz) && qxIsNormalOrZero(def.dampingRatio);
+           qxIsSpringSetting(def.frequencyHz) && qxIsSpringSetting(def.dampingRatio);
 }
 
 qxWeldJoint::qxWeldJoint(const qxWeldJointDef* def) : qxJoint(def)
@@ -88,8 +88,15 @@ void qxWeldJoint::InitVelocityConstraints(const qxSolverData& data)
         m_gamma = m_gamma != 0.0f ? 1.0f / m_gamma : 0.0f;
         m_bias = C * h * k * m_gamma;
 
-        invM += m_gamma;
-        m_mass.colZ.z = invM != 0.0f ? 1.0f / invM : 0.0f;
+        if (qxKeepSpringRow(&m_gamma, &m_bias))
+        {
+            invM += m_gamma;
+            m_mass.colZ.z = invM != 0.0f ? 1.0f / invM : 0.0f;
+        }
+        else
+        {
+            m_mass.colZ.z = 0.0f;
+        }
     }
     else
     {

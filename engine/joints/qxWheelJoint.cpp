@@ -31,8 +31,8 @@ qxWheelJointDef::qxWheelJointDef()
 bool qxIsValid(const qxWheelJointDef& def)
 {
     return qxIsValid(def.localAnchorA) && qxIsValid(def.localAnchorB) && qxIsValid(def.localAxisA) &&
-           qxIsValid(def.maxMotorTorque) && qxIsValid(def.motorSpeed) && qxIsNormalOrZero(def.frequencyHz) &&
-           qxIsNormalOrZero(def.dampingRatio);
+           qxIsInRange(def.maxMotorTorque) && qxIsInRange(def.motorSpeed) && qxIsSpringSetting(def.frequencyHz) &&
+           qxIsSpringSetting(def.dampingRatio);
 }
 
 qxWheelJoint::qxWheelJoint(const qxWheelJointDef* def) : qxJoint(def)
@@ -91,17 +91,20 @@ void qxWheelJoint::InitVelocityConstraints(const qxSolverData& data)
     qxVec2 rB = qxMul(qB, m_localAnchorB - localCenterB);
     qxVec2 d = cB + rB - cA - rA;
 
+    // The axis is used as given, so its length scales both rows' Jacobians: the linear part of each effective
+    // mass carries its square, as the angular part does through the levers. (Without it every correction
+    // overshoots by that square, and from 2 on the bodies fly apart.) A unit axis multiplies by exactly 1.
+    const float axisLengthSquared = qxDot(m_localXAxisA, m_localXAxisA);
+
     // Point to line.
     {
         m_ay = qxMul(qA, m_localYAxisA);
         m_sAy = qxCross(d + rA, m_ay);
         m_sBy = qxCross(rB, m_ay);
 
-        m_mass = mA + mB + iA * m_sAy * m_sAy + iB * m_sBy * m_sBy;
-        if (m_mass > 0.0f)
-        {
-            m_mass = 1.0f / m_mass;
-        }
+        m_mass = (mA + mB) * axisLengthSquared + iA * m_sAy * m_sAy + iB * m_sBy * m_sBy;
+        // An axis so short that the row's mass has no float inverse leaves the row out.
+        m_mass = m_mass > 0.0f && qxIsValid(1.0f / m_mass) ? 1.0f / m_mass : 0.0f;
     }
 
     // Suspension spring.
@@ -114,8 +117,8 @@ void qxWheelJoint::InitVelocityConstraints(const qxSolverData& data)
         m_sAx = qxCross(d + rA, m_ax);
         m_sBx = qxCross(rB, m_ax);
 
-        float invMass = mA + mB + iA * m_sAx * m_sAx + iB * m_sBx * m_sBx;
-        if (invMass > 0.0f)
+        float invMass = (mA + mB) * axisLengthSquared + iA * m_sAx * m_sAx + iB * m_sBx * m_sBx;
+        if (invMass > 0.0f && qxIsValid(1.0f / invMass))
         {
             m_springMass = 1.0f / invMass;
 
@@ -134,10 +137,17 @@ void qxWheelJoint::InitVelocityConstraints(const qxSolverData& data)
 
             m_bias = C * h * k * m_gamma;
 
-            m_springMass = invMass + m_gamma;
-            if (m_springMass > 0.0f)
+            if (qxKeepSpringRow(&m_gamma, &m_bias))
             {
-                m_springMass = 1.0f / m_springMass;
+                m_springMass = invMass + m_gamma;
+                if (m_springMass > 0.0f)
+                {
+                    m_springMass = 1.0f / m_springMass;
+                }
+            }
+            else
+            {
+                m_springMass = 0.0f;
             }
         }
     }
@@ -258,10 +268,11 @@ bool qxWheelJoint::SolvePositionConstraints(const qxSolverData& data)
     float C = qxDot(d, ay);
 
     // The effective mass keeps the levers of the velocity phase; the correction uses the fresh ones.
-    float k = invMassA + invMassB + invIA * m_sAy * m_sAy + invIB * m_sBy * m_sBy;
+    const float axisLengthSquared = qxDot(m_localXAxisA, m_localXAxisA);
+    float k = (invMassA + invMassB) * axisLengthSquared + invIA * m_sAy * m_sAy + invIB * m_sBy * m_sBy;
 
     float impulse;
-    if (k != 0.0f)
+    if (k != 0.0f && qxIsValid(C / k))
     {
         impulse = -C / k;
     }
@@ -325,7 +336,7 @@ void qxWheelJoint::EnableMotor(bool flag)
 
 void qxWheelJoint::SetMotorSpeed(float speed)
 {
-    if (!qxAcceptInput(qxIsValid(speed)))
+    if (!qxAcceptInput(qxIsInRange(speed)))
     {
         return;
     }
@@ -336,7 +347,7 @@ void qxWheelJoint::SetMotorSpeed(float speed)
 
 void qxWheelJoint::SetMaxMotorTorque(float torque)
 {
-    if (!qxAcceptInput(qxIsValid(torque)))
+    if (!qxAcceptInput(qxIsInRange(torque)))
     {
         return;
     }

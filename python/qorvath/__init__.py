@@ -14,9 +14,11 @@ bodies. Vectors are (x, y) tuples in metres, angles are radians, time is seconds
     print(box.position, world.transforms().shape)
 
 Handles (Body, Fixture, Joint) keep their world alive. Using a handle whose object was destroyed raises
-DestroyedError; changing the world while it steps (from a callback) raises LockedError.
+DestroyedError; changing the world while it steps (from a callback) raises LockedError. Reading a world document
+issues the serializer's notes as SerializerWarning (a UserWarning), never on standard output.
 """
 
+from ._qorvath import __version__  # noqa: F401
 from ._qorvath import (  # noqa: F401
     DYNAMIC,
     KINEMATIC,
@@ -38,6 +40,7 @@ from ._qorvath import (  # noqa: F401
     PulleyJointDef,
     RevoluteJointDef,
     RopeJointDef,
+    SerializerWarning,
     WeldJointDef,
     WheelJointDef,
     World,
@@ -45,8 +48,9 @@ from ._qorvath import (  # noqa: F401
 from . import scenes  # noqa: F401
 
 __all__ = [
-    "World", "Body", "BodyType", "STATIC", "KINEMATIC", "DYNAMIC", "Fixture", "Filter", "Joint", "Contact",
-    "ContactImpulse", "DestroyedError", "LockedError", "RevoluteJointDef", "PrismaticJointDef",
+    "__version__", "World", "Body", "BodyType", "STATIC", "KINEMATIC", "DYNAMIC", "Fixture", "Filter", "Joint", "Contact",
+    "ContactImpulse", "DestroyedError", "LockedError", "SerializerWarning", "RevoluteJointDef",
+    "PrismaticJointDef",
     "DistanceJointDef", "PulleyJointDef", "MouseJointDef", "GearJointDef", "WheelJointDef", "WeldJointDef",
     "FrictionJointDef", "RopeJointDef", "scenes",
 ]

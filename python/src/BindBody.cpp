@@ -36,9 +36,38 @@ void GuardedBodyProperty(py::class_<Body>& cls, const char* name, const char* ac
         [set, action](const Body& b, T v) { b.state->Restructure(action, [&] { set(b.Get(), v); }); }, doc);
 }
 
+// Throws ValueError unless the engine would take a body in the state change(def) makes of this one's: the
+// definition's check holds every bound the engine sets on a body's state, and a setter the engine refuses would
+// otherwise keep its old value without a word.
+template <typename Change> void RequireBodyTakes(const qxBody* body, const char* what, Change change)
+{
+    qxBodyDef def;
+    def.type = body->GetType();
+    def.position = body->GetPosition();
+    def.angle = body->GetAngle();
+    def.linearVelocity = body->GetLinearVelocity();
+    def.angularVelocity = body->GetAngularVelocity();
+    def.linearDamping = body->GetLinearDamping();
+    def.angularDamping = body->GetAngularDamping();
+    def.gravityScale = body->GetGravityScale();
+    change(def);
+    if (!qxIsValid(def))
+    {
+        throw py::value_error(std::string("the engine refuses this ") + what + " for a body");
+    }
+}
+
 void SetTransform(qxBody* body, const qxVec2& position, float angle)
 {
-    body->SetTransform(RequireFinite(position, "position"), RequireFinite(angle, "angle"));
+    RequireFinite(position, "position");
+    RequireFinite(angle, "angle");
+    RequireBodyTakes(body, "transform",
+                     [&](qxBodyDef& def)
+                     {
+                         def.position = position;
+                         def.angle = angle;
+                     });
+    body->SetTransform(position, angle);
 }
 
 qxVec2 PointOrCenter(qxBody* body, const py::object& point)
@@ -50,7 +79,8 @@ qxVec2 PointOrCenter(qxBody* body, const py::object& point)
 void BindBody(py::module_& m, py::class_<Body>& cls)
 {
     BindHandleBasics(cls, "body");
-    py::enum_<qxBodyType>(m, "BodyType", "How a body moves: static bodies never, kinematic ones by their velocity.")
+    py::enum_<qxBodyType>(m, "BodyType", "How a body moves: static bodies never, kinematic ones by their velocity.",
+                          Made<qxBodyType>(Making::byCall), py::is_final())
         .value("STATIC", staticBody)
         .value("KINEMATIC", kinematicBody)
         .value("DYNAMIC", dynamicBody)
@@ -64,11 +94,20 @@ void BindBody(py::module_& m, py::class_<Body>& cls)
         [](qxBody* b, float a) { SetTransform(b, b->GetPosition(), a); }, "The rotation in radians.");
     BodyProperty<qxVec2>(
         cls, "velocity", [](qxBody* b) { return b->GetLinearVelocity(); },
-        [](qxBody* b, qxVec2 v) { b->SetLinearVelocity(RequireFinite(v, "velocity")); },
+        [](qxBody* b, qxVec2 v)
+        {
+            RequireBodyTakes(b, "velocity", [&](qxBodyDef& def) { def.linearVelocity = RequireFinite(v, "velocity"); });
+            b->SetLinearVelocity(v);
+        },
         "The velocity of the centre of mass (m/s).");
     BodyProperty<float>(
         cls, "angular_velocity", [](qxBody* b) { return b->GetAngularVelocity(); },
-        [](qxBody* b, float w) { b->SetAngularVelocity(RequireFinite(w, "angular_velocity")); },
+        [](qxBody* b, float w)
+        {
+            RequireBodyTakes(b, "angular_velocity",
+                             [&](qxBodyDef& def) { def.angularVelocity = RequireFinite(w, "angular_velocity"); });
+            b->SetAngularVelocity(w);
+        },
         "The angular velocity (rad/s).");
     GuardedBodyProperty<qxBodyType>(
         cls, "type", "change a body's type", [](qxBody* b) { return b->GetType(); },
@@ -87,15 +126,30 @@ void BindBody(py::module_& m, py::class_<Body>& cls)
         [](qxBody* b, bool f) { b->SetSleepingAllowed(f); }, "Whether the body may fall asleep when at rest.");
     BodyProperty<float>(
         cls, "linear_damping", [](qxBody* b) { return b->GetLinearDamping(); },
-        [](qxBody* b, float v) { b->SetLinearDamping(RequireFinite(v, "linear_damping")); },
+        [](qxBody* b, float v)
+        {
+            RequireBodyTakes(b, "linear_damping",
+                             [&](qxBodyDef& def) { def.linearDamping = RequireFinite(v, "linear_damping"); });
+            b->SetLinearDamping(v);
+        },
         "Damping of the linear velocity (1/s).");
     BodyProperty<float>(
         cls, "angular_damping", [](qxBody* b) { return b->GetAngularDamping(); },
-        [](qxBody* b, float v) { b->SetAngularDamping(RequireFinite(v, "angular_damping")); },
+        [](qxBody* b, float v)
+        {
+            RequireBodyTakes(b, "angular_damping",
+                             [&](qxBodyDef& def) { def.angularDamping = RequireFinite(v, "angular_damping"); });
+            b->SetAngularDamping(v);
+        },
         "Damping of the angular velocity (1/s).");
     BodyProperty<float>(
         cls, "gravity_scale", [](qxBody* b) { return b->GetGravityScale(); },
-        [](qxBody* b, float v) { b->SetGravityScale(RequireFinite(v, "gravity_scale")); },
+        [](qxBody* b, float v)
+        {
+            RequireBodyTakes(b, "gravity_scale",
+                             [&](qxBodyDef& def) { def.gravityScale = RequireFinite(v, "gravity_scale"); });
+            b->SetGravityScale(v);
+        },
         "Factor on the world's gravity for this body.");
 
     cls.def_property_readonly(
@@ -128,7 +182,7 @@ void BindBody(py::module_& m, py::class_<Body>& cls)
             },
             "The joints attached to the body, newest first.")
         .def_property_readonly(
-            "world", [](const Body& b) { return WorldHandle{b.state}; }, "The world the body belongs to.")
+            "world", [](const Body& b) { return WorldHandle{b.state, b.keeper}; }, "The world the body belongs to.")
         .def(
             "apply_force",
             [](const Body& b, const qxVec2& force, const py::object& point)

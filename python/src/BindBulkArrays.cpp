@@ -1,4 +1,5 @@
 #include <cmath>
+#include <cstring>
 
 #include <pybind11/numpy.h>
 
@@ -42,6 +43,18 @@ const Columns kVelocities = {[](const qxBody* b, float* row)
                                  b->SetAngularVelocity(row[2]);
                              }};
 
+// An array's rows go through these bytewise: numpy allows float32 arrays at any byte offset (a view into a byte
+// buffer), and a float may not be loaded from or stored to an address that is not a multiple of four.
+void LoadRow(const unsigned char* bytes, float* row)
+{
+    std::memcpy(row, bytes, 3 * sizeof(float));
+}
+
+void StoreRow(const float* row, unsigned char* bytes)
+{
+    std::memcpy(bytes, row, 3 * sizeof(float));
+}
+
 void RequireRows(const py::array& a, int32 bodies, const char* what)
 {
     if (a.ndim() != 2 || a.shape(0) != bodies || a.shape(1) != 3)
@@ -75,10 +88,12 @@ py::array Read(const WorldHandle& w, const Columns& columns, const py::object& o
         }
         rows = out.cast<FloatRows>();
     }
-    float* row = rows.mutable_data();
-    for (const qxBody* b = world->GetBodyList(); b; b = b->GetNext(), row += 3)
+    auto* bytes = static_cast<unsigned char*>(rows.py::array::mutable_data());
+    for (const qxBody* b = world->GetBodyList(); b; b = b->GetNext(), bytes += 3 * sizeof(float))
     {
+        float row[3];
         columns.read(b, row);
+        StoreRow(row, bytes);
     }
     return rows;
 }
@@ -87,17 +102,21 @@ void Write(const WorldHandle& w, const Columns& columns, const FloatRows& rows, 
 {
     qxWorld* world = w.Get();
     RequireRows(rows, world->GetBodyCount(), what);
-    const float* data = rows.data();
-    for (py::ssize_t i = 0; i < rows.size(); ++i)
+    const auto* data = static_cast<const unsigned char*>(rows.py::array::data());
+    for (py::ssize_t i = 0; i < rows.shape(0); ++i)
     {
-        if (!std::isfinite(data[i]))
+        float row[3];
+        LoadRow(data + 3 * sizeof(float) * size_t(i), row);
+        if (!std::isfinite(row[0]) || !std::isfinite(row[1]) || !std::isfinite(row[2]))
         {
             throw py::value_error(std::string(what) + " must hold finite numbers only");
         }
     }
-    for (qxBody* b = world->GetBodyList(); b; b = b->GetNext(), data += 3)
+    for (qxBody* b = world->GetBodyList(); b; b = b->GetNext(), data += 3 * sizeof(float))
     {
-        columns.write(b, data);
+        float row[3];
+        LoadRow(data, row);
+        columns.write(b, row);
     }
 }
 } // namespace
@@ -109,7 +128,7 @@ void BindBulkArrays(py::class_<WorldHandle>& world)
             "transforms", [](const WorldHandle& w, const py::object& out) { return Read(w, kTransforms, out); },
             py::arg("out") = py::none(),
             "Every body's (x, y, angle) as an (n, 3) float32 array, rows in the order of bodies. With out (a "
-            "C-contiguous float32 array of that shape), fills and returns it.")
+            "C-contiguous float32 array of that shape, aligned or not), fills and returns it.")
         .def(
             "set_transforms",
             [](const WorldHandle& w, const py::array_t<float, py::array::c_style | py::array::forcecast>& rows)

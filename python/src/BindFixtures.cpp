@@ -74,7 +74,34 @@ Fixture Attach(const Body& b, const qxShape& shape, const py::kwargs& material)
     b.state->RequireUnlocked("create a fixture");
     qxFixtureDef def = MaterialOf(material);
     def.shape = &shape;
-    return HandleOf(b.state, body->CreateFixture(&def));
+    // Asked first: the engine refuses by returning null (or, with assertions, by stopping).
+    if (!qxIsValid(def))
+    {
+        throw py::value_error("the engine refuses this fixture: its size, mass or material is out of range");
+    }
+    qxFixture* fixture = body->CreateFixture(&def);
+    if (fixture == nullptr)
+    {
+        throw py::value_error("the engine refused this fixture");
+    }
+    return HandleOf(b.state, fixture);
+}
+
+// A material setter's value, once the engine would take the fixture with it (the definition's check holds every
+// bound the engine sets on a fixture's material).
+float RequireMaterial(const qxFixture* fixture, float qxFixtureDef::*field, float value, const char* what)
+{
+    qxFixtureDef def;
+    def.shape = fixture->GetShape();
+    def.density = fixture->GetDensity();
+    def.friction = fixture->GetFriction();
+    def.restitution = fixture->GetRestitution();
+    def.*field = RequireFinite(value, what);
+    if (!qxIsValid(def))
+    {
+        throw py::value_error(std::string("the engine refuses this ") + what + " for this fixture");
+    }
+    return value;
 }
 
 std::vector<qxVec2> FinitePoints(const std::vector<qxVec2>& points)
@@ -217,7 +244,8 @@ const char* kMaterialDoc = " Keywords: density (kg/m^2, default 1), friction (0.
 
 void BindFixtures(py::module_& m, py::class_<Body>& body)
 {
-    py::class_<qxFilter>(m, "Filter", "Collision filtering: category and mask bits and a group index.")
+    py::class_<qxFilter>(m, "Filter", "Collision filtering: category and mask bits and a group index.",
+                         Made<qxFilter>(Making::byCall), py::is_final())
         .def(py::init(
                  [](int category_bits, int mask_bits, int group_index)
                  {
@@ -247,7 +275,8 @@ void BindFixtures(py::module_& m, py::class_<Body>& body)
                         ")";
              });
 
-    py::class_<Fixture> fixture(m, "Fixture", "A shape attached to a body, with its material and filter.");
+    py::class_<Fixture> fixture(m, "Fixture", "A shape attached to a body, with its material and filter.",
+                                MadeAndCollected<Fixture>(Making::byFactoryOnly), py::is_final());
     BindHandleBasics(fixture, "fixture");
     fixture
         .def_property_readonly(
@@ -265,17 +294,25 @@ void BindFixtures(py::module_& m, py::class_<Body>& body)
                 {
                     throw py::value_error("density must be a finite number, not negative");
                 }
-                fixture->SetDensity(density);
+                fixture->SetDensity(RequireMaterial(fixture, &qxFixtureDef::density, density, "density"));
                 fixture->GetBody()->ResetMassData();
             },
             "Density in kg/m^2; setting it recomputes the body's mass.")
         .def_property(
             "friction", [](const Fixture& f) { return f.Get()->GetFriction(); },
-            [](const Fixture& f, float v) { f.Get()->SetFriction(RequireFinite(v, "friction")); },
+            [](const Fixture& f, float v)
+            {
+                qxFixture* fixture = f.Get();
+                fixture->SetFriction(RequireMaterial(fixture, &qxFixtureDef::friction, v, "friction"));
+            },
             "Friction coefficient (applies to contacts made afterwards).")
         .def_property(
             "restitution", [](const Fixture& f) { return f.Get()->GetRestitution(); },
-            [](const Fixture& f, float v) { f.Get()->SetRestitution(RequireFinite(v, "restitution")); },
+            [](const Fixture& f, float v)
+            {
+                qxFixture* fixture = f.Get();
+                fixture->SetRestitution(RequireMaterial(fixture, &qxFixtureDef::restitution, v, "restitution"));
+            },
             "Restitution (bounciness; applies to contacts made afterwards).")
         .def_property(
             "sensor", [](const Fixture& f) { return f.Get()->IsSensor(); },

@@ -27,6 +27,33 @@ template <typename Def> struct JointDef
     // Gear joints only: the coupled joints, by their Python names.
     std::map<std::string, py::object> joints;
 };
+} // namespace
+
+// A definition owns the handles it names; a cycle through them (a body whose user data is the definition) is
+// collectable.
+template <typename Def> struct PythonReferences<JointDef<Def>>
+{
+    static int Visit(const JointDef<Def>& d, visitproc visit, void* arg)
+    {
+        Py_VISIT(d.bodyA.ptr());
+        Py_VISIT(d.bodyB.ptr());
+        for (const auto& joint : d.joints)
+        {
+            Py_VISIT(joint.second.ptr());
+        }
+        return 0;
+    }
+    static void Clear(JointDef<Def>& d)
+    {
+        d.bodyA = d.bodyB = py::none();
+        // Moved out first: dropping a joint may run Python code that looks at the definition.
+        std::map<std::string, py::object> joints;
+        joints.swap(d.joints);
+    }
+};
+
+namespace
+{
 
 template <typename T> T Checked(T value, const char*)
 {
@@ -103,7 +130,7 @@ py::class_<JointDef<typename Joint::Def>> DefClass(py::module_& m, const char* n
 {
     using Def = typename Joint::Def;
     using Holder = JointDef<Def>;
-    py::class_<Holder> cls(m, name, doc);
+    py::class_<Holder> cls(m, name, doc, MadeAndCollected<Holder>(Making::byCall), py::is_final());
     cls.def(py::init(
                 [](const py::kwargs& settings)
                 {
@@ -130,6 +157,16 @@ py::class_<JointDef<typename Joint::Def>> DefClass(py::module_& m, const char* n
     return cls;
 }
 
+// Asked before creating: the engine refuses by returning null (or, with assertions, by stopping).
+qxJoint* CreateChecked(const WorldHandle& world, const qxJointDef& def)
+{
+    if (!qxIsValid(&def))
+    {
+        throw py::value_error("the engine refuses this joint definition: a number is out of its working range");
+    }
+    return world.Get()->CreateJoint(&def);
+}
+
 template <typename Def> qxJoint* CreateFrom(const WorldHandle& world, JointDef<Def>& d)
 {
     world.state->RequireUnlocked("create a joint");
@@ -140,7 +177,7 @@ template <typename Def> qxJoint* CreateFrom(const WorldHandle& world, JointDef<D
     {
         throw py::value_error("a joint needs two different bodies");
     }
-    return world.Get()->CreateJoint(&def);
+    return CreateChecked(world, def);
 }
 
 // Resolves the gear's coupled joints from their handles.
@@ -182,7 +219,7 @@ qxJoint* CreateGear(const WorldHandle& world, JointDef<qxGearJointDef>& d)
     // The gear acts on the moving bodies of its two joints.
     def.bodyA = def.joint1->GetBodyB();
     def.bodyB = def.joint2->GetBodyB();
-    return world.Get()->CreateJoint(&def);
+    return CreateChecked(world, def);
 }
 
 Joint Created(const WorldHandle& world, qxJoint* joint)
@@ -238,7 +275,8 @@ template <typename F> auto WithMotor(const Joint& j, F f)
 
 void BindJointHandle(py::module_& m)
 {
-    py::class_<Joint> joint(m, "Joint", "A joint between two bodies of a world.");
+    py::class_<Joint> joint(m, "Joint", "A joint between two bodies of a world.",
+                            MadeAndCollected<Joint>(Making::byFactoryOnly), py::is_final());
     BindHandleBasics(joint, "joint");
     joint
         .def_property_readonly(

@@ -122,6 +122,23 @@ void SetUserData(const WorldHandle& w, const py::list& data)
     }
 }
 
+WorldHandle FromPickled(const py::tuple& state)
+{
+    if (state.size() != 3)
+    {
+        throw py::value_error("not a pickled World");
+    }
+    WorldHandle w = FromSnapshot(state[0].cast<py::bytes>());
+    SetUserData(w, state[1].cast<py::list>());
+    const int32 threads = state[2].cast<int32>();
+    if (threads > 0)
+    {
+        // The module's pool of that many workers, taken from a world made with it.
+        w.Get()->SetTaskSystem(NewWorld(qxVec2(0.0f, 0.0f), "sequential", threads).Get()->GetTaskSystem());
+    }
+    return w;
+}
+
 int32 Threads(const WorldHandle& w)
 {
     const qxTaskSystem* tasks = w.Get()->GetTaskSystem();
@@ -154,27 +171,20 @@ void BindSnapshots(py::class_<WorldHandle>& world)
         .def_static("from_snapshot", &FromSnapshot, py::arg("data"),
                     "A new world from a snapshot's bytes, with no user data and no listener, stepping on the calling "
                     "thread. ValueError saying why for bytes that are no usable snapshot.")
-        .def(py::pickle(
+        .def_static("_from_pickled", &FromPickled, py::arg("state"),
+                    "The World that __reduce__ described (see qorvath._pickling).")
+        // Through __reduce__ and a function pickle can name: a World's __new__ already makes a whole (empty)
+        // world, and __setstate__ would be taken for a second __init__. copy.copy and copy.deepcopy go the same
+        // way; deepcopy copies the user data too.
+        .def(
+            "__reduce__",
             [](const WorldHandle& w)
             {
                 // The snapshot, the handles' user data (which must be picklable) and the world's thread count.
-                return py::make_tuple(Snapshot(w), UserData(w), Threads(w));
+                const py::tuple state = py::make_tuple(Snapshot(w), UserData(w), Threads(w));
+                return py::make_tuple(py::module_::import("qorvath._pickling").attr("world_from_pickled"),
+                                      py::make_tuple(state));
             },
-            [](const py::tuple& state)
-            {
-                if (state.size() != 3)
-                {
-                    throw py::value_error("not a pickled World");
-                }
-                WorldHandle w = FromSnapshot(state[0].cast<py::bytes>());
-                SetUserData(w, state[1].cast<py::list>());
-                const int32 threads = state[2].cast<int32>();
-                if (threads > 0)
-                {
-                    // The module's pool of that many workers, taken from a world made with it.
-                    w.Get()->SetTaskSystem(NewWorld(qxVec2(0.0f, 0.0f), "sequential", threads).Get()->GetTaskSystem());
-                }
-                return w;
-            }));
+            "Pickles the world as its snapshot, with its user data and thread count; the listener stays behind.");
 }
 } // namespace qxpy

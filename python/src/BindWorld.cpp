@@ -14,7 +14,7 @@
 #include "python/src/HandleBindings.h"
 #include "python/src/StdoutCapture.h"
 #include "python/src/Vec2Caster.h"
-#include "cli/WorldHash.h"
+#include "scenes/framework/WorldHash.h"
 
 namespace py = pybind11;
 
@@ -23,7 +23,8 @@ namespace qxpy
 WorldHandle AdoptWorld(qxWorld* world)
 {
     std::shared_ptr<qxWorld> owner(world);
-    return WorldHandle{std::make_shared<WorldState>(world, owner, nullptr, nullptr)};
+    auto state = std::make_shared<WorldState>(world, owner, nullptr, nullptr);
+    return WorldHandle{state, Keep(state)};
 }
 
 namespace
@@ -104,7 +105,17 @@ Body CreateBody(const WorldHandle& w, qxBodyType type, const qxVec2& position, f
     def.bullet = bullet;
     def.active = active;
     def.gravityScale = RequireFinite(gravityScale, "gravity_scale");
-    Body body = HandleOf(w.state, w.Get()->CreateBody(&def));
+    // Asked first: the engine refuses by returning null (or, with assertions, by stopping).
+    if (!qxIsValid(def))
+    {
+        throw py::value_error("the engine refuses this body: a number is out of its working range");
+    }
+    qxBody* created = w.Get()->CreateBody(&def);
+    if (created == nullptr)
+    {
+        throw py::value_error("the engine refused this body");
+    }
+    Body body = HandleOf(w.state, created);
     body.record->userData = userData;
     return body;
 }
@@ -125,7 +136,9 @@ void BindWorld(py::module_& m, py::class_<WorldHandle>& cls)
             py::arg("threads") = 0,
             "A new empty world with this gravity; solver \"wide\" solves contacts with the graph-coloured SIMD "
             "solver instead of the sequential one. With threads above 0 it steps on a pool of that many worker "
-            "threads (up to 64), with results identical bit for bit to a world without.")
+            "threads (up to 64), with results identical bit for bit to a world without. While its contact listener "
+            "has post_solve, a world steps on the calling thread alone: a post_solve may change any body, which the "
+            "parallel step (every island solved before the first post_solve) cannot allow.")
         .def_property(
             "solver", [](const WorldHandle& w) { return SolverName(w.Get()->GetSolverMode()); },
             [](const WorldHandle& w, const std::string& name) { w.Get()->SetSolverMode(SolverMode(name)); },
@@ -198,7 +211,21 @@ void BindWorld(py::module_& m, py::class_<WorldHandle>& cls)
                 {
                     throw py::value_error("iteration counts must not be negative");
                 }
-                w.Get()->Step(dt, velocity_iterations, position_iterations);
+                // The parallel step solves every island before the first post_solve, so a Python post_solve that
+                // changes another island's body would give another world: such a world steps on the calling
+                // thread alone, which gives the world a world without threads gives, bit for bit.
+                qxWorld* world = w.Get();
+                struct Ordered
+                {
+                    qxWorld* world;
+                    qxTaskSystem* tasks;
+                    ~Ordered() { world->SetTaskSystem(tasks); }
+                } ordered{world, world->GetTaskSystem()};
+                if (w.state->HasPostSolve())
+                {
+                    world->SetTaskSystem(nullptr);
+                }
+                world->Step(dt, velocity_iterations, position_iterations);
                 w.state->RethrowError();
             },
             py::arg("dt"), py::arg("velocity_iterations") = 8, py::arg("position_iterations") = 3,

@@ -1,9 +1,11 @@
-#include <fstream>
+#include <cerrno>
 #include <string>
+#include <vector>
 
 #include "engine/dynamics/qxWorld.h"
 #include "python/src/Bindings.h"
 #include "python/src/Errors.h"
+#include "serializer/ReadFile.h"
 #include "serializer/Serivo.h"
 
 namespace py = pybind11;
@@ -12,13 +14,62 @@ namespace qxpy
 {
 namespace
 {
-WorldHandle Built(qxWorld* world, const std::string& source)
+// A serializer whose messages are kept for Python instead of printed on standard output.
+struct QuietSerivo
+{
+    QuietSerivo(const QuietSerivo&) = delete;
+    explicit QuietSerivo(bool plainFloats) : serializer(plainFloats)
+    {
+        serializer.setMessageHandler([this](const std::string& text) { messages.push_back(text); });
+    }
+
+    Serivo serializer;
+    std::vector<std::string> messages;
+};
+
+// The world read, with the reader's notes as warnings; a failed read raises ValueError with the reader's reasons.
+WorldHandle Built(qxWorld* world, const QuietSerivo& reader, const std::string& source)
 {
     if (world == nullptr)
     {
-        throw py::value_error(source + " is not a world document");
+        std::string reasons;
+        for (const std::string& text : reader.messages)
+        {
+            reasons += text;
+        }
+        while (!reasons.empty() && reasons.back() == '\n')
+        {
+            reasons.pop_back();
+        }
+        throw py::value_error(source + " is not a world document" + (reasons.empty() ? "" : ":\n" + reasons));
     }
-    return AdoptWorld(world);
+    WorldHandle handle = AdoptWorld(world);
+    WarnSerializerMessages(reader.messages);
+    return handle;
+}
+
+// The text of a world document file; OSError (FileNotFoundError, IsADirectoryError ...) when it cannot be read.
+std::string DocumentText(const std::string& path)
+{
+    std::string text;
+    int error = 0;
+    switch (serivo::ReadRegularFile(path, &text, &error))
+    {
+    case serivo::FileRead::read:
+        return text;
+    case serivo::FileRead::folder:
+        error = EISDIR;
+        break;
+    case serivo::FileRead::notRegular:
+        PyErr_Format(PyExc_OSError, "%s is not a regular file (a device or a pipe), not a world document",
+                     path.c_str());
+        throw py::error_already_set();
+    default:
+        break;
+    }
+    errno = error;
+    PyErr_SetFromErrnoWithFilename(PyExc_OSError, path.c_str());
+    throw py::error_already_set();
 }
 } // namespace
 
@@ -30,8 +81,9 @@ void BindWorldFiles(py::class_<WorldHandle>& world)
             [](const WorldHandle& w, const std::string& path, bool plain_floats)
             {
                 w.state->RequireUnlocked("save the world");
-                Serivo serializer(plain_floats);
-                if (!serializer.writeToFile(w.Get(), path.c_str()))
+                // The OSError says what went wrong; the serializer's own message would only repeat it.
+                QuietSerivo writer(plain_floats);
+                if (!writer.serializer.writeToFile(w.Get(), path.c_str()))
                 {
                     PyErr_SetFromErrnoWithFilename(PyExc_OSError, path.c_str());
                     throw py::error_already_set();
@@ -44,23 +96,29 @@ void BindWorldFiles(py::class_<WorldHandle>& world)
             [](const WorldHandle& w, bool plain_floats)
             {
                 w.state->RequireUnlocked("save the world");
-                return Serivo(plain_floats).writeToString(w.Get());
+                return QuietSerivo(plain_floats).serializer.writeToString(w.Get());
             },
             py::arg("plain_floats") = false, "The world's JSON document as a string.")
         .def_static(
             "load_json",
             [](const std::string& path)
             {
-                if (!std::ifstream(path).is_open())
-                {
-                    PyErr_SetFromErrnoWithFilename(PyExc_OSError, path.c_str());
-                    throw py::error_already_set();
-                }
-                return Built(Serivo(false).readFromFile(path.c_str()), path);
+                const std::string text = DocumentText(path);
+                QuietSerivo reader(false);
+                qxWorld* world = reader.serializer.readFromString(text);
+                return Built(world, reader, path);
             },
-            py::arg("path"), "A new world built from a JSON document file.")
+            py::arg("path"),
+            "A new world built from a JSON document file. Only a regular file is read: a device or a pipe raises "
+            "OSError.")
         .def_static(
-            "from_json", [](const std::string& text) { return Built(Serivo(false).readFromString(text), "the text"); },
+            "from_json",
+            [](const std::string& text)
+            {
+                QuietSerivo reader(false);
+                qxWorld* world = reader.serializer.readFromString(text);
+                return Built(world, reader, "the text");
+            },
             py::arg("text"), "A new world built from a JSON document string.");
 }
 } // namespace qxpy

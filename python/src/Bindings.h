@@ -13,6 +13,8 @@ namespace qxpy
 struct WorldHandle
 {
     std::shared_ptr<WorldState> state;
+    // The world's keeper (see WorldState).
+    pybind11::object keeper;
 
     qxWorld* Get() const { return state->World(); }
 };

@@ -3,6 +3,7 @@
 #include "engine/collision/qxCollision.h"
 #include "engine/dynamics/contacts/qxContact.h"
 #include "python/src/Errors.h"
+#include "python/src/TypeSetup.h"
 #include "python/src/Vec2Caster.h"
 #include "python/src/WorldState.h"
 
@@ -45,7 +46,18 @@ template <typename... Extra> void ContactBridge::Call(const py::object& method, 
     {
         m_state->KeepError(std::current_exception());
     }
+    // A dead view holds nothing, so that keeping it (in user data, say) holds no world.
     view->contact = nullptr;
+    view->state.reset();
+}
+
+int ContactBridge::VisitPython(visitproc visit, void* arg) const
+{
+    Py_VISIT(m_begin.ptr());
+    Py_VISIT(m_end.ptr());
+    Py_VISIT(m_preSolve.ptr());
+    Py_VISIT(m_postSolve.ptr());
+    return 0;
 }
 
 void ContactBridge::BeginContact(qxContact* contact)
@@ -97,12 +109,14 @@ void ContactBridge::PostSolve(qxContact* contact, const qxContactImpulse* impuls
 
 void BindContacts(py::module_& m)
 {
-    py::class_<ContactImpulse>(m, "ContactImpulse", "The solver's impulses on a contact, one entry per point (N s).")
+    py::class_<ContactImpulse>(m, "ContactImpulse", "The solver's impulses on a contact, one entry per point (N s).",
+                               Made<ContactImpulse>(Making::byFactoryOnly), py::is_final())
         .def_readonly("normal_impulses", &ContactImpulse::normalImpulses, "Impulses along the normal.")
         .def_readonly("tangent_impulses", &ContactImpulse::tangentImpulses, "Friction impulses along the tangent.");
 
     py::class_<ContactView, std::shared_ptr<ContactView>>(
-        m, "Contact", "A contact between two fixtures, valid only inside the listener callback that received it.")
+        m, "Contact", "A contact between two fixtures, valid only inside the listener callback that received it.",
+        Made<ContactView>(Making::byFactoryOnly), py::is_final())
         .def_property_readonly(
             "fixture_a", [](const ContactView& c) { return HandleOf(c.state, c.Get()->GetFixtureA()); },
             "The first fixture.")

@@ -42,6 +42,10 @@ public:
     void PreSolve(qxContact* contact, const qxManifold* oldManifold) override;
     void PostSolve(qxContact* contact, const qxContactImpulse* impulse) override;
 
+    bool HasPostSolve() const { return !m_postSolve.is_none(); }
+    // The listener's methods, for the garbage collector (see WorldState).
+    int VisitPython(visitproc visit, void* arg) const;
+
 private:
     // Calls method(view, extra...) unless it is missing or an earlier callback failed.
     template <typename... Extra> void Call(const pybind11::object& method, qxContact* contact, Extra&&... extra);

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include <pybind11/pybind11.h>
 
@@ -22,8 +24,14 @@ class LockedError : public std::runtime_error
     using std::runtime_error::runtime_error;
 };
 
-// Registers both as Python exceptions derived from RuntimeError.
+// Registers both as Python exceptions derived from RuntimeError, and SerializerWarning.
 void BindErrors(pybind11::module_& m);
+
+// The warning category of the serializer's notes (a subclass of UserWarning).
+pybind11::handle SerializerWarning();
+// Issues each message as a SerializerWarning, without its final newline; raises if the warnings filter turns
+// one into an error.
+void WarnSerializerMessages(const std::vector<std::string>& messages);
 
 // Throws ValueError naming the quantity when it is NaN or infinite.
 float RequireFinite(float value, const char* what);

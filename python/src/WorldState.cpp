@@ -1,5 +1,7 @@
 #include "python/src/WorldState.h"
 
+#include <algorithm>
+#include <stdexcept>
 #include <vector>
 
 #include "engine/dynamics/qxBody.h"
@@ -8,6 +10,7 @@
 #include "engine/joints/qxGearJoint.h"
 #include "python/src/ContactBridge.h"
 #include "python/src/Errors.h"
+#include "python/src/TypeSetup.h"
 
 namespace py = pybind11;
 
@@ -34,7 +37,7 @@ static std::shared_ptr<Record<T>> RecordIn(std::unordered_map<T*, std::shared_pt
     std::shared_ptr<Record<T>>& slot = records[object];
     if (!slot)
     {
-        slot = std::make_shared<Record<T>>(Record<T>{object, py::none()});
+        slot = std::make_shared<Record<T>>(object);
     }
     return slot;
 }
@@ -57,11 +60,24 @@ std::shared_ptr<Record<qxJoint>> WorldState::Of(qxJoint* joint)
 template <typename T> void WorldState::Forget(std::unordered_map<T*, std::shared_ptr<Record<T>>>& records, T* object)
 {
     auto it = records.find(object);
-    if (it != records.end())
+    if (it == records.end())
     {
-        it->second->object = nullptr;
-        records.erase(it);
+        return;
     }
+    it->second->object = nullptr;
+    // A handle may still read the user data, which the keeper must go on showing to the collector.
+    if (!it->second->userData.is_none() && it->second.use_count() > 1)
+    {
+        if (m_retired.size() >= m_retiredLimit)
+        {
+            m_retired.erase(std::remove_if(m_retired.begin(), m_retired.end(),
+                                           [](const std::shared_ptr<RecordData>& r) { return r.use_count() == 1; }),
+                            m_retired.end());
+            m_retiredLimit = std::max<size_t>(16, 2 * m_retired.size());
+        }
+        m_retired.push_back(it->second);
+    }
+    records.erase(it);
 }
 
 void WorldState::DestroyGearsOf(const std::vector<qxJoint*>& joints)
@@ -157,6 +173,112 @@ void WorldState::SetContactListener(const py::object& listener)
         m_world->SetContactListener(m_bridge.get());
     }
     m_contactListener = listener;
+}
+
+bool WorldState::HasPostSolve() const
+{
+    return m_bridge && m_bridge->HasPostSolve();
+}
+
+py::object WorldState::Keeper() const
+{
+    if (m_keeper == nullptr)
+    {
+        throw std::logic_error("a world state without its keeper");
+    }
+    return py::reinterpret_borrow<py::object>(m_keeper);
+}
+
+int WorldState::VisitPython(visitproc visit, void* arg) const
+{
+    auto visitRecords = [&](const auto& records)
+    {
+        for (const auto& entry : records)
+        {
+            Py_VISIT(entry.second->userData.ptr());
+        }
+        return 0;
+    };
+    if (int r = visitRecords(m_bodies))
+    {
+        return r;
+    }
+    if (int r = visitRecords(m_fixtures))
+    {
+        return r;
+    }
+    if (int r = visitRecords(m_joints))
+    {
+        return r;
+    }
+    for (const auto& record : m_retired)
+    {
+        Py_VISIT(record->userData.ptr());
+    }
+    Py_VISIT(m_contactListener.ptr());
+    return m_bridge ? m_bridge->VisitPython(visit, arg) : 0;
+}
+
+void WorldState::ClearPython()
+{
+    // Only ever on garbage: nothing outside the cycle can see the world any more.
+    for (auto& entry : m_bodies)
+    {
+        entry.second->userData = py::none();
+    }
+    for (auto& entry : m_fixtures)
+    {
+        entry.second->userData = py::none();
+    }
+    for (auto& entry : m_joints)
+    {
+        entry.second->userData = py::none();
+    }
+    for (auto& record : m_retired)
+    {
+        record->userData = py::none();
+    }
+    m_retired.clear();
+    m_world->SetContactListener(m_defaultListener);
+    m_bridge.reset();
+    m_contactListener = py::none();
+}
+
+Keeper::~Keeper()
+{
+    if (state)
+    {
+        state->m_keeper = nullptr;
+    }
+}
+
+py::object Keep(const std::shared_ptr<WorldState>& state)
+{
+    py::object keeper = py::cast(new Keeper(state), py::return_value_policy::take_ownership);
+    state->m_keeper = keeper.ptr();
+    return keeper;
+}
+
+template <> struct PythonReferences<Keeper>
+{
+    static int Visit(const Keeper& keeper, visitproc visit, void* arg)
+    {
+        return keeper.state ? keeper.state->VisitPython(visit, arg) : 0;
+    }
+    static void Clear(Keeper& keeper)
+    {
+        if (keeper.state)
+        {
+            keeper.state->ClearPython();
+        }
+    }
+};
+
+void BindKeeper(py::module_& m)
+{
+    py::class_<Keeper>(m, "_WorldKeeper", "Holds a world's Python objects (user data, the listener) for the garbage "
+                                           "collector; every handle of the world holds it.",
+                       MadeAndCollected<Keeper>(Making::byFactoryOnly), py::is_final());
 }
 
 void WorldState::RequireUnlocked(const char* action) const

@@ -16,17 +16,29 @@ class qxWorld;
 
 namespace qxpy
 {
-// What a Python handle points at. The pointer goes null when the engine object is destroyed, so a stale handle
-// raises instead of reading freed memory. user_data lives here, not in the engine's user data, which scenes use.
-template <typename T> struct Record
+// The Python side of a handle's object: user_data lives here, not in the engine's user data, which scenes use.
+struct RecordData
 {
-    T* object;
-    pybind11::object userData;
+    pybind11::object userData = pybind11::none();
 };
+
+// What a Python handle points at. The pointer goes null when the engine object is destroyed, so a stale handle
+// raises instead of reading freed memory.
+template <typename T> struct Record : RecordData
+{
+    explicit Record(T* o) : object(o) {}
+    T* object;
+};
+
+class ContactBridge;
 
 // One world as Python sees it: the world and whatever owns it (the module itself, or a catalog scene), the
 // records of every engine object a handle has seen, the Python listener, and the first error a Python callback
 // raised inside the engine. Every handle keeps it alive, so the world outlives all handles.
+//
+// The Python objects it holds (user data, the listener) are owned, as far as the garbage collector is concerned, by
+// one Python object, the keeper: it alone shows them to the collector, and every handle holds a reference to it.
+// A cycle through user data or a listener back to a handle is then one the collector can see and break.
 class WorldState : public qxDestructionListener, public std::enable_shared_from_this<WorldState>
 {
 public:
@@ -91,31 +103,64 @@ public:
     // Throws the kept exception, if any, and forgets it.
     void RethrowError();
 
+    // Whether the Python listener has post_solve.
+    bool HasPostSolve() const;
+
     void SayGoodbye(qxJoint* joint) override;
     void SayGoodbye(qxFixture* fixture) override;
 
+    // The keeper (see above). Made once, right after the state, by Keep.
+    pybind11::object Keeper() const;
+    // The keeper's traverse and clear: every Python object the state holds.
+    int VisitPython(visitproc visit, void* arg) const;
+    void ClearPython();
+
 private:
+    friend struct Keeper;
+    friend pybind11::object Keep(const std::shared_ptr<WorldState>& state);
+
     void DestroyGearsOf(const std::vector<qxJoint*>& joints);
-    template <typename T> static void Forget(std::unordered_map<T*, std::shared_ptr<Record<T>>>& records, T* object);
+    template <typename T> void Forget(std::unordered_map<T*, std::shared_ptr<Record<T>>>& records, T* object);
 
     qxWorld* m_world;
     std::shared_ptr<void> m_owner;
     qxDestructionListener* m_chained;
     qxContactListener* m_defaultListener;
-    std::unique_ptr<qxContactListener> m_bridge;
+    std::unique_ptr<ContactBridge> m_bridge;
     pybind11::object m_contactListener;
     std::exception_ptr m_error;
     int m_callbackDepth = 0;
     std::unordered_map<qxBody*, std::shared_ptr<Record<qxBody>>> m_bodies;
     std::unordered_map<qxFixture*, std::shared_ptr<Record<qxFixture>>> m_fixtures;
     std::unordered_map<qxJoint*, std::shared_ptr<Record<qxJoint>>> m_joints;
+    // Records of destroyed objects whose handles still hold user data; dropped once no handle holds them.
+    std::vector<std::shared_ptr<RecordData>> m_retired;
+    size_t m_retiredLimit = 16;
+    PyObject* m_keeper = nullptr;
 };
+
+// The Python object that owns a world's state (see WorldState): a private class of the module.
+struct Keeper
+{
+    explicit Keeper(std::shared_ptr<WorldState> s) : state(std::move(s)) {}
+    ~Keeper();
+    Keeper(const Keeper&) = delete;
+    Keeper& operator=(const Keeper&) = delete;
+
+    std::shared_ptr<WorldState> state;
+};
+
+// Makes the state's keeper; returns it.
+pybind11::object Keep(const std::shared_ptr<WorldState>& state);
+void BindKeeper(pybind11::module_& m);
 
 // A Python handle: the world's state and the record of one of its objects.
 template <typename T> struct Handle
 {
     std::shared_ptr<WorldState> state;
     std::shared_ptr<Record<T>> record;
+    // The world's keeper, so that the garbage collector sees the handle hold the world's Python objects.
+    pybind11::object keeper;
 
     // The live object; DestroyedError once it is gone.
     T* Get() const;
@@ -125,7 +170,7 @@ template <typename T> struct Handle
 // The handle of an object of this state's world.
 template <typename T> Handle<T> HandleOf(const std::shared_ptr<WorldState>& state, T* object)
 {
-    return Handle<T>{state, state->Of(object)};
+    return Handle<T>{state, state->Of(object), state->Keeper()};
 }
 
 using Body = Handle<qxBody>;

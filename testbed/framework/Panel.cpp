@@ -1,6 +1,6 @@
 #include "testbed/framework/Panel.h"
 
-#include "testbed/framework/Test.h"
+#include "scenes/framework/Test.h"
 
 #include <imgui.h>
 #include <imgui_impl_glut.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "testbed/framework/TestEntries.h"
+#include "scenes/framework/TestEntries.h"
 
 struct Settings;
 

@@ -14,7 +14,18 @@ public:
     virtual void WorldText(const qxVec2& pw, const char* text) = 0;
 };
 
-// The testbed's debug-draw sink: immediate-mode OpenGL into the current GLUT window. Without one (a scene built
+// Shapes and lines are gathered into a few vertex arrays and drawn together when FlushDrawing is called, before
+// any text or point, or when the arrays grow large; every pixel comes out as it would drawing one primitive at a
+// time. Code that issues GL calls of its own between debug-draw calls flushes first, and so does whoever changes the
+// matrices or reads the picture back. With batching off every primitive is drawn at once, on its own.
+void FlushDrawing();
+void SetDrawBatching(bool on);
+bool DrawBatching();
+// The GL draw calls the renderer issued since the last ResetDrawCallCount (a begin/end pair or an array draw each).
+int DrawCallCount();
+void ResetDrawCallCount();
+
+// The testbed's debug-draw sink: OpenGL into the current GLUT window. Without one (a scene built
 // and stepped headless) every operation still runs its own part, formatting included, but issues no GL call;
 // text still reaches a sink.
 class DebugDraw : public qxDraw

@@ -1,7 +1,8 @@
 #include "testbed/framework/Shell.h"
 
-#include "testbed/framework/Camera.h"
+#include "scenes/framework/Camera.h"
 #include "testbed/framework/Panel.h"
+#include "testbed/framework/Render.h"
 
 #include <GL/freeglut.h>
 #include <GL/glu.h>
@@ -114,6 +115,8 @@ void DrawFrame()
     qxVec2 oldCenter = s.settings.cameraCenter;
     s.settings.stepHz = s.settingsHz;
     s.test->Step(&s.settings);
+    // What the step drew goes out under the projection it was drawn for.
+    FlushDrawing();
     // Scenes that follow a body move the camera inside their step.
     if (oldCenter.x != s.settings.cameraCenter.x || oldCenter.y != s.settings.cameraCenter.y)
     {
@@ -173,6 +176,11 @@ void Keyboard(unsigned char key, int x, int y)
 
     case 'p':
         s.settings.paused = !s.settings.paused;
+        break;
+
+    case 'n':
+        // The panel's Single Step from the keyboard: no scene uses the key.
+        SingleStep(0);
         break;
 
     case 'r':

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "testbed/framework/Test.h"
-#include "testbed/framework/TestEntries.h"
+#include "scenes/framework/Test.h"
+#include "scenes/framework/TestEntries.h"
 
 // The shell's state: the window size, the one Settings record, the camera and the current scene.
 struct ShellState

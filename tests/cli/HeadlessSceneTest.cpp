@@ -1,7 +1,7 @@
 #include "CliRunner.h"
 
-#include "testbed/framework/Test.h"
-#include "testbed/framework/TestEntries.h"
+#include "scenes/framework/Test.h"
+#include "scenes/framework/TestEntries.h"
 #include "tests/support/WorldFixture.h"
 
 #include <gtest/gtest.h>

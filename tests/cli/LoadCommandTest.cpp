@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace
 {
 // One dynamic ball above no ground: it falls, so stepping changes it.
@@ -116,6 +118,8 @@ TEST(LoadCommand, MissingUnreadableAndNonDocumentFilesFailWithOneLine)
     WriteFile(folder.File("binary.json"), std::string("\x7f"
                                                       "ELF\x02\x01\x01\0\0\xff",
                                                       10));
+    // Opening a pipe with no writer would wait forever; /dev/zero never ends.
+    ASSERT_EQ(0, mkfifo(folder.File("pipe.json").c_str(), 0600));
 
     const ErrorCase cases[] = {
         {{"load"}, 2, "load: missing argument"},
@@ -132,6 +136,8 @@ TEST(LoadCommand, MissingUnreadableAndNonDocumentFilesFailWithOneLine)
         {{"load", folder.File("string.json")}, 1, "string.json is not a world document"},
         {{"load", folder.File("deep.json")}, 1, "deep.json is not a world document"},
         {{"load", folder.File("binary.json")}, 1, "binary.json is not a world document"},
+        {{"load", "/dev/zero"}, 1, "/dev/zero is not a regular file (a device or a pipe), not a world document"},
+        {{"load", folder.File("pipe.json")}, 1, "pipe.json is not a regular file"},
     };
     for (const ErrorCase& c : cases)
     {

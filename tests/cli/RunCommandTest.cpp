@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 
 namespace
@@ -9,6 +11,7 @@ namespace
 // Dominos: a scene with bodies, contacts and joints from its first step.
 const char* const k_scene = "44";
 const char* const k_title = "Dominos";
+const char* const k_name = "dominos";
 
 TEST(RunCommand, ReportsTheSceneItsStepsTheWorldAndTheAverageOfEveryTiming)
 {
@@ -38,15 +41,20 @@ TEST(RunCommand, ReportsTheSceneItsStepsTheWorldAndTheAverageOfEveryTiming)
     }
 }
 
-TEST(RunCommand, NamesASceneByIndexOrByItsExactTitle)
+TEST(RunCommand, NamesASceneByIndexByItsNameOrByItsExactTitle)
 {
     const CliResult byIndex = RunCli({"run", k_scene, "--steps", "40"});
-    const CliResult byTitle = RunCli({"run", k_title, "--steps", "40"});
     ASSERT_EQ(0, byIndex.status);
-    ASSERT_EQ(0, byTitle.status);
-    EXPECT_EQ(Lines(byIndex.out)[0], Lines(byTitle.out)[0]);
-    EXPECT_EQ(SummaryValue(byIndex.out, "world hash"), SummaryValue(byTitle.out, "world hash"));
-    EXPECT_EQ(SummaryValue(byIndex.out, "bodies/contacts/joints"), SummaryValue(byTitle.out, "bodies/contacts/joints"));
+    for (const char* scene : {k_name, k_title})
+    {
+        const CliResult other = RunCli({"run", scene, "--steps", "40"});
+        ASSERT_EQ(0, other.status) << scene << ": " << other.err;
+        EXPECT_EQ(Lines(byIndex.out)[0], Lines(other.out)[0]) << scene;
+        EXPECT_EQ(SummaryValue(byIndex.out, "world hash"), SummaryValue(other.out, "world hash")) << scene;
+        EXPECT_EQ(SummaryValue(byIndex.out, "bodies/contacts/joints"),
+                  SummaryValue(other.out, "bodies/contacts/joints"))
+            << scene;
+    }
 
     // Titles with spaces and punctuation are whole words of the command line.
     const CliResult walker = RunCli({"run", "Klavert's Walker", "--steps", "1"});
@@ -142,6 +150,8 @@ TEST(RunCommand, TheCsvHasAHeaderAndOneRowPerStepWithEightTimings)
 TEST(RunCommand, RefusesBadArgumentsUnknownScenesAndUnwritableCsvFiles)
 {
     ScratchFolder folder;
+    // Nobody reads this pipe: opening it for writing would wait forever.
+    ASSERT_EQ(0, mkfifo(folder.File("pipe.csv").c_str(), 0600));
     const ErrorCase cases[] = {
         {{"run"}, 2, "run: missing argument"},
         {{"run", "33", "34"}, 2, "run: unexpected argument '34'"},
@@ -174,13 +184,16 @@ TEST(RunCommand, RefusesBadArgumentsUnknownScenesAndUnwritableCsvFiles)
         {{"run", "33", "--csv="}, 2, "--csv needs a file name"},
         // A negative index reads as an option.
         {{"run", "-1"}, 2, "unknown option -1"},
-        {{"run", "50"}, 1, "no scene '50': give an index from 0 to 49 or an exact title"},
+        {{"run", "50"}, 1, "no scene '50': give an index from 0 to 49, a name or an exact title"},
         {{"run", "999999999999999999999"}, 1, "no scene '999999999999999999999'"},
-        {{"run", "dominos"}, 1, "no scene 'dominos'"},
+        {{"run", "domino"}, 1, "no scene 'domino'"},
+        {{"run", "DOMINOS"}, 1, "no scene 'DOMINOS'"},
+        {{"run", "dominos "}, 1, "no scene 'dominos '"},
         {{"run", "Dominos "}, 1, "no scene 'Dominos '"},
         {{"run", ""}, 1, "no scene ''"},
         {{"run", "33", "--csv", folder.File("missing/profile.csv")}, 1, "cannot write the CSV file"},
         {{"run", "33", "--csv", folder.Path()}, 1, "cannot write the CSV file"},
+        {{"run", "33", "--csv", folder.File("pipe.csv")}, 1, "pipe.csv: it is a pipe that no program reads from"},
     };
     for (const ErrorCase& c : cases)
     {

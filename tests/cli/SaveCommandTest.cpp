@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -127,8 +128,15 @@ TEST(SaveCommand, RefusesBadArgumentsAndPlacesItCannotWriteBeforeAnyStep)
 TEST(SaveCommand, AWriteThatFailsIsAFailure)
 {
     // A full device takes the document's opening and then refuses the rest; a folder nobody may create files in
-    // (even root, in /proc) refuses the scratch file the writer starts with.
-    for (const char* path : {"/dev/full", "/proc/qorvath-world.json"})
+    // (even root, in /proc) refuses the scratch file the writer starts with; a pipe nobody reads from and a loop of
+    // links are refused without waiting or replacing a link.
+    ScratchFolder folder;
+    ASSERT_EQ(0, mkfifo(folder.File("pipe.json").c_str(), 0600));
+    ASSERT_EQ(0, symlink("loop-b.json", folder.File("loop-a.json").c_str()));
+    ASSERT_EQ(0, symlink("loop-a.json", folder.File("loop-b.json").c_str()));
+    for (const std::string& path :
+         {std::string("/dev/full"), std::string("/proc/qorvath-world.json"), folder.File("pipe.json"),
+          folder.File("loop-a.json")})
     {
         const ErrorCase c = {{"save", "44", "--steps", "1", "-o", path}, 1, path};
         ExpectOneLineError(RunCli(c.arguments), c);

@@ -10,6 +10,21 @@ if(NOT rc EQUAL 0)
     message(FATAL_ERROR "install failed")
 endif()
 
+# The installed engine headers are exactly the public ones: the umbrella and what it lists, no internal one.
+include(${SOURCE_DIR}/tests/install/public_headers.cmake)
+qx_engine_headers(${SOURCE_DIR} public internal)
+file(GLOB_RECURSE installed RELATIVE ${prefix}/include ${prefix}/include/engine/*)
+list(SORT installed)
+set(expected engine/qorvath.h ${public})
+list(SORT expected)
+if(NOT installed STREQUAL expected)
+    set(extra ${installed})
+    list(REMOVE_ITEM extra ${expected})
+    set(absent ${expected})
+    list(REMOVE_ITEM absent ${installed})
+    message(FATAL_ERROR "installed engine headers differ from the public ones: extra ${extra}; missing ${absent}")
+endif()
+
 # The command-line program comes with the library when the testbed is built, and runs from where it is installed.
 if(WITH_CLI)
     execute_process(COMMAND ${prefix}/bin/qorvath list OUTPUT_VARIABLE listed RESULT_VARIABLE rc)

@@ -55,6 +55,30 @@ def test_an_unsuitable_out_array_is_refused_untouched(three_bodies, out, error):
         three_bodies.transforms(out=out)
 
 
+def _unaligned(rows):
+    """The rows in a C-contiguous, writeable float32 array one byte off its alignment."""
+    buffer = np.zeros(rows.size * 4 + 1, dtype=np.uint8)
+    view = buffer[1:].view(np.float32).reshape(rows.shape)
+    view[...] = rows
+    assert not view.flags.aligned and view.flags.c_contiguous and view.flags.writeable
+    return view
+
+
+@pytest.mark.parametrize("kind", ["transforms", "velocities"])
+def test_unaligned_arrays_are_read_and_written_like_aligned_ones(three_bodies, kind):
+    expected = getattr(three_bodies, kind)()
+    out = _unaligned(np.full((3, 3), -1.0, dtype=np.float32))
+    assert getattr(three_bodies, kind)(out=out) is out
+    assert np.array_equal(out, expected)
+    bad = _unaligned(expected + 1)
+    bad[2, 2] = np.nan
+    with pytest.raises(ValueError, match="finite"):
+        getattr(three_bodies, "set_" + kind)(bad)
+    assert np.array_equal(getattr(three_bodies, kind)(), expected)
+    getattr(three_bodies, "set_" + kind)(_unaligned(expected + 1))
+    assert np.array_equal(getattr(three_bodies, kind)(), expected + 1)
+
+
 def test_an_empty_world_reads_zero_rows(world):
     assert world.transforms().shape == (0, 3)
     assert world.velocities().dtype == np.float32

@@ -23,9 +23,40 @@ def test_every_scene_builds_a_world_that_steps(title):
     assert world.transforms().shape == (world.body_count, 3)
 
 
-def test_an_unknown_title_raises_key_error():
-    with pytest.raises(KeyError, match="no scene titled 'Nope'"):
-        qorvath.scenes.create("Nope")
+def test_every_scene_has_a_stable_name_beside_its_title():
+    names = qorvath.scenes.names()
+    assert len(names) == len(qorvath.scenes.list()) and len(set(names)) == len(names)
+    assert names[0] == "hovercar-suspension"
+    assert names[33] == "pyramid" and names[-1] == "add-pair-stress-test"
+
+
+@pytest.mark.parametrize("scene", ["pyramid", "Pyramid", 33, 33 - 50])
+def test_a_scene_is_found_by_name_title_or_index_alike(scene):
+    reference = qorvath.scenes.create("Pyramid")
+    world = qorvath.scenes.create(scene)
+    step(reference, 30)
+    step(world, 30)
+    assert world.hash() == reference.hash()
+
+
+@pytest.mark.parametrize(
+    "scene, error, message",
+    [
+        ("Nope", KeyError, "no scene named or titled 'Nope'"),
+        ("PYRAMID", KeyError, "no scene named or titled"),
+        ("pyramid\0", KeyError, "no scene named or titled"),
+        ("33", KeyError, "no scene named or titled '33'"),
+        (50, IndexError, "no scene at index 50: the catalog has 50"),
+        (-51, IndexError, "no scene at index -51"),
+        (10**30, IndexError, "no scene at index"),
+        (True, TypeError, "not a bool"),
+        (33.0, TypeError, "not float"),
+        (None, TypeError, "not NoneType"),
+    ],
+)
+def test_a_scene_that_is_not_in_the_catalog_raises_a_clear_error(scene, error, message):
+    with pytest.raises(error, match=message):
+        qorvath.scenes.create(scene)
 
 
 def test_a_scene_world_lives_as_long_as_a_handle_on_it():

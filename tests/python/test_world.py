@@ -152,6 +152,30 @@ def test_threads_keep_the_callbacks_and_their_order():
     assert alone.events and alone.events == pooled.events
 
 
+def test_a_post_solve_that_changes_another_island_gives_the_world_it_gives_without_threads():
+    def run(threads):
+        world = qorvath.World(threads=threads)
+        # Islands are solved in parallel only in a world of some 2000 bodies.
+        add_ground(world, half_width=400)
+        columns = [[add_box(world, (-315 + 1.5 * column, 0.5 + row)) for row in range(5)] for column in range(420)]
+        top_of_first, top_of_last = columns[0][-1], columns[-1][-1]
+
+        class Nudge:
+            # Every column is an island of its own: each contact nudges the top box of another column.
+            def post_solve(self, contact, impulse):
+                below = contact.fixture_a.body.position[0] < 0
+                (top_of_last if below else top_of_first).apply_impulse((1e-4, 0.0))
+
+        world.contact_listener = Nudge()
+        step(world, 20)
+        assert world.threads == threads
+        return world.hash()
+
+    alone = run(0)
+    for threads in [2, 4]:
+        assert run(threads) == alone
+
+
 @pytest.mark.parametrize("threads", [-1, 65])
 def test_threads_out_of_range_raise(threads):
     with pytest.raises(ValueError, match="threads must be a whole number from 0 to 64"):

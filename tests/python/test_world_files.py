@@ -1,5 +1,7 @@
 """JSON documents through the serializer, and the engine's dump."""
 
+import os
+
 import numpy as np
 import pytest
 
@@ -58,6 +60,41 @@ def test_saving_into_a_missing_folder_raises_os_error(world, tmp_path):
         world.save_json(str(tmp_path / "no" / "such" / "folder.json"))
 
 
+def test_only_regular_files_are_loaded(tmp_path):
+    # /dev/zero never ends; opening a pipe with no writer would wait forever.
+    fifo = tmp_path / "pipe.json"
+    os.mkfifo(fifo)
+    for path in ["/dev/zero", str(fifo)]:
+        with pytest.raises(OSError, match="is not a regular file"):
+            qorvath.World.load_json(path)
+    with pytest.raises(IsADirectoryError):
+        qorvath.World.load_json(str(tmp_path))
+
+
+def test_saving_follows_links_and_takes_the_longest_file_name(world, tmp_path):
+    build(world)
+    dangling = tmp_path / "link.json"
+    dangling.symlink_to("target.json")
+    world.save_json(str(dangling))
+    assert dangling.is_symlink() and qorvath.World.load_json(str(tmp_path / "target.json")).body_count == 3
+    longest = tmp_path / ("w" * 255)
+    world.save_json(str(longest))
+    assert qorvath.World.load_json(str(longest)).body_count == 3
+    assert sorted(p.name for p in tmp_path.iterdir()) == sorted(["link.json", "target.json", longest.name])
+
+
+def test_saving_into_a_loop_of_links_or_an_unread_pipe_raises(world, tmp_path):
+    (tmp_path / "a.json").symlink_to("b.json")
+    (tmp_path / "b.json").symlink_to("a.json")
+    with pytest.raises(OSError):
+        world.save_json(str(tmp_path / "a.json"))
+    assert (tmp_path / "a.json").is_symlink() and (tmp_path / "b.json").is_symlink()
+    fifo = tmp_path / "pipe.json"
+    os.mkfifo(fifo)
+    with pytest.raises(OSError):
+        world.save_json(str(fifo))
+
+
 def test_dump_returns_the_engine_text_and_prints_nothing(world, capfd):
     build(world)
     text = world.dump()
@@ -80,3 +117,62 @@ def test_output_printed_around_a_dump_stays_in_order(world, capfd):
     world.dump()
     print("after", flush=True)
     assert capfd.readouterr().out == "before\nafter\n"
+
+
+NOTES = [
+    "Note: world is set to use warm starting.",
+    "Note: world is set to use continuous physics.",
+    "Recreated behaviour may differ from original.",
+]
+
+
+@pytest.mark.parametrize("load", [
+    pytest.param(lambda text, path: qorvath.World.from_json(text), id="from_json"),
+    pytest.param(lambda text, path: qorvath.World.load_json(path), id="load_json"),
+])
+def test_reading_a_world_gives_the_serializers_notes_as_warnings_and_prints_nothing(world, tmp_path, capfd, load):
+    build(world)
+    path = tmp_path / "world.json"
+    world.save_json(str(path))
+    text = world.to_json()
+    capfd.readouterr()
+    with pytest.warns(qorvath.SerializerWarning) as notes:
+        loaded = load(text, str(path))
+    assert [str(note.message) for note in notes] == NOTES
+    assert all(issubclass(note.category, UserWarning) for note in notes)
+    assert loaded.body_count == world.body_count
+    assert capfd.readouterr() == ("", "")
+
+
+def test_the_notes_can_be_silenced_or_made_errors(world, capfd):
+    import warnings
+
+    text = world.to_json()
+    with warnings.catch_warnings():
+        warnings.simplefilter("ignore", qorvath.SerializerWarning)
+        with warnings.catch_warnings(record=True) as seen:
+            warnings.simplefilter("ignore", qorvath.SerializerWarning)
+            qorvath.World.from_json(text)
+        assert seen == []
+    with warnings.catch_warnings():
+        warnings.simplefilter("error", qorvath.SerializerWarning)
+        with pytest.raises(qorvath.SerializerWarning, match="warm starting"):
+            qorvath.World.from_json(text)
+    assert capfd.readouterr() == ("", "")
+
+
+@pytest.mark.parametrize("text, reason", [
+    ("not json", "Syntax error"),
+    ("[1, 2]", "must be a JSON object"),
+])
+def test_a_failed_read_raises_with_the_readers_reason_and_prints_nothing(text, reason, capfd):
+    with pytest.raises(ValueError, match="is not a world document") as raised:
+        qorvath.World.from_json(text)
+    assert reason in str(raised.value)
+    assert capfd.readouterr() == ("", "")
+
+
+def test_a_failed_save_raises_oserror_and_prints_nothing(world, tmp_path, capfd):
+    with pytest.raises(OSError):
+        world.save_json(str(tmp_path / "no-such-folder" / "world.json"))
+    assert capfd.readouterr() == ("", "")

@@ -143,6 +143,85 @@ TEST(SerivoFileTest, ReplacingKeepsTheFilesPermissionsAndFollowsLinks)
     EXPECT_EQ(0640u, info.st_mode & 07777);
 }
 
+TEST(SerivoFileTest, LinksToAFileNotYetThereAreWrittenThroughAndLoopsRefused)
+{
+    const std::string folder = qxtest::ScratchFolder("links");
+    std::unique_ptr<qxWorld> world = qxtest::EmptyWorld();
+    Serivo serializer(true);
+    // A dangling link, and a chain of two links ending in a file not made yet: the file is created, the links stay.
+    const std::string dangling = folder + "/dangling.json";
+    const std::string chain = folder + "/chain.json";
+    ASSERT_EQ(0, symlink("target.json", dangling.c_str()));
+    ASSERT_EQ(0, symlink((folder + "/middle.json").c_str(), chain.c_str()));
+    ASSERT_EQ(0, symlink("far.json", (folder + "/middle.json").c_str()));
+    for (const auto& [link, target] : {std::make_pair(dangling, folder + "/target.json"),
+                                       std::make_pair(chain, folder + "/far.json")})
+    {
+        ASSERT_TRUE(serializer.writeToFile(world.get(), link.c_str())) << link;
+        struct stat info;
+        ASSERT_EQ(0, lstat(link.c_str(), &info));
+        EXPECT_TRUE(S_ISLNK(info.st_mode)) << link;
+        EXPECT_EQ(serializer.writeToString(world.get()), ReadFileText(target)) << link;
+    }
+
+    // A loop never names a file: refused, and both links stay links.
+    const std::string a = folder + "/a.json";
+    const std::string b = folder + "/b.json";
+    ASSERT_EQ(0, symlink("b.json", a.c_str()));
+    ASSERT_EQ(0, symlink("a.json", b.c_str()));
+    bool written = true;
+    const std::string output = CapturedOutput([&] { written = serializer.writeToFile(world.get(), a.c_str()); });
+    EXPECT_FALSE(written);
+    EXPECT_EQ("Could not open file " + a + " for writing\n", output);
+    for (const std::string& link : {a, b})
+    {
+        struct stat info;
+        ASSERT_EQ(0, lstat(link.c_str(), &info));
+        EXPECT_TRUE(S_ISLNK(info.st_mode)) << link;
+    }
+    EXPECT_EQ(7u, FolderEntries(folder).size());
+}
+
+TEST(SerivoFileTest, TheLongestFileNameIsWritable)
+{
+    const std::string folder = qxtest::ScratchFolder("long-name");
+    const std::string name(255, 'w');
+    const std::string path = folder + "/" + name;
+    std::unique_ptr<qxWorld> world = qxtest::EmptyWorld();
+    Serivo serializer(true);
+    for (int time = 0; time < 2; ++time)
+    {
+        ASSERT_TRUE(serializer.writeToFile(world.get(), path.c_str()));
+        EXPECT_EQ(serializer.writeToString(world.get()), ReadFileText(path));
+    }
+    EXPECT_EQ(std::vector<std::string>{name}, FolderEntries(folder));
+}
+
+TEST(SerivoFileTest, APipeIsWrittenOnlyWhileSomethingReadsIt)
+{
+    const std::string fifo = qxtest::ScratchFolder("pipe") + "/world.json";
+    ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
+    std::unique_ptr<qxWorld> world = qxtest::EmptyWorld();
+    Serivo serializer(true);
+    // Nobody reads: refused at once instead of waiting forever.
+    bool written = true;
+    std::string output = CapturedOutput([&] { written = serializer.writeToFile(world.get(), fifo.c_str()); });
+    EXPECT_FALSE(written);
+    EXPECT_EQ("Could not open file " + fifo + " for writing\n", output);
+
+    // A reader is there (the document fits the pipe's buffer): written through.
+    const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_LE(0, reader);
+    output = CapturedOutput([&] { written = serializer.writeToFile(world.get(), fifo.c_str()); });
+    EXPECT_TRUE(written) << output;
+    std::string text(65536, '\0');
+    const ssize_t n = read(reader, &text[0], text.size());
+    close(reader);
+    ASSERT_LT(0, n);
+    text.resize(size_t(n));
+    EXPECT_EQ(serializer.writeToString(world.get()), text);
+}
+
 TEST(SerivoFileTest, FileThatCannotBeCreatedIsReported)
 {
     const std::string path = qxtest::ScratchFolder("missing") + "/no/such/folder/world.json";
@@ -228,6 +307,22 @@ TEST(SerivoFileTest, ReadFailuresAreReportedAndGiveNull)
     output = CapturedOutput([&] { world = serializer.readFromFile(broken.c_str()); });
     EXPECT_EQ(nullptr, world);
     EXPECT_EQ(0u, output.rfind("Failed to parse " + broken + "\n* Line 1, Column 11\n", 0)) << output;
+}
+
+TEST(SerivoFileTest, OnlyRegularFilesAreRead)
+{
+    // A device that never ends, a pipe with no writer (opening it would wait forever) and a folder.
+    const std::string folder = qxtest::ScratchFolder("not-regular");
+    const std::string fifo = folder + "/pipe.json";
+    ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
+    Serivo serializer(true);
+    for (const std::string& path : {std::string("/dev/zero"), fifo, folder})
+    {
+        qxWorld* world = nullptr;
+        const std::string output = CapturedOutput([&] { world = serializer.readFromFile(path.c_str()); });
+        EXPECT_EQ(nullptr, world) << path;
+        EXPECT_EQ("Could not open file " + path + " for reading\n", output);
+    }
 }
 
 TEST(SerivoFileTest, FailedReadLeavesTheReadListsAlone)

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 
 #include "serializer/Serivo.h"
 #include "tests/serializer/support/SerializerWorlds.h"
@@ -96,6 +97,39 @@ TEST(SerivoReadTest, NotesFollowTheSettingsInTheirOrder)
     for (const Case& c : cases)
     {
         EXPECT_EQ(c.output, ReadText(c.document).output) << c.document;
+    }
+}
+
+TEST(SerivoReadTest, MessageHandlerReceivesWhatWouldBePrintedAndNothingIsPrinted)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void(Serivo&)> use;
+    };
+    const std::string missing = ::testing::TempDir() + "no-such-folder/world.json";
+    std::unique_ptr<qxWorld> empty = qxtest::EmptyWorld();
+    const Case cases[] = {
+        {"notes", [](Serivo& s) { delete s.readFromString(R"({"subStepping": true})"); }},
+        {"text that is no JSON", [](Serivo& s) { delete s.readFromString("not json"); }},
+        {"a file that cannot be read", [&](Serivo& s) { delete s.readFromFile(missing.c_str()); }},
+        {"a file that cannot be written", [&](Serivo& s) { s.writeToFile(empty.get(), missing.c_str()); }},
+    };
+    for (const Case& c : cases)
+    {
+        Serivo printing(true);
+        const std::string printed = CapturedOutput([&] { c.use(printing); });
+        ASSERT_FALSE(printed.empty()) << c.what;
+
+        Serivo quiet(true);
+        std::string received;
+        quiet.setMessageHandler([&](const std::string& text) { received += text; });
+        EXPECT_EQ("", CapturedOutput([&] { c.use(quiet); })) << c.what;
+        EXPECT_EQ(printed, received) << c.what;
+
+        // An empty handler prints again.
+        quiet.setMessageHandler(nullptr);
+        EXPECT_EQ(printed, CapturedOutput([&] { c.use(quiet); })) << c.what;
     }
 }
 

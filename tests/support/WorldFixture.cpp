@@ -3,7 +3,7 @@
 #include <cmath>
 #include <sstream>
 
-#include "cli/WorldHash.h"
+#include "scenes/framework/WorldHash.h"
 
 #include "engine/collision/shapes/qxCircleShape.h"
 #include "engine/collision/shapes/qxEdgeShape.h"

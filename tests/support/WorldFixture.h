@@ -33,7 +33,7 @@ void AddPyramid(qxWorld* world, int32 rows);
 // Steps at 60 Hz with 8 velocity and 3 position iterations.
 void StepWorld(qxWorld* world, int32 steps = 1);
 
-// The world hash the command-line program prints (cli/WorldHash.h): every body's motion state, bit-exact.
+// The world hash the command-line program prints (scenes/framework/WorldHash.h): every body's motion state, bit-exact.
 uint64_t HashWorld(const qxWorld* world);
 
 // Describes the first non-finite number in the world's state (bodies, their boxes, manifolds, joints); empty when

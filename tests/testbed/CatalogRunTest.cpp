@@ -3,14 +3,15 @@
 // paused for a while: nothing may crash, no body may take a NaN, and nothing may leak. Built twice: drawing into
 // a real OpenGL context on a private Xvfb (QX_CATALOG_RUN_GL), and headless, where leak checking is on.
 
-#include "testbed/framework/Camera.h"
-#include "testbed/framework/Test.h"
-#include "testbed/framework/TestEntries.h"
+#include "scenes/framework/Camera.h"
+#include "scenes/framework/Test.h"
+#include "scenes/framework/TestEntries.h"
 
 #include "SceneQueries.h"
 
 #ifdef QX_CATALOG_RUN_GL
 #include "OwnXServer.h"
+#include "testbed/framework/Render.h"
 
 #include <GL/freeglut.h>
 #include <GL/glu.h>
@@ -95,13 +96,9 @@ void EndFrame()
 {
     glutSwapBuffers();
 }
-
-constexpr bool k_drawsIntoGL = true;
 #else
 void BeginFrame(const Settings&) {}
 void EndFrame() {}
-
-constexpr bool k_drawsIntoGL = false;
 #endif
 
 void PressKey(::Test* scene, int frame)
@@ -198,7 +195,13 @@ std::string SceneName(const ::testing::TestParamInfo<int>& info)
 
 TEST_P(CatalogRun, SixHundredFramesWithEveryKeyTheMouseAndTheSwitches)
 {
-    ASSERT_EQ(DebugDraw::HasTarget(), k_drawsIntoGL);
+#ifdef QX_CATALOG_RUN_GL
+    ASSERT_TRUE(DebugDraw::HasTarget());
+    ASSERT_NE(GetSceneCanvas(), nullptr);
+#else
+    // Nothing to draw on: the scenes run on the scene library alone.
+    ASSERT_EQ(GetSceneCanvas(), nullptr);
+#endif
 
     const CatalogEntry& entry = g_testEntries[GetParam()];
     std::unique_ptr<::Test> scene(entry.factory());

@@ -1,5 +1,5 @@
 #include "testbed/framework/Panel.h"
-#include "testbed/framework/Test.h"
+#include "scenes/framework/Test.h"
 
 #include <GL/freeglut.h>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "testbed/framework/Camera.h"
+#include "scenes/framework/Camera.h"
 #include "testbed/framework/Panel.h"
 #include "testbed/framework/Render.h"
 #include "testbed/framework/Shell.h"
@@ -83,6 +83,7 @@ protected:
 
     static Rgb Pixel(int x, int y)
     {
+        FlushDrawing();
         glFinish();
         std::array<unsigned char, 4> p = {};
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
@@ -94,6 +95,7 @@ protected:
     // The whole framebuffer in one read, row by row from the bottom.
     static std::vector<Rgb> ReadAll()
     {
+        FlushDrawing();
         glFinish();
         std::vector<unsigned char> raw(3 * k_size * k_size);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
@@ -440,9 +442,16 @@ TEST_F(RenderFixture, ContactNormalsTakePrecedenceOverImpulses)
 
 TEST(RenderText, FormatsLikeTheCLibraryAndStaysInItsBuffer)
 {
+    // The renderer's own sink, recording into the scenes' recorder.
+    struct RendererRecorder : TextSink
+    {
+        void ScreenText(int x, int y, const char* text) override { record.ScreenText(x, y, text); }
+        void WorldText(const qxVec2& pw, const char* text) override { record.WorldText(pw, text); }
+        TextRecorder record;
+    } sink;
+    TextRecorder& recorder = sink.record;
     DebugDraw draw;
-    TextRecorder recorder;
-    draw.SetTextSink(&recorder);
+    draw.SetTextSink(&sink);
     draw.DrawString(5, 15, "%d/%d/%d/%g", 3, 0, 1, 1.5);
     draw.DrawString(qxVec2(1.0f, 2.0f), "x=%.3f", 0.25);
     std::string longText(1000, 'a');

@@ -1,7 +1,7 @@
-#include "testbed/framework/Camera.h"
+#include "scenes/framework/Camera.h"
 #include "testbed/framework/Panel.h"
 #include "testbed/framework/Shell.h"
-#include "testbed/scenes/HovercarSuspension.h"
+#include "scenes/HovercarSuspension.h"
 
 #include "TextRecorder.h"
 
@@ -303,22 +303,41 @@ TEST_F(ShellFixture, PauseKeyAndButtonToggle)
     EXPECT_EQ(s.test->m_stepIndex, 1);
 }
 
-TEST_F(ShellFixture, SingleStepPausesAfterExactlyOneStep)
+TEST_F(ShellFixture, SingleStepButtonAndKeyPauseAfterExactlyOneStep)
 {
-    Frame();
-    ASSERT_EQ(s.test->m_stepIndex, 1);
-    SingleStep(0);
-    EXPECT_EQ(s.settings.paused, 1);
-    EXPECT_EQ(s.settings.singleStep, 1);
-    Frame();
-    EXPECT_EQ(s.test->m_stepIndex, 2);
-    EXPECT_EQ(s.settings.singleStep, 0);
-    for (int i = 0; i < 3; ++i)
+    const struct
     {
+        const char* how;
+        void (*press)();
+    } ways[] = {
+        {"button", [] { SingleStep(0); }},
+        {"key n", [] { Keyboard('n', 0, 0); }},
+    };
+    for (const auto& way : ways)
+    {
+        SCOPED_TRACE(way.how);
+        Restart(0);
+        s.settings.paused = 0;
         Frame();
+        ASSERT_EQ(s.test->m_stepIndex, 1);
+        way.press();
+        EXPECT_EQ(s.settings.paused, 1);
+        EXPECT_EQ(s.settings.singleStep, 1);
+        Frame();
+        EXPECT_EQ(s.test->m_stepIndex, 2);
+        EXPECT_EQ(s.settings.singleStep, 0);
+        for (int i = 0; i < 3; ++i)
+        {
+            Frame();
+        }
+        EXPECT_EQ(s.test->m_stepIndex, 2);
+        EXPECT_EQ(s.settings.paused, 1);
+        // Pressed again while paused, it takes one more step.
+        way.press();
+        Frame();
+        Frame();
+        EXPECT_EQ(s.test->m_stepIndex, 3);
     }
-    EXPECT_EQ(s.test->m_stepIndex, 2);
-    EXPECT_EQ(s.settings.paused, 1);
 }
 
 TEST_F(ShellFixture, SpaceLaunchesABombAndOtherKeysReachTheScene)

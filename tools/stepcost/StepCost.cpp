@@ -2,7 +2,7 @@
 // plain program so that the same source runs natively and as WebAssembly under node: the ratio of the two is the
 // cost of the web build. Prints the median of 7 repetitions of 600 steps (after 60 untimed) in ms per step, and the
 // world hash, which must be the same on both.
-#include "cli/WorldHash.h"
+#include "scenes/framework/WorldHash.h"
 #include "engine/qorvath.h"
 
 #include <algorithm>

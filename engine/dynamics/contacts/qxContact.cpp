@@ -50,11 +50,14 @@ void qxContact::AddType(qxContactCreateFcn* createFcn, qxContactDestroyFcn* dest
 qxContact* qxContact::Create(qxFixture* fixtureA, int32 indexA, qxFixture* fixtureB, int32 indexB,
                              qxBlockAllocator* allocator)
 {
-    if (s_initialized == false)
+    // Filled once, and safely when worlds on several threads create their first contacts at the same time.
+    static const bool registered = []
     {
         InitializeRegisters();
         s_initialized = true;
-    }
+        return true;
+    }();
+    (void)registered;
 
     qxShape::Type type1 = fixtureA->GetType();
     qxShape::Type type2 = fixtureB->GetType();

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/foundation/qxInputCheck.h"
 #include "engine/foundation/qxMath.h"
 #include "engine/collision/qxCollision.h"
 #include "engine/collision/shapes/qxShape.h"
@@ -93,11 +94,24 @@ public:
     const qxFixture* GetFixtureB() const { return m_fixtureB; }
     int32 GetChildIndexB() const { return m_indexB; }
 
-    void SetFriction(float friction) { m_friction = friction; }
+    // Friction not below zero and finite numbers only, as for a fixture; a refused value leaves the old one.
+    void SetFriction(float friction)
+    {
+        if (qxAcceptInput(qxIsValid(friction) && friction >= 0.0f))
+        {
+            m_friction = friction;
+        }
+    }
     float GetFriction() const { return m_friction; }
     void ResetFriction() { m_friction = qxMixFriction(m_fixtureA->GetFriction(), m_fixtureB->GetFriction()); }
 
-    void SetRestitution(float restitution) { m_restitution = restitution; }
+    void SetRestitution(float restitution)
+    {
+        if (qxAcceptInput(qxIsValid(restitution) && restitution >= 0.0f))
+        {
+            m_restitution = restitution;
+        }
+    }
     float GetRestitution() const { return m_restitution; }
     void ResetRestitution()
     {
@@ -105,7 +119,13 @@ public:
     }
 
     // Surface speed along the tangent, for conveyor belts.
-    void SetTangentSpeed(float speed) { m_tangentSpeed = speed; }
+    void SetTangentSpeed(float speed)
+    {
+        if (qxAcceptInput(qxIsInRange(speed)))
+        {
+            m_tangentSpeed = speed;
+        }
+    }
     float GetTangentSpeed() const { return m_tangentSpeed; }
 
     // The body rule and the contact filter are asked again before the next update.

@@ -195,7 +195,7 @@ bool qxIsland::Solve(qxProfile* profile, const qxTimeStep& step, const qxVec2& g
     }
 
     // The initialisation is timed from here on.
-    qxTimer timer;
+    qxOptionalTimer timer(profile != nullptr);
 
     qxSolverData solverData;
     solverData.step = step;
@@ -230,7 +230,7 @@ bool qxIsland::Solve(qxProfile* profile, const qxTimeStep& step, const qxVec2& g
         m_joints[i]->InitVelocityConstraints(solverData);
     }
 
-    profile->solveInit = timer.GetMilliseconds();
+    timer.Store(profile != nullptr ? &profile->solveInit : nullptr);
 
     timer.Reset();
     for (int32 i = 0; i < step.velocityIterations; ++i)
@@ -248,7 +248,7 @@ bool qxIsland::Solve(qxProfile* profile, const qxTimeStep& step, const qxVec2& g
         wideSolver->StoreImpulses();
     }
     contactSolver.StoreImpulses();
-    profile->solveVelocity = timer.GetMilliseconds();
+    timer.Store(profile != nullptr ? &profile->solveVelocity : nullptr);
 
     qxIntegratePositions(m_positions, m_velocities, m_bodyCount, h);
 
@@ -274,7 +274,7 @@ bool qxIsland::Solve(qxProfile* profile, const qxTimeStep& step, const qxVec2& g
 
     StoreBodies();
 
-    profile->solvePosition = timer.GetMilliseconds();
+    timer.Store(profile != nullptr ? &profile->solvePosition : nullptr);
     m_positionSolved = positionSolved;
 
     if (m_impulses != nullptr)

@@ -41,7 +41,7 @@ public:
         m_jointCount = 0;
     }
 
-    // Returns whether the island went to sleep. With m_impulses set it stops after storing the bodies: the impulses
+    // Returns whether the island went to sleep. A null profile leaves the solve untimed. With m_impulses set it stops after storing the bodies: the impulses
     // are copied there, and the report and the sleep check are left to the caller.
     bool Solve(qxProfile* profile, const qxTimeStep& step, const qxVec2& gravity, bool allowSleep);
 

@@ -80,9 +80,10 @@ class qxIslandSolveTask final : public qxTask
 {
 public:
     qxIslandSolveTask(const qxIslandArrays& arrays, qxIslandRange* ranges, const qxTimeStep& step,
-                      const qxVec2& gravity, bool allowSleep, bool deferReports, qxStackAllocator* allocators)
+                      const qxVec2& gravity, bool allowSleep, bool deferReports, bool profiling,
+                      qxStackAllocator* allocators)
         : m_arrays(arrays), m_ranges(ranges), m_step(step), m_gravity(gravity), m_allowSleep(allowSleep),
-          m_deferReports(deferReports), m_allocators(allocators)
+          m_deferReports(deferReports), m_profiling(profiling), m_allocators(allocators)
     {
     }
 
@@ -100,7 +101,7 @@ public:
                 island.m_impulses = m_arrays.impulses + range.contactStart;
             }
 
-            range.slept = island.Solve(&range.profile, m_step, m_gravity, m_allowSleep);
+            range.slept = island.Solve(m_profiling ? &range.profile : nullptr, m_step, m_gravity, m_allowSleep);
             range.positionSolved = island.m_positionSolved;
         }
     }
@@ -112,6 +113,7 @@ private:
     qxVec2 m_gravity;
     bool m_allowSleep;
     bool m_deferReports;
+    bool m_profiling;
     qxStackAllocator* m_allocators;
 };
 } // namespace
@@ -179,7 +181,7 @@ void qxWorld::SolveIslandBatch(const qxTimeStep& step)
         next.jointStart += island.m_jointCount;
     }
 
-    qxIslandSolveTask task(arrays, ranges, step, m_gravity, m_allowSleep, deferReports,
+    qxIslandSolveTask task(arrays, ranges, step, m_gravity, m_allowSleep, deferReports, m_profiling,
                            GetWorkerAllocators(tasks->GetWorkerCount()));
 
     // What the tasks left out, for one island, in island order.
@@ -198,9 +200,12 @@ void qxWorld::SolveIslandBatch(const qxTimeStep& step)
             island.ReplayStaticWrites(range.slept);
         }
 
-        m_profile.solveInit += range.profile.solveInit;
-        m_profile.solveVelocity += range.profile.solveVelocity;
-        m_profile.solvePosition += range.profile.solvePosition;
+        if (m_profiling)
+        {
+            m_profile.solveInit += range.profile.solveInit;
+            m_profile.solveVelocity += range.profile.solveVelocity;
+            m_profile.solvePosition += range.profile.solvePosition;
+        }
     };
 
     // One island that holds most of the bodies would keep the others waiting for it.

@@ -307,7 +307,7 @@ void qxSnapshotApplier::Restorer::DestroyContacts()
 void qxSnapshotApplier::Restorer::ApplyBroadPhase()
 {
     qxContactManager& cm = m_world.m_contactManager;
-    qxPairSet& pairs = cm.m_pairSet;
+    qxPairSet& pairs = *cm.m_pairSet;
     std::swap(pairs.m_slots, m_pairs.m_slots);
     std::swap(pairs.m_capacity, m_pairs.m_capacity);
     std::swap(pairs.m_count, m_pairs.m_count);

@@ -1,5 +1,6 @@
 #include "engine/dynamics/internal/qxSnapshotWriter.h"
 
+#include "engine/collision/internal/qxPairSet.h"
 #include "engine/dynamics/contacts/qxContact.h"
 #include "engine/dynamics/internal/qxSnapshotBytes.h"
 #include "engine/dynamics/internal/qxSnapshotFormat.h"
@@ -221,7 +222,7 @@ void qxSnapshotWriter::Write(const qxWorld& world, std::vector<uint8_t>* out)
     CloseSection(w, section);
 
     // The pair set's occupied and removed slots where they are.
-    const qxPairSet& pairs = cm.m_pairSet;
+    const qxPairSet& pairs = *cm.m_pairSet;
     section = OpenSection(w, qxSnapshotFormat::pairsTag);
     w.I32(pairs.m_capacity);
     w.I32(pairs.m_count);

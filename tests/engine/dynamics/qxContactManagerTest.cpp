@@ -5,6 +5,7 @@
 #include <set>
 #include <vector>
 
+#include "engine/collision/internal/qxPairSet.h"
 #include "engine/collision/shapes/qxChainShape.h"
 #include "engine/collision/shapes/qxCircleShape.h"
 #include "engine/collision/shapes/qxEdgeShape.h"
@@ -552,9 +553,9 @@ void ExpectPairSetMatchesContacts(qxWorld* world)
         ASSERT_GE(proxyB, 0);
         const uint64_t key = qxPairSet::Key(proxyA, proxyB);
         ASSERT_TRUE(keys.insert(key).second) << "two contacts for proxies " << proxyA << ", " << proxyB;
-        ASSERT_TRUE(manager.m_pairSet.Contains(key)) << proxyA << ", " << proxyB;
+        ASSERT_TRUE(manager.m_pairSet->Contains(key)) << proxyA << ", " << proxyB;
     }
-    ASSERT_EQ(manager.m_pairSet.GetCount(), world->GetContactCount());
+    ASSERT_EQ(manager.m_pairSet->GetCount(), world->GetContactCount());
     ASSERT_EQ(static_cast<int32>(keys.size()), world->GetContactCount());
 }
 

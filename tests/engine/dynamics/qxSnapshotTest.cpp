@@ -3,8 +3,9 @@
 // own message before anything changes.
 
 #include "engine/qorvath.h"
+#include "engine/dynamics/internal/qxSnapshotFormat.h"
 
-#include "cli/WorldHash.h"
+#include "scenes/framework/WorldHash.h"
 #include "tests/support/RecordingListener.h"
 #include "tests/support/StandardWorlds.h"
 

@@ -10,10 +10,12 @@
 #include <limits>
 #include <vector>
 
+#include "engine/foundation/qxBlockAllocator.h"
 #include "engine/collision/shapes/qxChainShape.h"
 #include "engine/collision/shapes/qxCircleShape.h"
 #include "engine/collision/shapes/qxEdgeShape.h"
 #include "engine/collision/shapes/qxPolygonShape.h"
+#include "engine/dynamics/contacts/qxContact.h"
 #include "engine/dynamics/qxBody.h"
 #include "engine/dynamics/qxFixture.h"
 #include "engine/dynamics/qxWorld.h"
@@ -35,6 +37,8 @@ namespace
 const float kNaN = std::numeric_limits<float>::quiet_NaN();
 const float kInf = std::numeric_limits<float>::infinity();
 const float kSubnormal = FLT_MIN / 1024.0f;
+// Finite, but far beyond the working range.
+const float kHuge = 3.4e38f;
 
 // Ground, a resting box, and one joint of every kind between dynamic bodies spread along the ground.
 struct Scene
@@ -192,6 +196,30 @@ qxMassData UnitMass()
     data.center.Set(0.0f, 0.0f);
     data.I = 1.0f;
     return data;
+}
+
+qxCircleShape Ball()
+{
+    qxCircleShape circle;
+    circle.m_radius = 0.5f;
+    return circle;
+}
+
+// A contact between the box and the ground made outside the world, so that its setters can be tried without
+// stepping; a refused value leaves the contact's own.
+void SpoilContact(Scene& s, const std::function<void(qxContact*)>& spoil)
+{
+    qxBlockAllocator allocator;
+    qxContact* contact = qxContact::Create(s.fixture, 0, s.ground->GetFixtureList(), 0, &allocator);
+    ASSERT_NE(nullptr, contact);
+    const float friction = contact->GetFriction();
+    const float restitution = contact->GetRestitution();
+    const float speed = contact->GetTangentSpeed();
+    spoil(contact);
+    EXPECT_EQ(friction, contact->GetFriction());
+    EXPECT_EQ(restitution, contact->GetRestitution());
+    EXPECT_EQ(speed, contact->GetTangentSpeed());
+    qxContact::Destroy(contact, &allocator);
 }
 
 const std::vector<InputCase>& Cases()
@@ -464,6 +492,135 @@ const std::vector<InputCase>& Cases()
         {"weld SetDampingRatio infinite", [](Scene& s) { s.weld->SetDampingRatio(kInf); }},
         {"friction SetMaxForce NaN", [](Scene& s) { s.friction->SetMaxForce(kNaN); }},
         {"friction SetMaxTorque infinite", [](Scene& s) { s.friction->SetMaxTorque(kInf); }},
+
+        // Contact setters (from a listener's pre-solve).
+        {"contact SetFriction NaN", [](Scene& s) { SpoilContact(s, [](qxContact* c) { c->SetFriction(kNaN); }); }},
+        {"contact SetFriction below zero",
+         [](Scene& s) { SpoilContact(s, [](qxContact* c) { c->SetFriction(-1.0f); }); }},
+        {"contact SetRestitution NaN",
+         [](Scene& s) { SpoilContact(s, [](qxContact* c) { c->SetRestitution(kNaN); }); }},
+        {"contact SetTangentSpeed NaN",
+         [](Scene& s) { SpoilContact(s, [](qxContact* c) { c->SetTangentSpeed(kNaN); }); }},
+        {"contact SetTangentSpeed huge",
+         [](Scene& s) { SpoilContact(s, [](qxContact* c) { c->SetTangentSpeed(1e20f); }); }},
+
+        // Bodies of another world.
+        {"joint to a body of another world",
+         [](Scene& s)
+         {
+             qxWorld other(qxVec2(0.0f, -10.0f));
+             qxBodyDef bd = DynamicDef();
+             qxRevoluteJointDef def;
+             def.Initialize(s.box, other.CreateBody(&bd), qxVec2(0.0f, 5.0f));
+             EXPECT_REFUSED(s.world.CreateJoint(&def));
+         }},
+        {"gear coupling joints of another world",
+         [](Scene& s)
+         {
+             qxWorld other(qxVec2(0.0f, -10.0f));
+             qxBodyDef bd;
+             qxBody* ground = other.CreateBody(&bd);
+             bd = DynamicDef();
+             qxRevoluteJointDef rd;
+             rd.Initialize(ground, other.CreateBody(&bd), qxVec2(0.0f, 10.0f));
+             qxGearJointDef def;
+             def.joint1 = other.CreateJoint(&rd);
+             def.joint2 = s.prismatic;
+             EXPECT_REFUSED(s.world.CreateJoint(&def));
+         }},
+
+        // Finite numbers beyond the working range.
+        {"body velocity huge", [](Scene& s) { CreateBodyWith(s, [](qxBodyDef& d) { d.linearVelocity.y = kHuge; }); }},
+        {"body spin huge", [](Scene& s) { CreateBodyWith(s, [](qxBodyDef& d) { d.angularVelocity = -1e38f; }); }},
+        {"body gravity scale huge", [](Scene& s) { CreateBodyWith(s, [](qxBodyDef& d) { d.gravityScale = 1e38f; }); }},
+        {"body damping below zero", [](Scene& s) { CreateBodyWith(s, [](qxBodyDef& d) { d.linearDamping = -60.0f; }); }},
+        {"body angular damping below zero",
+         [](Scene& s) { CreateBodyWith(s, [](qxBodyDef& d) { d.angularDamping = -1.0f; }); }},
+        {"SetLinearVelocity huge", [](Scene& s) { s.box->SetLinearVelocity(qxVec2(kHuge, 0.0f)); }},
+        {"SetAngularVelocity huge", [](Scene& s) { s.box->SetAngularVelocity(1e38f); }},
+        {"ApplyForce huge", [](Scene& s) { s.box->ApplyForce(qxVec2(0.0f, 1e20f), s.box->GetWorldCenter()); }},
+        {"ApplyTorque huge", [](Scene& s) { s.box->ApplyTorque(kHuge); }},
+        {"ApplyLinearImpulse huge",
+         [](Scene& s) { s.box->ApplyLinearImpulse(qxVec2(1e30f, 0.0f), s.box->GetWorldCenter()); }},
+        {"ApplyAngularImpulse huge", [](Scene& s) { s.box->ApplyAngularImpulse(1e38f); }},
+        {"SetGravityScale huge", [](Scene& s) { s.box->SetGravityScale(1e38f); }},
+        {"SetLinearDamping below zero", [](Scene& s) { s.box->SetLinearDamping(-60.0f); }},
+        {"SetAngularDamping below zero", [](Scene& s) { s.box->SetAngularDamping(-1.0f); }},
+        {"SetGravity huge", [](Scene& s) { s.world.SetGravity(qxVec2(0.0f, -1e38f)); }},
+        {"SetMassData mass too light to solve",
+         [](Scene& s)
+         {
+             qxMassData data = UnitMass();
+             data.mass = 1e-20f;
+             s.box->SetMassData(&data);
+         }},
+        {"fixture density huge",
+         [](Scene& s) { CreateFixtureWith(s, qxCircleShape(), [](qxFixtureDef& d) { d.density = 1e38f; }); }},
+        {"fixture density subnormal",
+         [](Scene& s) { CreateFixtureWith(s, Ball(), [](qxFixtureDef& d) { d.density = 3.6e-40f; }); }},
+        {"fixture density giving a mass too light to solve",
+         [](Scene& s) { CreateFixtureWith(s, Ball(), [](qxFixtureDef& d) { d.density = 1e-38f; }); }},
+        {"fixture density below zero",
+         [](Scene& s) { CreateFixtureWith(s, qxCircleShape(), [](qxFixtureDef& d) { d.density = -1.0f; }); }},
+        {"fixture friction huge",
+         [](Scene& s) { CreateFixtureWith(s, qxCircleShape(), [](qxFixtureDef& d) { d.friction = 1e20f; }); }},
+        {"fixture restitution huge",
+         [](Scene& s) { CreateFixtureWith(s, qxCircleShape(), [](qxFixtureDef& d) { d.restitution = 1e38f; }); }},
+        {"SetDensity subnormal", [](Scene& s) { s.fixture->SetDensity(3.6e-40f); }},
+        {"SetDensity huge", [](Scene& s) { s.fixture->SetDensity(1e38f); }},
+        {"SetDensity below zero", [](Scene& s) { s.fixture->SetDensity(-1.0f); }},
+        {"SetFriction huge", [](Scene& s) { s.fixture->SetFriction(1e20f); }},
+        {"SetRestitution huge", [](Scene& s) { s.fixture->SetRestitution(kHuge); }},
+        {"revolute motor torque huge",
+         [](Scene& s) { CreateJointWith<qxRevoluteJointDef>(s, {}, [](auto& d) { d.maxMotorTorque = 3e38f; }); }},
+        {"revolute motor speed huge",
+         [](Scene& s) { CreateJointWith<qxRevoluteJointDef>(s, {}, [](auto& d) { d.motorSpeed = 1e38f; }); }},
+        {"prismatic motor force huge",
+         [](Scene& s) { CreateJointWith<qxPrismaticJointDef>(s, {}, [](auto& d) { d.maxMotorForce = 1e38f; }); }},
+        {"distance frequency huge",
+         [](Scene& s) { CreateJointWith<qxDistanceJointDef>(s, {}, [](auto& d) { d.frequencyHz = 1e20f; }); }},
+        {"weld frequency huge",
+         [](Scene& s) { CreateJointWith<qxWeldJointDef>(s, {}, [](auto& d) { d.frequencyHz = 1e20f; }); }},
+        {"wheel damping below zero",
+         [](Scene& s) { CreateJointWith<qxWheelJointDef>(s, {}, [](auto& d) { d.dampingRatio = -1.9f; }); }},
+        {"distance SetDampingRatio below zero", [](Scene& s) { s.distance->SetDampingRatio(-0.5f); }},
+        {"weld damping huge",
+         [](Scene& s) { CreateJointWith<qxWeldJointDef>(s, {}, [](auto& d) { d.dampingRatio = 1e20f; }); }},
+        {"mouse frequency huge",
+         [](Scene& s) { CreateJointWith<qxMouseJointDef>(s, {}, [](auto& d) { d.frequencyHz = 1e20f; }); }},
+        {"mouse force huge",
+         [](Scene& s) { CreateJointWith<qxMouseJointDef>(s, {}, [](auto& d) { d.maxForce = 1e38f; }); }},
+        {"wheel motor torque huge",
+         [](Scene& s) { CreateJointWith<qxWheelJointDef>(s, {}, [](auto& d) { d.maxMotorTorque = 3e38f; }); }},
+        {"wheel frequency huge",
+         [](Scene& s) { CreateJointWith<qxWheelJointDef>(s, {}, [](auto& d) { d.frequencyHz = 1e20f; }); }},
+        {"friction force huge",
+         [](Scene& s) { CreateJointWith<qxFrictionJointDef>(s, {}, [](auto& d) { d.maxForce = 3e38f; }); }},
+        {"pulley ratio huge",
+         [](Scene& s) { CreateJointWith<qxPulleyJointDef>(s, {}, [](auto& d) { d.ratio = 1e38f; }); }},
+        {"gear ratio huge",
+         [](Scene& s)
+         {
+             qxGearJointDef def;
+             def.joint1 = s.revolute;
+             def.joint2 = s.prismatic;
+             def.ratio = 1e20f;
+             EXPECT_REFUSED(s.world.CreateJoint(&def));
+         }},
+        {"revolute SetMaxMotorTorque huge", [](Scene& s) { s.revolute->SetMaxMotorTorque(3e38f); }},
+        {"revolute SetMotorSpeed huge", [](Scene& s) { s.revolute->SetMotorSpeed(-1e38f); }},
+        {"prismatic SetMaxMotorForce huge", [](Scene& s) { s.prismatic->SetMaxMotorForce(kHuge); }},
+        {"prismatic SetMotorSpeed huge", [](Scene& s) { s.prismatic->SetMotorSpeed(1e20f); }},
+        {"gear SetRatio huge", [](Scene& s) { s.gear->SetRatio(1e20f); }},
+        {"distance SetFrequency huge", [](Scene& s) { s.distance->SetFrequency(1e20f); }},
+        {"mouse SetMaxForce huge", [](Scene& s) { s.mouse->SetMaxForce(3e38f); }},
+        {"mouse SetFrequency huge", [](Scene& s) { s.mouse->SetFrequency(1e20f); }},
+        {"wheel SetMotorSpeed huge", [](Scene& s) { s.wheel->SetMotorSpeed(1e20f); }},
+        {"wheel SetMaxMotorTorque huge", [](Scene& s) { s.wheel->SetMaxMotorTorque(3e38f); }},
+        {"wheel SetSpringFrequencyHz huge", [](Scene& s) { s.wheel->SetSpringFrequencyHz(1e20f); }},
+        {"weld SetFrequency huge", [](Scene& s) { s.weld->SetFrequency(1e20f); }},
+        {"friction SetMaxForce huge", [](Scene& s) { s.friction->SetMaxForce(3e38f); }},
+        {"friction SetMaxTorque huge", [](Scene& s) { s.friction->SetMaxTorque(kHuge); }},
     };
     return cases;
 }
@@ -513,6 +670,125 @@ TEST(WorldInputDeathTest, EachBadInputStopsABuildWithAssertionsOrChangesNothing)
     }
 }
 
+// Input at the edges of the working range is accepted, and the world stays finite however hard it is pushed: the
+// spring and motor rows, the lightest bodies, the largest speeds, loads and gravity.
+TEST(WorldInput, InputAtTheEdgesOfTheRangeKeepsTheWorldFinite)
+{
+    const float edge = qx_inputMagnitudeLimit;
+    auto eachBody = [](Scene& s, const std::function<void(qxBody*)>& change)
+    {
+        for (qxBody* b = s.world.GetBodyList(); b; b = b->GetNext())
+        {
+            change(b);
+        }
+    };
+    auto springs = [](Scene& s, float hz, float damping)
+    {
+        s.distance->SetFrequency(hz);
+        s.distance->SetDampingRatio(damping);
+        s.weld->SetFrequency(hz);
+        s.weld->SetDampingRatio(damping);
+        s.wheel->SetSpringFrequencyHz(hz);
+        s.wheel->SetSpringDampingRatio(damping);
+        s.mouse->SetFrequency(hz);
+        s.mouse->SetDampingRatio(damping);
+    };
+    const std::vector<InputCase> cases = {
+        {"largest speeds and spins",
+         [edge, eachBody](Scene& s)
+         {
+             eachBody(s,
+                      [edge](qxBody* b)
+                      {
+                          b->SetLinearVelocity(qxVec2(edge, -edge));
+                          b->SetAngularVelocity(edge);
+                      });
+         }},
+        {"largest forces, torques and impulses",
+         [edge, eachBody](Scene& s)
+         {
+             eachBody(s,
+                      [edge](qxBody* b)
+                      {
+                          b->ApplyForce(qxVec2(edge, edge), b->GetWorldPoint(qxVec2(1.0f, 0.0f)));
+                          b->ApplyTorque(-edge);
+                          b->ApplyLinearImpulse(qxVec2(-edge, edge), b->GetWorldPoint(qxVec2(0.0f, 1.0f)));
+                          b->ApplyAngularImpulse(edge);
+                      });
+         }},
+        {"largest gravity and gravity scale",
+         [edge, eachBody](Scene& s)
+         {
+             s.world.SetGravity(qxVec2(edge, -edge));
+             eachBody(s, [edge](qxBody* b) { b->SetGravityScale(edge); });
+         }},
+        {"strongest motors at the largest speeds",
+         [edge](Scene& s)
+         {
+             s.revolute->SetMaxMotorTorque(edge);
+             s.revolute->SetMotorSpeed(edge);
+             s.prismatic->EnableMotor(true);
+             s.prismatic->SetMaxMotorForce(edge);
+             s.prismatic->SetMotorSpeed(-edge);
+             s.wheel->EnableMotor(true);
+             s.wheel->SetMaxMotorTorque(edge);
+             s.wheel->SetMotorSpeed(edge);
+             s.mouse->SetMaxForce(edge);
+             s.friction->SetMaxForce(edge);
+             s.friction->SetMaxTorque(edge);
+             s.gear->SetRatio(edge);
+         }},
+        {"stiffest springs", [edge, springs](Scene& s) { springs(s, edge, edge); }},
+        {"stiffest undamped springs", [edge, springs](Scene& s) { springs(s, edge, 0.0f); }},
+        {"weakest undamped springs", [springs](Scene& s) { springs(s, 1e-19f, 0.0f); }},
+        {"weakest springs on the smallest normal frequency", [springs](Scene& s) { springs(s, FLT_MIN, FLT_MIN); }},
+        {"lightest bodies",
+         [eachBody](Scene& s)
+         {
+             eachBody(s,
+                      [](qxBody* b)
+                      {
+                          qxMassData data = UnitMass();
+                          data.mass = qx_minBodyMass;
+                          data.I = qx_minBodyMass;
+                          b->SetMassData(&data);
+                      });
+         }},
+        {"lightest and densest fixtures",
+         [edge, eachBody](Scene& s)
+         {
+             bool light = true;
+             eachBody(s,
+                      [edge, &light](qxBody* b)
+                      {
+                          if (b->GetType() != dynamicBody)
+                          {
+                              return;
+                          }
+                          qxCircleShape circle;
+                          circle.m_radius = 0.4f;
+                          // The lightest density the circle takes: its mass is the lightest a body may have.
+                          const float lightest = qx_minBodyMass / (qx_pi * 0.4f * 0.4f) * 1.001f;
+                          b->GetFixtureList()->SetDensity(light ? lightest : edge);
+                          b->ResetMassData();
+                          light = !light;
+                      });
+         }},
+    };
+
+    for (const InputCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Scene scene;
+        c.misuse(scene);
+        for (int32 i = 0; i < 120; ++i)
+        {
+            scene.world.Step(1.0f / 60.0f, 8, 3);
+            ASSERT_EQ("", qxtest::FirstNonFinite(&scene.world)) << "step " << i;
+        }
+    }
+}
+
 // The same checks pass finite input through untouched: every definition the scene is built from is valid.
 TEST(WorldInput, FiniteInputIsAccepted)
 {
@@ -528,9 +804,9 @@ TEST(WorldInput, FiniteInputIsAccepted)
     EXPECT_NE(nullptr, scene.world.CreateBody(&def));
 
     qxMassData data = UnitMass();
-    data.mass = FLT_MIN;
+    data.mass = qx_minBodyMass;
     scene.box->SetMassData(&data);
-    EXPECT_EQ(FLT_MIN, scene.box->GetMass());
+    EXPECT_EQ(qx_minBodyMass, scene.box->GetMass());
     data.mass = 0.0f; // the fallback mass, not a refusal
     scene.box->SetMassData(&data);
     EXPECT_EQ(1.0f, scene.box->GetMass());

@@ -336,6 +336,37 @@ TEST_F(WorldTest, ProfileKeepsTimingsOfStagesThatDidNotRun)
     EXPECT_GE(after.collide, 0.0f);
 }
 
+TEST_F(WorldTest, UnprofiledStepsMoveTheSameAndLeaveTheProfileAlone)
+{
+    EXPECT_TRUE(World()->GetProfiling());
+    qxWorld other(qxVec2(0.0f, -10.0f));
+    other.SetProfiling(false);
+    qxWorld* worlds[2] = {World(), &other};
+    for (qxWorld* w : worlds)
+    {
+        qxtest::AddPyramid(w, 6);
+        for (int i = 0; i < 30; ++i)
+        {
+            w->Step(1.0f / 60.0f, 8, 3);
+        }
+    }
+    EXPECT_EQ(qxtest::HashWorld(World()), qxtest::HashWorld(&other));
+    const qxProfile& off = other.GetProfile();
+    for (float timing : {off.step, off.collide, off.solve, off.solveInit, off.solveVelocity, off.solvePosition,
+                         off.broadphase, off.solveTOI})
+    {
+        EXPECT_EQ(0.0f, timing);
+    }
+    EXPECT_GT(World()->GetProfile().step, 0.0f);
+
+    // Switched off later, the profile keeps the last profiled step's timings.
+    const qxProfile before = World()->GetProfile();
+    World()->SetProfiling(false);
+    World()->Step(1.0f / 60.0f, 8, 3);
+    EXPECT_EQ(before.step, World()->GetProfile().step);
+    EXPECT_EQ(before.solvePosition, World()->GetProfile().solvePosition);
+}
+
 TEST_F(WorldTest, StaticBodiesJoinIslandsButDoNotConnectThem)
 {
     AddGround();

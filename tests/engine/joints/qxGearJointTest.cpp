@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "engine/collision/qxCollision.h"
 #include "engine/dynamics/qxBody.h"
 #include "engine/dynamics/qxWorld.h"
@@ -236,5 +238,59 @@ TEST_F(GearJointTest, ReactionFollowsTheImpulse)
     EXPECT_EQ(gear->GetReactionForce(60.0f).x, 0.0f);
     EXPECT_EQ(gear->GetReactionForce(60.0f).y, 0.0f);
     EXPECT_NEAR(gear->GetReactionTorque(60.0f), -30.0f, 1e-3f);
+}
+
+// A gear whose coupled joint's far body (its body C) is inactive: that body is in no island, and its island index
+// is left over from a step in which it ended a chain of thousands of links, far past the arrays of the island the
+// gear is in now. The gear is then left out as a joint to an inactive body is: the wheels turn freely.
+TEST_F(GearJointTest, GearOnAnInactiveCarrierIsLeftOut)
+{
+    constexpr int32 kLinks = 20000;
+    std::vector<qxBody*> chain;
+    chain.reserve(kLinks);
+    qxBody* previous = ground;
+    for (int32 i = 0; i < kLinks; ++i)
+    {
+        qxBody* link = MakeBody(qxVec2(float(i + 1), 0.0f));
+        qxRevoluteJointDef rd;
+        rd.Initialize(previous, link, link->GetPosition());
+        world.CreateJoint(&rd);
+        chain.push_back(link);
+        previous = link;
+    }
+    qxBody* carrier = chain.back();
+    chain.pop_back();
+    world.Step(kDt, 8, 3);
+    for (qxBody* link : chain)
+    {
+        world.DestroyBody(link);
+    }
+
+    qxBody* wheel1 = MakeBody(qxVec2(0.0f, 3.0f));
+    qxBody* wheel2 = MakeBody(qxVec2(0.0f, -3.0f));
+    qxRevoluteJointDef rd;
+    rd.Initialize(carrier, wheel1, wheel1->GetPosition());
+    qxJoint* onCarrier = world.CreateJoint(&rd);
+    qxRevoluteJoint* onGround = Hinge(wheel2);
+    ASSERT_NE(nullptr, Gear(onCarrier, onGround, 1.0f));
+    carrier->SetActive(false);
+
+    wheel1->SetAngularVelocity(3.0f);
+    for (int32 i = 0; i < 10; ++i)
+    {
+        world.Step(kDt, 8, 3);
+    }
+    EXPECT_EQ(3.0f, wheel1->GetAngularVelocity());
+    EXPECT_EQ(0.0f, wheel2->GetAngularVelocity());
+    EXPECT_EQ("", qxtest::FirstNonFinite(&world));
+
+    // Active again, the carrier joins the island and the gear couples the wheels once more: the first wheel's
+    // turn relative to the carrier plus the second's stays constant.
+    carrier->SetActive(true);
+    world.Step(kDt, 8, 3);
+    EXPECT_NEAR(0.0f,
+                wheel1->GetAngularVelocity() - carrier->GetAngularVelocity() + wheel2->GetAngularVelocity(), 5e-3f);
+    EXPECT_LT(wheel1->GetAngularVelocity(), 3.0f);
+    EXPECT_EQ("", qxtest::FirstNonFinite(&world));
 }
 } // namespace

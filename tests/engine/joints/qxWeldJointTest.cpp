@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/collision/qxCollision.h"
+#include "engine/collision/shapes/qxCircleShape.h"
 #include "engine/dynamics/qxBody.h"
 #include "engine/dynamics/qxWorld.h"
 #include "engine/joints/qxWeldJoint.h"
@@ -157,5 +158,32 @@ TEST_F(WeldJointTest, DampedSoftWeldSettles)
 
     EXPECT_NEAR(body->GetAngle(), 0.0f, 1e-3f);
     EXPECT_NEAR(body->GetAngularVelocity(), 0.0f, 1e-3f);
+}
+// A 2 cm ball welded 1 m out on a kinematic arm turning at 2 rad/s: the ball's inertia is tiny beside its lever
+// arm, so the rigid weld's mass matrix is close to singular, yet the ball must follow the arm round its circle.
+TEST_F(WeldJointTest, SmallBallOnATurningKinematicArmFollowsIt)
+{
+    qxBodyDef bd;
+    bd.type = kinematicBody;
+    bd.angularVelocity = 2.0f;
+    qxBody* arm = world.CreateBody(&bd);
+
+    bd = qxBodyDef();
+    bd.type = dynamicBody;
+    bd.position.Set(1.0f, 0.0f);
+    qxBody* ball = world.CreateBody(&bd);
+    qxCircleShape circle;
+    circle.m_radius = 0.01f;
+    ball->CreateFixture(&circle, 1.0f);
+
+    ASSERT_NE(nullptr, Weld(arm, ball, ball->GetPosition()));
+    for (int32 i = 0; i < 600; ++i)
+    {
+        world.Step(kDt, 8, 3);
+        ASSERT_EQ("", qxtest::FirstNonFinite(&world)) << "step " << i;
+    }
+    // Ten seconds at 2 rad/s: the ball is where the arm's end is, 1 m from the axle.
+    EXPECT_NEAR(1.0f, ball->GetPosition().Length(), 0.01f);
+    EXPECT_NEAR(0.0f, qxDistance(ball->GetPosition(), arm->GetWorldPoint(qxVec2(1.0f, 0.0f))), 0.02f);
 }
 } // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/collision/qxCollision.h"
 #include "engine/dynamics/qxBody.h"
 #include "engine/dynamics/qxWorld.h"
@@ -81,6 +83,40 @@ TEST_F(WheelJointTest, AxisIsStoredUnnormalized)
 
     wheel->SetTransform(qxVec2(0.0f, 0.5f), 0.0f);
     EXPECT_EQ(joint->GetJointTranslation(), 1.0f);
+}
+
+// However long the axis, the wheel hangs on its sprung axis as on a unit one: it stays on the line through the
+// chassis anchor, comes to rest, and sags by the same amount.
+TEST_F(WheelJointTest, LongAxisHoldsTheWheelAsAUnitOneDoes)
+{
+    world.SetGravity(qxVec2(3.0f, -10.0f));
+    float sag[3] = {};
+    const float lengths[] = {1.0f, 1.5f, 10.0f};
+    for (int32 i = 0; i < 3; ++i)
+    {
+        SCOPED_TRACE(lengths[i]);
+        wheel->SetTransform(qxVec2(0.0f, 0.0f), 0.0f);
+        wheel->SetLinearVelocity(qxVec2(0.0f, 0.0f));
+        wheel->SetAngularVelocity(0.0f);
+        qxWheelJointDef wd;
+        wd.localAxisA.Set(0.0f, lengths[i]);
+        wd.frequencyHz = 4.0f;
+        wd.dampingRatio = 0.7f;
+        qxWheelJoint* joint = Make(wd);
+        ASSERT_NE(joint, nullptr);
+        for (int32 k = 0; k < 600; ++k)
+        {
+            Step(1);
+            ASSERT_EQ("", qxtest::FirstNonFinite(&world)) << "step " << k;
+            ASSERT_LT(std::fabs(wheel->GetPosition().x), 0.01f) << "step " << k;
+        }
+        EXPECT_NEAR(0.0f, wheel->GetLinearVelocity().Length(), 1e-3f);
+        sag[i] = wheel->GetPosition().y;
+        world.DestroyJoint(joint);
+    }
+    EXPECT_LT(sag[0], 0.0f);
+    EXPECT_NEAR(sag[0], sag[1], 0.1f * std::fabs(sag[0]));
+    EXPECT_NEAR(sag[0], sag[2], 0.1f * std::fabs(sag[0]));
 }
 
 // With frequency 0 there is no suspension: the wheel slides freely along the axis, and only the

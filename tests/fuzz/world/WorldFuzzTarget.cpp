@@ -640,7 +640,7 @@ private:
             data.mass = x;
             data.center = v;
             data.I = m_in.Number(10.0f);
-            if (Finite(data.mass) && Finite(data.center) && Finite(data.I) && qxIsNormalOrZero(data.mass))
+            if (qxIsValid(data))
             {
                 body->SetMassData(&data);
             }
@@ -661,7 +661,10 @@ private:
             {
                 if (Finite(x))
                 {
-                    f->SetDensity(x);
+                    if (qxIsUsableDensity(*f->GetShape(), x))
+                    {
+                        f->SetDensity(x);
+                    }
                     f->SetFriction(std::fabs(x));
                     body->ResetMassData();
                 }

@@ -8,6 +8,31 @@
 #include "engine/foundation/qxStackAllocator.h"
 
 #include <cassert>
+#include <cstring>
+#include <limits>
+
+namespace
+{
+uint32 qxAngleBits(float angle)
+{
+    uint32 bits;
+    std::memcpy(&bits, &angle, sizeof bits);
+    return bits;
+}
+
+// The rotation of the angle, from the cache when the angle is the one it was computed for.
+const qxRot& qxRotationOf(qxCachedRotation* cache, int32 index, float angle)
+{
+    qxCachedRotation& entry = cache[index];
+    const uint32 bits = qxAngleBits(angle);
+    if (entry.angleBits != bits)
+    {
+        entry.angleBits = bits;
+        entry.rotation.SetAngle(angle);
+    }
+    return entry.rotation;
+}
+} // namespace
 
 // Largest condition number accepted for the two-point block.
 static const float qx_maxConditionNumber = 1000.0f;
@@ -24,6 +49,23 @@ qxContactSolver::qxContactSolver(qxContactSolverDef* def)
     m_positions = def->positions;
     m_velocities = def->velocities;
     m_contacts = def->contacts;
+
+    m_rotationCount = 0;
+    for (int32 i = 0; i < m_count; ++i)
+    {
+        m_rotationCount =
+            qxMax(m_rotationCount, qxMax(m_contacts[i]->m_islandIndexA, m_contacts[i]->m_islandIndexB) + 1);
+    }
+    m_rotations = static_cast<qxCachedRotation*>(
+        m_allocator->Allocate(m_rotationCount * static_cast<int32>(sizeof(qxCachedRotation))));
+    // The rotation of a quiet NaN is quiet NaNs, so the entries start out true.
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (int32 i = 0; i < m_rotationCount; ++i)
+    {
+        m_rotations[i].angleBits = qxAngleBits(nan);
+        m_rotations[i].rotation.sine = nan;
+        m_rotations[i].rotation.cosine = nan;
+    }
 
     for (int32 i = 0; i < m_count; ++i)
     {
@@ -102,6 +144,7 @@ qxContactSolver::qxContactSolver(qxContactSolverDef* def)
 
 qxContactSolver::~qxContactSolver()
 {
+    m_allocator->Free(m_rotations);
     m_allocator->Free(m_velocityConstraints);
     m_allocator->Free(m_positionConstraints);
 }
@@ -140,8 +183,8 @@ void qxContactSolver::InitializeVelocityConstraints()
         assert(manifold->pointCount > 0);
 
         qxTransform xfA, xfB;
-        xfA.rotation.SetAngle(aA);
-        xfB.rotation.SetAngle(aB);
+        xfA.rotation = qxRotationOf(m_rotations, indexA, aA);
+        xfB.rotation = qxRotationOf(m_rotations, indexB, aB);
         xfA.position = cA - qxMul(xfA.rotation, localCenterA);
         xfB.position = cB - qxMul(xfB.rotation, localCenterB);
 
@@ -475,8 +518,9 @@ namespace
 {
 // Pushes one constraint's two bodies apart, point by point, with the given masses (zero for a body that must
 // stay put) and correction rate; returns the smallest separation seen, starting from minSeparation.
-float qxSolvePositionConstraint(const qxContactPositionConstraint* pc, qxSolverPosition* positions, float mA, float iA,
-                                float mB, float iB, float correctionRate, float minSeparation)
+float qxSolvePositionConstraint(const qxContactPositionConstraint* pc, qxSolverPosition* positions,
+                                qxCachedRotation* rotations, float mA, float iA, float mB, float iB,
+                                float correctionRate, float minSeparation)
 {
     int32 indexA = pc->indexA;
     int32 indexB = pc->indexB;
@@ -494,8 +538,8 @@ float qxSolvePositionConstraint(const qxContactPositionConstraint* pc, qxSolverP
     for (int32 j = 0; j < pointCount; ++j)
     {
         qxTransform xfA, xfB;
-        xfA.rotation.SetAngle(aA);
-        xfB.rotation.SetAngle(aB);
+        xfA.rotation = qxRotationOf(rotations, indexA, aA);
+        xfB.rotation = qxRotationOf(rotations, indexB, aB);
         xfA.position = cA - qxMul(xfA.rotation, localCenterA);
         xfB.position = cB - qxMul(xfB.rotation, localCenterB);
 
@@ -543,8 +587,8 @@ bool qxContactSolver::SolvePositionConstraints()
     for (int32 i = 0; i < m_count; ++i)
     {
         const qxContactPositionConstraint* pc = m_positionConstraints + i;
-        minSeparation = qxSolvePositionConstraint(pc, m_positions, pc->invMassA, pc->invIA, pc->invMassB, pc->invIB,
-                                                  qx_positionCorrectionRate, minSeparation);
+        minSeparation = qxSolvePositionConstraint(pc, m_positions, m_rotations, pc->invMassA, pc->invIA, pc->invMassB,
+                                                  pc->invIB, qx_positionCorrectionRate, minSeparation);
     }
 
     return minSeparation >= -3.0f * qx_linearTolerance;
@@ -575,8 +619,8 @@ bool qxContactSolver::SolveTOIPositionConstraints(int32 toiIndexA, int32 toiInde
             iB = pc->invIB;
         }
 
-        minSeparation =
-            qxSolvePositionConstraint(pc, m_positions, mA, iA, mB, iB, qx_toiPositionCorrectionRate, minSeparation);
+        minSeparation = qxSolvePositionConstraint(pc, m_positions, m_rotations, mA, iA, mB, iB,
+                                                  qx_toiPositionCorrectionRate, minSeparation);
     }
 
     return minSeparation >= -1.5f * qx_linearTolerance;

@@ -48,6 +48,14 @@ struct qxContactPositionConstraint
     int32 pointCount;
 };
 
+// The rotation of one body's angle, kept for as long as the angle keeps its bits: a body met by several contacts
+// in a row whose angle none of them changed needs no new sine and cosine.
+struct qxCachedRotation
+{
+    uint32 angleBits;
+    qxRot rotation;
+};
+
 // Sequential impulses over the touching contacts of one island.
 class qxContactSolver
 {
@@ -78,4 +86,8 @@ public:
     qxContactVelocityConstraint* m_velocityConstraints;
     qxContact** m_contacts;
     int32 m_count;
+
+    // One per island body the contacts reach, by island index.
+    qxCachedRotation* m_rotations;
+    int32 m_rotationCount;
 };
