@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -491,5 +492,42 @@ TEST(qxSnapshot, EachStandardWorldAloneWritesItselfBackFromANewWorld)
             ASSERT_TRUE(qxWorldFromSnapshot(snapshot.data(), snapshot.size(), &made).Ok());
             EXPECT_EQ(qxSaveSnapshot(*made), snapshot);
         }
+    }
+}
+
+// Snapshots written once by the native build and kept in the repository: every build (Release, the sanitizers,
+// another compiler, WebAssembly under node) reads them and reaches the same hashes, so a snapshot moves between
+// machines and builds.
+TEST(qxSnapshot, SnapshotsFromTheRepositoryContinueToTheirRecordedHashesInEveryBuild)
+{
+    struct Case
+    {
+        const char* file;
+        uint64_t hashAfter120Steps;
+    };
+    const Case cases[] = {
+        {"standard-world", 0x62d9100e1adb78c2ull},
+        {"every-joint-kind", 0xdda72320c1865ecbull},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.file);
+        const std::string path = std::string(QX_SOURCE_DIR) + "/tests/fuzz/snapshot/seeds/" + c.file;
+        std::FILE* file = std::fopen(path.c_str(), "rb");
+        ASSERT_NE(file, nullptr) << path;
+        std::vector<uint8_t> bytes;
+        uint8_t buffer[4096];
+        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
+        {
+            bytes.insert(bytes.end(), buffer, buffer + n);
+        }
+        std::fclose(file);
+
+        std::unique_ptr<qxWorld> world;
+        const qxSnapshotResult result = qxWorldFromSnapshot(bytes.data(), bytes.size(), &world);
+        ASSERT_TRUE(result.Ok()) << result.message;
+        EXPECT_EQ(qxSaveSnapshot(*world), bytes);
+        StepWorld(world.get(), 120);
+        EXPECT_EQ(WorldHash(world.get()), c.hashAfter120Steps) << std::hex << WorldHash(world.get());
     }
 }
