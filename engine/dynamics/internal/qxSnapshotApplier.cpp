@@ -8,7 +8,6 @@
 #include "engine/dynamics/qxWorld.h"
 
 #include <algorithm>
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <unordered_map>
@@ -17,16 +16,6 @@ namespace
 {
 
 using Image = qxSnapshotImage;
-
-std::string Format(const char* format, ...)
-{
-    char text[256];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
-    va_end(args);
-    return text;
-}
 
 qxSnapshotResult Result(qxSnapshotStatus status, const std::string& message)
 {
@@ -125,13 +114,13 @@ qxSnapshotResult qxSnapshotApplier::Restorer::CheckStructure()
     const qxSnapshotStatus changed = qxSnapshotStatus::structureChanged;
     if (m_world.m_bodyCount != int32(m_image.bodies.size()))
     {
-        return Result(changed,
-                      Format("the world has %d bodies, the snapshot %zu", m_world.m_bodyCount, m_image.bodies.size()));
+        return Result(changed, qxSnapshotFormat::Message("the world has %d bodies, the snapshot %zu",
+                                                         m_world.m_bodyCount, m_image.bodies.size()));
     }
     if (m_world.m_jointCount != int32(m_image.joints.size()))
     {
-        return Result(changed,
-                      Format("the world has %d joints, the snapshot %zu", m_world.m_jointCount, m_image.joints.size()));
+        return Result(changed, qxSnapshotFormat::Message("the world has %d joints, the snapshot %zu",
+                                                         m_world.m_jointCount, m_image.joints.size()));
     }
     m_bodies.reserve(m_image.bodies.size());
     m_fixtures.reserve(m_image.fixtures.size());
@@ -141,8 +130,8 @@ qxSnapshotResult qxSnapshotApplier::Restorer::CheckStructure()
         const Image::Body& ib = m_image.bodies[size_t(index)];
         if (b->m_fixtureCount != ib.fixtureCount)
         {
-            return Result(changed, Format("body %d has %d fixtures, in the snapshot %d", index, b->m_fixtureCount,
-                                          ib.fixtureCount));
+            return Result(changed, qxSnapshotFormat::Message("body %d has %d fixtures, in the snapshot %d", index,
+                                                             b->m_fixtureCount, ib.fixtureCount));
         }
         m_bodies.push_back(b);
         for (qxFixture* f = b->m_fixtureList; f != nullptr; f = f->m_next)
@@ -152,8 +141,8 @@ qxSnapshotResult qxSnapshotApplier::Restorer::CheckStructure()
             const qxShape* shape = f->m_shape;
             if (shape->m_type != ifx.shape.type || VertexCount(*shape) != ifx.shape.vertexCount)
             {
-                return Result(changed,
-                              Format("fixture %d of body %d has another shape kind or vertex count", fi, index));
+                return Result(changed, qxSnapshotFormat::Message(
+                                           "fixture %d of body %d has another shape kind or vertex count", fi, index));
             }
             m_fixtures.push_back(f);
         }
@@ -187,7 +176,8 @@ qxSnapshotResult qxSnapshotApplier::Restorer::CheckStructure()
         }
         if (!same)
         {
-            return Result(changed, Format("joint %zu differs in kind, bodies, collideConnected or coupled joints", i));
+            return Result(changed, qxSnapshotFormat::Message(
+                                       "joint %zu differs in kind, bodies, collideConnected or coupled joints", i));
         }
     }
     return {};
@@ -218,7 +208,7 @@ qxSnapshotResult qxSnapshotApplier::Restorer::CheckJoints()
         if (!valid)
         {
             return Result(qxSnapshotStatus::malformed,
-                          Format("joint %zu's fields make a definition the engine refuses", i));
+                          qxSnapshotFormat::Message("joint %zu's fields make a definition the engine refuses", i));
         }
     }
     return {};
@@ -242,8 +232,9 @@ qxSnapshotResult qxSnapshotApplier::Restorer::CheckContacts()
         if (kind.create == nullptr || !kind.primary)
         {
             return Result(qxSnapshotStatus::malformed,
-                          Format("contact %zu joins shape kinds %d and %d, which no contact joins in that order", i,
-                                 int(typeA), int(typeB)));
+                          qxSnapshotFormat::Message(
+                              "contact %zu joins shape kinds %d and %d, which no contact joins in that order", i,
+                              int(typeA), int(typeB)));
         }
         keys.push_back(c.pairKey);
     }
@@ -273,7 +264,8 @@ qxSnapshotResult qxSnapshotApplier::Restorer::CheckContacts()
         if (slot.second != tombstone && m_pairs.Find(slot.second) != int32(slot.first))
         {
             return Result(qxSnapshotStatus::malformed,
-                          Format("the pair set's slot %u holds a key a search does not find there", slot.first));
+                          qxSnapshotFormat::Message("the pair set's slot %u holds a key a search does not find there",
+                                                    slot.first));
         }
     }
     for (uint64_t key : keys)
@@ -423,8 +415,8 @@ void qxSnapshotApplier::Restorer::ApplyJoints()
 
 void qxSnapshotApplier::Restorer::ApplyContacts()
 {
-    // Oldest first, each put at the head of the lists as the contact manager does, so that the world's list and
-    // every body's list come back in their order.
+    // Oldest first, each put at the head of the lists as the contact manager puts a new one, so that the world's
+    // list and every body's list come back in their order.
     qxContactManager& cm = m_world.m_contactManager;
     for (size_t k = m_image.contacts.size(); k-- > 0;)
     {
@@ -443,37 +435,7 @@ void qxSnapshotApplier::Restorer::ApplyContacts()
         c->m_restitution = from.restitution;
         c->m_tangentSpeed = from.tangentSpeed;
 
-        qxBody* bodyA = fixtureA->m_body;
-        qxBody* bodyB = fixtureB->m_body;
-        c->m_prev = nullptr;
-        c->m_next = cm.m_contactList;
-        if (cm.m_contactList != nullptr)
-        {
-            cm.m_contactList->m_prev = c;
-        }
-        cm.m_contactList = c;
-
-        c->m_linkA.contact = c;
-        c->m_linkA.other = bodyB;
-        c->m_linkA.prev = nullptr;
-        c->m_linkA.next = bodyA->m_contactList;
-        if (bodyA->m_contactList != nullptr)
-        {
-            bodyA->m_contactList->prev = &c->m_linkA;
-        }
-        bodyA->m_contactList = &c->m_linkA;
-
-        c->m_linkB.contact = c;
-        c->m_linkB.other = bodyA;
-        c->m_linkB.prev = nullptr;
-        c->m_linkB.next = bodyB->m_contactList;
-        if (bodyB->m_contactList != nullptr)
-        {
-            bodyB->m_contactList->prev = &c->m_linkB;
-        }
-        bodyB->m_contactList = &c->m_linkB;
-
-        ++cm.m_contactCount;
+        cm.Link(c);
     }
 }
 
@@ -522,7 +484,7 @@ qxSnapshotResult qxSnapshotApplier::Build(const qxSnapshotImage& image, std::uni
         bodies[i] = world->CreateBody(&def);
         if (bodies[i] == nullptr)
         {
-            return Result(qxSnapshotStatus::refused, Format("body %zu could not be made", i));
+            return Result(qxSnapshotStatus::refused, qxSnapshotFormat::Message("body %zu could not be made", i));
         }
     }
     for (size_t i = 0; i < image.bodies.size(); ++i)
@@ -545,7 +507,7 @@ qxSnapshotResult qxSnapshotApplier::Build(const qxSnapshotImage& image, std::uni
             def.shape = shape.get();
             if (bodies[i]->CreateFixture(&def) == nullptr)
             {
-                return Result(qxSnapshotStatus::refused, Format("fixture %d could not be made", fi));
+                return Result(qxSnapshotStatus::refused, qxSnapshotFormat::Message("fixture %d could not be made", fi));
             }
         }
     }
@@ -577,11 +539,11 @@ qxSnapshotResult qxSnapshotApplier::Build(const qxSnapshotImage& image, std::uni
         if (!valid)
         {
             return Result(qxSnapshotStatus::malformed,
-                          Format("joint %zu's fields make a definition the engine refuses", i));
+                          qxSnapshotFormat::Message("joint %zu's fields make a definition the engine refuses", i));
         }
         if (made == nullptr)
         {
-            return Result(qxSnapshotStatus::refused, Format("joint %zu could not be made", i));
+            return Result(qxSnapshotStatus::refused, qxSnapshotFormat::Message("joint %zu could not be made", i));
         }
         joints[i] = made;
     }

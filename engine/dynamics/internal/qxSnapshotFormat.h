@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 // The layout of a world snapshot (README, "World snapshots"). All numbers are little-endian; floats are their IEEE-754
 // bits, so -0.0 and every last bit travel.
@@ -54,5 +55,8 @@ constexpr size_t minContactBytes = 57;
 
 // The checksum of the bytes after the header.
 uint64_t Checksum(const uint8_t* data, size_t size);
+
+// A refusal's sentence, printf-style.
+std::string Message(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 } // namespace qxSnapshotFormat

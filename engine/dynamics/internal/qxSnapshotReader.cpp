@@ -10,7 +10,6 @@
 #include "engine/foundation/qxInputCheck.h"
 
 #include <cinttypes>
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
@@ -18,16 +17,6 @@ namespace
 {
 
 using Image = qxSnapshotImage;
-
-std::string Format(const char* format, ...)
-{
-    char text[256];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
-    va_end(args);
-    return text;
-}
 
 std::string TagName(uint32_t tag)
 {
@@ -92,7 +81,8 @@ private:
     {
         if (count < 0 || size_t(count) > r.Remaining() / minBytes)
         {
-            return Malformed(Format("%s count %d does not fit in the %zu bytes left", what, count, r.Remaining()));
+            return Malformed(qxSnapshotFormat::Message("%s count %d does not fit in the %zu bytes left", what, count,
+                                                       r.Remaining()));
         }
         return true;
     }
@@ -106,7 +96,7 @@ private:
     {
         if (r.Failed())
         {
-            return Malformed(Format("section %s ends inside %s %d", m_section, m_what, m_index));
+            return Malformed(qxSnapshotFormat::Message("section %s ends inside %s %d", m_section, m_what, m_index));
         }
         return true;
     }
@@ -131,7 +121,8 @@ qxSnapshotResult Reader::Run()
     if (m_size < headerSize)
     {
         Fail(qxSnapshotStatus::damaged,
-             Format("the snapshot is %zu bytes, shorter than its %zu-byte header", m_size, headerSize));
+             qxSnapshotFormat::Message("the snapshot is %zu bytes, shorter than its %zu-byte header", m_size,
+                                       headerSize));
         return m_result;
     }
     qxByteReader header(m_data + sizeof magic, headerSize - sizeof magic);
@@ -141,15 +132,16 @@ qxSnapshotResult Reader::Run()
     const uint64_t checksum = header.U64();
     if (fileVersion != version)
     {
-        Fail(qxSnapshotStatus::unsupportedVersion,
-             Format("snapshot format version %u; this build reads version %u", fileVersion, version));
+        Fail(
+            qxSnapshotStatus::unsupportedVersion,
+            qxSnapshotFormat::Message("snapshot format version %u; this build reads version %u", fileVersion, version));
         return m_result;
     }
     if (length != m_size)
     {
         Fail(qxSnapshotStatus::damaged,
-             Format("the header says %" PRIu64 " bytes but there are %zu: the snapshot is %s", length, m_size,
-                    length > m_size ? "cut short" : "followed by other bytes"));
+             qxSnapshotFormat::Message("the header says %" PRIu64 " bytes but there are %zu: the snapshot is %s",
+                                       length, m_size, length > m_size ? "cut short" : "followed by other bytes"));
         return m_result;
     }
     if (Checksum(m_data + headerSize, m_size - headerSize) != checksum)
@@ -159,7 +151,7 @@ qxSnapshotResult Reader::Run()
     }
     if (reserved != 0)
     {
-        Malformed(Format("the header's reserved word is %u, not 0", reserved));
+        Malformed(qxSnapshotFormat::Message("the header's reserved word is %u, not 0", reserved));
         return m_result;
     }
 
@@ -171,19 +163,20 @@ qxSnapshotResult Reader::Run()
         m_section = name.c_str();
         if (body.Remaining() < sectionHeaderSize)
         {
-            Malformed(Format("the snapshot ends before section %s", m_section));
+            Malformed(qxSnapshotFormat::Message("the snapshot ends before section %s", m_section));
             return m_result;
         }
         const uint32_t tag = body.U32();
         const uint32_t payloadSize = body.U32();
         if (tag != expected)
         {
-            Malformed(Format("section %s expected, found %s", m_section, TagName(tag).c_str()));
+            Malformed(qxSnapshotFormat::Message("section %s expected, found %s", m_section, TagName(tag).c_str()));
             return m_result;
         }
         if (payloadSize > body.Remaining())
         {
-            Malformed(Format("section %s says %u bytes, only %zu are left", m_section, payloadSize, body.Remaining()));
+            Malformed(qxSnapshotFormat::Message("section %s says %u bytes, only %zu are left", m_section, payloadSize,
+                                                body.Remaining()));
             return m_result;
         }
         qxByteReader payload = body.Sub(payloadSize);
@@ -219,13 +212,13 @@ qxSnapshotResult Reader::Run()
         }
         if (!payload.AtEnd())
         {
-            Malformed(Format("section %s has %zu bytes left over", m_section, payload.Remaining()));
+            Malformed(qxSnapshotFormat::Message("section %s has %zu bytes left over", m_section, payload.Remaining()));
             return m_result;
         }
     }
     if (!body.AtEnd())
     {
-        Malformed(Format("%zu bytes follow the last section", body.Remaining()));
+        Malformed(qxSnapshotFormat::Message("%zu bytes follow the last section", body.Remaining()));
     }
     return m_result;
 }
@@ -257,7 +250,7 @@ bool Reader::ReadWorld(qxByteReader& r)
     s.stepComplete = flags[4] != 0;
     if (mode > static_cast<uint8_t>(qxSolverMode::wide))
     {
-        return Malformed(Format("solver mode %u is no solver mode", mode));
+        return Malformed(qxSnapshotFormat::Message("solver mode %u is no solver mode", mode));
     }
     s.solverMode = static_cast<qxSolverMode>(mode);
     if (!Finite(s.gravity) || !qxIsValid(s.invDt0) || s.invDt0 < 0.0f)
@@ -266,7 +259,8 @@ bool Reader::ReadWorld(qxByteReader& r)
     }
     if ((s.flags & ~k_worldFlags) != 0)
     {
-        return Malformed(Format("world flags 0x%x hold bits a world between steps never has", s.flags));
+        return Malformed(
+            qxSnapshotFormat::Message("world flags 0x%x hold bits a world between steps never has", s.flags));
     }
     return true;
 }
@@ -315,12 +309,13 @@ bool Reader::ReadBodies(qxByteReader& r)
         }
         if (type > dynamicBody)
         {
-            return Malformed(Format("body %d has type %u, which is no body type", i, type));
+            return Malformed(qxSnapshotFormat::Message("body %d has type %u, which is no body type", i, type));
         }
         b.type = static_cast<qxBodyType>(type);
         if ((b.flags & ~k_bodyFlags) != 0)
         {
-            return Malformed(Format("body %d has flags 0x%x that a body between steps never has", i, b.flags));
+            return Malformed(
+                qxSnapshotFormat::Message("body %d has flags 0x%x that a body between steps never has", i, b.flags));
         }
         const float numbers[] = {b.transform.rotation.sine,
                                  b.transform.rotation.cosine,
@@ -345,12 +340,12 @@ bool Reader::ReadBodies(qxByteReader& r)
         }
         if (!finite)
         {
-            return Malformed(Format("body %d holds a number that is not finite", i));
+            return Malformed(qxSnapshotFormat::Message("body %d holds a number that is not finite", i));
         }
         // The time-of-impact pass moves a sweep only forward within the step.
         if (!(b.sweep.alpha0 >= 0.0f && b.sweep.alpha0 < 1.0f))
         {
-            return Malformed(Format("body %d's sweep starts outside the step", i));
+            return Malformed(qxSnapshotFormat::Message("body %d's sweep starts outside the step", i));
         }
         if (!CountFits(r, b.fixtureCount, qxSnapshotFormat::minFixtureBytes, "fixture"))
         {
@@ -388,7 +383,8 @@ bool Reader::ReadFixture(qxByteReader& r, bool active)
     }
     if (sensor > 1 || !qxIsValid(f.density) || !qxIsValid(f.friction) || f.friction < 0.0f || !qxIsValid(f.restitution))
     {
-        return Malformed(Format("fixture %d has a density, friction, restitution or sensor flag out of range", index));
+        return Malformed(qxSnapshotFormat::Message(
+            "fixture %d has a density, friction, restitution or sensor flag out of range", index));
     }
     if (!ReadShape(r, &f.shape, &f.childCount))
     {
@@ -403,9 +399,9 @@ bool Reader::ReadFixture(qxByteReader& r, bool active)
     // An active body's fixtures have a proxy per child in the broad-phase, an inactive body's none.
     if (f.proxyCount != (active ? f.childCount : 0))
     {
-        return Malformed(Format("fixture %d has %d proxies; its body %s %d", index, f.proxyCount,
-                                active ? "is active, which takes" : "is inactive, which takes",
-                                active ? f.childCount : 0));
+        return Malformed(qxSnapshotFormat::Message("fixture %d has %d proxies; its body %s %d", index, f.proxyCount,
+                                                   active ? "is active, which takes" : "is inactive, which takes",
+                                                   active ? f.childCount : 0));
     }
     if (!CountFits(r, f.proxyCount, 20, "proxy"))
     {
@@ -423,7 +419,7 @@ bool Reader::ReadFixture(qxByteReader& r, bool active)
         }
         if (!Finite(proxy.aabb))
         {
-            return Malformed(Format("fixture %d's proxy %d has a box that is not finite", index, i));
+            return Malformed(qxSnapshotFormat::Message("fixture %d's proxy %d has a box that is not finite", index, i));
         }
         m_image.proxies.push_back(proxy);
     }
@@ -442,7 +438,8 @@ bool Reader::ReadShape(qxByteReader& r, Image::Shape* shape, int32* childCount)
     // Checked before it becomes the enumeration: a value outside it is no value of the type.
     if (type >= qxShape::typeCount)
     {
-        return Malformed(Format("fixture %d has shape type %u, which is no shape type", index, type));
+        return Malformed(
+            qxSnapshotFormat::Message("fixture %d has shape type %u, which is no shape type", index, type));
     }
     shape->type = static_cast<qxShape::Type>(type);
     shape->vertexCount = 0;
@@ -463,7 +460,8 @@ bool Reader::ReadShape(qxByteReader& r, Image::Shape* shape, int32* childCount)
                                               });
     if (!known)
     {
-        return Malformed(Format("fixture %d has shape type %u, which is no shape type", index, type));
+        return Malformed(
+            qxSnapshotFormat::Message("fixture %d has shape type %u, which is no shape type", index, type));
     }
     if (!Ended(r))
     {
@@ -471,7 +469,8 @@ bool Reader::ReadShape(qxByteReader& r, Image::Shape* shape, int32* childCount)
     }
     if (!valid)
     {
-        return Malformed(Format("fixture %d's shape has a number, flag or vertex count out of range", index));
+        return Malformed(
+            qxSnapshotFormat::Message("fixture %d's shape has a number, flag or vertex count out of range", index));
     }
     shape->firstByte = m_image.shapeBytes.size();
     shape->byteCount = size_t(r.Cursor() - start);
@@ -507,15 +506,17 @@ bool Reader::ReadJoints(qxByteReader& r)
         }
         if (collide > 1)
         {
-            return Malformed(Format("joint %d's collideConnected is neither true nor false", i));
+            return Malformed(qxSnapshotFormat::Message("joint %d's collideConnected is neither true nor false", i));
         }
         if (j.bodyA < 0 || j.bodyA >= bodyCount || j.bodyB < 0 || j.bodyB >= bodyCount || j.bodyA == j.bodyB)
         {
-            return Malformed(Format("joint %d names bodies %d and %d of %d", i, j.bodyA, j.bodyB, bodyCount));
+            return Malformed(
+                qxSnapshotFormat::Message("joint %d names bodies %d and %d of %d", i, j.bodyA, j.bodyB, bodyCount));
         }
         if (byteCount > r.Remaining())
         {
-            return Malformed(Format("joint %d says %u bytes, only %zu are left", i, byteCount, r.Remaining()));
+            return Malformed(
+                qxSnapshotFormat::Message("joint %d says %u bytes, only %zu are left", i, byteCount, r.Remaining()));
         }
         const uint8_t* fieldBytes = r.Cursor();
         qxByteReader fields = r.Sub(byteCount);
@@ -536,17 +537,18 @@ bool Reader::ReadJoints(qxByteReader& r)
                                });
         if (!known)
         {
-            return Malformed(Format("joint %d has type %u, which is no joint kind", i, type));
+            return Malformed(qxSnapshotFormat::Message("joint %d has type %u, which is no joint kind", i, type));
         }
         if (!valid)
         {
-            return Malformed(Format("joint %d's fields are cut short, too long, not finite or name a joint that is "
-                                    "not an older one",
-                                    i));
+            return Malformed(qxSnapshotFormat::Message(
+                "joint %d's fields are cut short, too long, not finite or name a joint that is "
+                "not an older one",
+                i));
         }
         if (j.type == gearJoint && coupledCount != 2)
         {
-            return Malformed(Format("gear joint %d does not name two joints", i));
+            return Malformed(qxSnapshotFormat::Message("gear joint %d does not name two joints", i));
         }
         j.firstByte = m_image.jointBytes.size();
         j.byteCount = byteCount;
@@ -568,14 +570,15 @@ bool Reader::ReadTree(qxByteReader& r)
     }
     if (capacity < 1 || !CountFits(r, capacity, qxSnapshotFormat::minNodeBytes, "tree node"))
     {
-        return capacity < 1 ? Malformed(Format("the tree has room for %d nodes", capacity)) : false;
+        return capacity < 1 ? Malformed(qxSnapshotFormat::Message("the tree has room for %d nodes", capacity)) : false;
     }
     const int32 nodeCount = m_image.treeNodeCount;
     auto inRange = [capacity](int32 id) { return qx_nullNode <= id && id < capacity; };
     if (nodeCount < 0 || nodeCount > capacity || !inRange(m_image.treeRoot) || !inRange(m_image.treeFreeList))
     {
-        return Malformed(Format("the tree's node count %d, root %d or free list %d is out of range for %d nodes",
-                                nodeCount, m_image.treeRoot, m_image.treeFreeList, capacity));
+        return Malformed(
+            qxSnapshotFormat::Message("the tree's node count %d, root %d or free list %d is out of range for %d nodes",
+                                      nodeCount, m_image.treeRoot, m_image.treeFreeList, capacity));
     }
     const int32 fixtureCount = int32(m_image.fixtures.size());
     m_image.nodes.resize(size_t(capacity));
@@ -617,7 +620,7 @@ bool Reader::ReadTree(qxByteReader& r)
                     0 <= n.child2 && n.child2 < capacity && n.height >= 1;
             break;
         default:
-            return Malformed(Format("tree node %d has kind %u", i, n.kind));
+            return Malformed(qxSnapshotFormat::Message("tree node %d has kind %u", i, n.kind));
         }
         if (!Ended(r))
         {
@@ -625,7 +628,8 @@ bool Reader::ReadTree(qxByteReader& r)
         }
         if (!valid)
         {
-            return Malformed(Format("tree node %d has a link, box, height or proxy out of range", i));
+            return Malformed(
+                qxSnapshotFormat::Message("tree node %d has a link, box, height or proxy out of range", i));
         }
     }
     return true;
@@ -642,7 +646,7 @@ bool Reader::CheckTree()
     {
         if (nodes[size_t(m_image.treeRoot)].parentOrNext != qx_nullNode)
         {
-            return Malformed(Format("the tree's root %d has a parent", m_image.treeRoot));
+            return Malformed(qxSnapshotFormat::Message("the tree's root %d has a parent", m_image.treeRoot));
         }
         std::vector<int32> stack{m_image.treeRoot};
         while (!stack.empty())
@@ -652,11 +656,12 @@ bool Reader::CheckTree()
             const Image::Node& n = nodes[size_t(id)];
             if (n.kind == qxSnapshotFormat::freeNode)
             {
-                return Malformed(Format("the tree reaches node %d, which is free", id));
+                return Malformed(qxSnapshotFormat::Message("the tree reaches node %d, which is free", id));
             }
             if (seen[size_t(id)] != 0)
             {
-                return Malformed(Format("the tree reaches node %d twice: a cycle or a shared child", id));
+                return Malformed(
+                    qxSnapshotFormat::Message("the tree reaches node %d twice: a cycle or a shared child", id));
             }
             seen[size_t(id)] = 1;
             ++reached;
@@ -666,7 +671,8 @@ bool Reader::CheckTree()
                 {
                     if (nodes[size_t(child)].parentOrNext != id)
                     {
-                        return Malformed(Format("tree node %d's child %d names another parent", id, child));
+                        return Malformed(
+                            qxSnapshotFormat::Message("tree node %d's child %d names another parent", id, child));
                     }
                     stack.push_back(child);
                 }
@@ -675,15 +681,15 @@ bool Reader::CheckTree()
     }
     if (reached != m_image.treeNodeCount)
     {
-        return Malformed(
-            Format("the tree reaches %d nodes from its root but counts %d", reached, m_image.treeNodeCount));
+        return Malformed(qxSnapshotFormat::Message("the tree reaches %d nodes from its root but counts %d", reached,
+                                                   m_image.treeNodeCount));
     }
     for (int32 id = 0; id < capacity; ++id)
     {
         const Image::Node& n = nodes[size_t(id)];
         if (n.kind != qxSnapshotFormat::freeNode && seen[size_t(id)] == 0)
         {
-            return Malformed(Format("tree node %d is in use but not in the tree", id));
+            return Malformed(qxSnapshotFormat::Message("tree node %d is in use but not in the tree", id));
         }
         if (n.kind == qxSnapshotFormat::innerNode)
         {
@@ -691,7 +697,8 @@ bool Reader::CheckTree()
             const int32 h2 = nodes[size_t(n.child2)].height;
             if (n.height != 1 + (h1 > h2 ? h1 : h2))
             {
-                return Malformed(Format("tree node %d has height %d, its children %d and %d", id, n.height, h1, h2));
+                return Malformed(qxSnapshotFormat::Message("tree node %d has height %d, its children %d and %d", id,
+                                                           n.height, h1, h2));
             }
         }
     }
@@ -700,15 +707,16 @@ bool Reader::CheckTree()
     {
         if (nodes[size_t(id)].kind != qxSnapshotFormat::freeNode || seen[size_t(id)] != 0)
         {
-            return Malformed(Format("the tree's free list reaches node %d twice or a node in use", id));
+            return Malformed(
+                qxSnapshotFormat::Message("the tree's free list reaches node %d twice or a node in use", id));
         }
         seen[size_t(id)] = 2;
         ++freeCount;
     }
     if (freeCount != capacity - m_image.treeNodeCount)
     {
-        return Malformed(
-            Format("the tree's free list holds %d nodes of the %d free", freeCount, capacity - m_image.treeNodeCount));
+        return Malformed(qxSnapshotFormat::Message("the tree's free list holds %d nodes of the %d free", freeCount,
+                                                   capacity - m_image.treeNodeCount));
     }
 
     // Leaves and proxies name each other one to one.
@@ -724,20 +732,21 @@ bool Reader::CheckTree()
         const Image::Fixture& f = m_image.fixtures[size_t(n.fixture)];
         if (m_image.proxies[size_t(f.firstProxy + n.child)].proxyId != id)
         {
-            return Malformed(
-                Format("tree leaf %d names fixture %d's proxy %d, which names another leaf", id, n.fixture, n.child));
+            return Malformed(qxSnapshotFormat::Message(
+                "tree leaf %d names fixture %d's proxy %d, which names another leaf", id, n.fixture, n.child));
         }
     }
     if (leafCount != int32(m_image.proxies.size()))
     {
-        return Malformed(Format("the tree has %d leaves for %zu proxies", leafCount, m_image.proxies.size()));
+        return Malformed(
+            qxSnapshotFormat::Message("the tree has %d leaves for %zu proxies", leafCount, m_image.proxies.size()));
     }
     for (size_t i = 0; i < m_image.proxies.size(); ++i)
     {
         const int32 id = m_image.proxies[i].proxyId;
         if (id < 0 || id >= capacity || nodes[size_t(id)].kind != qxSnapshotFormat::leafNode)
         {
-            return Malformed(Format("proxy %zu names tree node %d, which is no leaf", i, id));
+            return Malformed(qxSnapshotFormat::Message("proxy %zu names tree node %d, which is no leaf", i, id));
         }
     }
     return true;
@@ -759,7 +768,8 @@ bool Reader::ReadMoves(qxByteReader& r)
         if (id != qx_nullNode &&
             (id < 0 || id >= capacity || m_image.nodes[size_t(id)].kind != qxSnapshotFormat::leafNode))
         {
-            return Malformed(Format("move buffer entry %d names tree node %d, which is no proxy", i, id));
+            return Malformed(
+                qxSnapshotFormat::Message("move buffer entry %d names tree node %d, which is no proxy", i, id));
         }
         m_image.moves[size_t(i)] = id;
     }
@@ -784,8 +794,8 @@ bool Reader::ReadPairs(qxByteReader& r)
     // At most half full, so that every probe meets an empty slot.
     if (!powerOfTwo || count < 0 || tombstones < 0 || int64_t(count) + tombstones > int64_t(capacity) / 2)
     {
-        return Malformed(Format("the pair set's %d pairs and %d removed slots do not fit its %d slots", count,
-                                tombstones, capacity));
+        return Malformed(qxSnapshotFormat::Message(
+            "the pair set's %d pairs and %d removed slots do not fit its %d slots", count, tombstones, capacity));
     }
     if (!CountFits(r, count + tombstones, 12, "pair set slot"))
     {
@@ -801,7 +811,8 @@ bool Reader::ReadPairs(qxByteReader& r)
         const uint64_t key = r.U64();
         if (int64_t(slot) <= previous || slot >= uint32_t(capacity) || key > tombstone)
         {
-            return Malformed(Format("pair set entry %zu has slot %u or a key out of order or range", i, slot));
+            return Malformed(
+                qxSnapshotFormat::Message("pair set entry %zu has slot %u or a key out of order or range", i, slot));
         }
         previous = slot;
         seenTombstones += key == tombstone ? 1 : 0;
@@ -809,7 +820,8 @@ bool Reader::ReadPairs(qxByteReader& r)
     }
     if (seenTombstones != tombstones)
     {
-        return Malformed(Format("the pair set counts %d removed slots but holds %d", tombstones, seenTombstones));
+        return Malformed(
+            qxSnapshotFormat::Message("the pair set counts %d removed slots but holds %d", tombstones, seenTombstones));
     }
     return true;
 }
@@ -823,7 +835,8 @@ bool Reader::ReadContacts(qxByteReader& r)
     }
     if (count != m_image.pairCount)
     {
-        return Malformed(Format("%d contacts but %d pairs in the pair set", count, m_image.pairCount));
+        return Malformed(
+            qxSnapshotFormat::Message("%d contacts but %d pairs in the pair set", count, m_image.pairCount));
     }
     const int32 fixtureCount = int32(m_image.fixtures.size());
     // Each fixture's body, to refuse a contact within one body.
@@ -885,53 +898,56 @@ bool Reader::ReadContacts(qxByteReader& r)
         }
         if (c.fixtureA < 0 || c.fixtureA >= fixtureCount || c.fixtureB < 0 || c.fixtureB >= fixtureCount)
         {
-            return Malformed(
-                Format("contact %d names fixtures %d and %d of %d", i, c.fixtureA, c.fixtureB, fixtureCount));
+            return Malformed(qxSnapshotFormat::Message("contact %d names fixtures %d and %d of %d", i, c.fixtureA,
+                                                       c.fixtureB, fixtureCount));
         }
         const Image::Fixture& fa = m_image.fixtures[size_t(c.fixtureA)];
         const Image::Fixture& fb = m_image.fixtures[size_t(c.fixtureB)];
         if (c.childA < 0 || c.childA >= fa.proxyCount || c.childB < 0 || c.childB >= fb.proxyCount)
         {
-            return Malformed(Format("contact %d names child %d of fixture %d and child %d of fixture %d, which "
-                                    "have no such proxies",
-                                    i, c.childA, c.fixtureA, c.childB, c.fixtureB));
+            return Malformed(
+                qxSnapshotFormat::Message("contact %d names child %d of fixture %d and child %d of fixture %d, which "
+                                          "have no such proxies",
+                                          i, c.childA, c.fixtureA, c.childB, c.fixtureB));
         }
         if (bodyOf[size_t(c.fixtureA)] == bodyOf[size_t(c.fixtureB)])
         {
-            return Malformed(Format("contact %d joins two fixtures of one body", i));
+            return Malformed(qxSnapshotFormat::Message("contact %d joins two fixtures of one body", i));
         }
         // Only a pair with a dynamic body collides.
         if (m_image.bodies[size_t(bodyOf[size_t(c.fixtureA)])].type != dynamicBody &&
             m_image.bodies[size_t(bodyOf[size_t(c.fixtureB)])].type != dynamicBody)
         {
-            return Malformed(Format("contact %d joins two bodies neither of which is dynamic", i));
+            return Malformed(qxSnapshotFormat::Message("contact %d joins two bodies neither of which is dynamic", i));
         }
         // A sensor's contact has no points; another touches exactly when its manifold has some.
         const bool sensor = fa.isSensor || fb.isSensor;
         const bool touching = (c.flags & qxContact::touchingFlag) != 0;
         if (sensor ? m.pointCount != 0 : touching != (m.pointCount > 0))
         {
-            return Malformed(Format("contact %d's touching flag and its %d manifold points disagree", i, m.pointCount));
+            return Malformed(qxSnapshotFormat::Message("contact %d's touching flag and its %d manifold points disagree",
+                                                       i, m.pointCount));
         }
         const int32 proxyA = m_image.proxies[size_t(fa.firstProxy + c.childA)].proxyId;
         const int32 proxyB = m_image.proxies[size_t(fb.firstProxy + c.childB)].proxyId;
         if (c.pairKey != qxPairSet::Key(proxyA, proxyB))
         {
-            return Malformed(Format("contact %d's pair key is not that of its proxies", i));
+            return Malformed(qxSnapshotFormat::Message("contact %d's pair key is not that of its proxies", i));
         }
         if ((c.flags & ~k_contactFlags) != 0)
         {
-            return Malformed(Format("contact %d has flags 0x%x that no contact has", i, c.flags));
+            return Malformed(qxSnapshotFormat::Message("contact %d has flags 0x%x that no contact has", i, c.flags));
         }
         if (m.pointCount > qx_manifoldPointCapacity || manifoldType > qxManifold::faceB)
         {
-            return Malformed(Format("contact %d's manifold has %d points of type %u", i, m.pointCount, manifoldType));
+            return Malformed(qxSnapshotFormat::Message("contact %d's manifold has %d points of type %u", i,
+                                                       m.pointCount, manifoldType));
         }
         if (!finite || c.toiCount < 0 || !qxIsValid(c.toi) || !qxIsValid(c.friction) || !qxIsValid(c.restitution) ||
             !qxIsValid(c.tangentSpeed))
         {
-            return Malformed(
-                Format("contact %d holds a number that is not finite, a negative impulse or impact count", i));
+            return Malformed(qxSnapshotFormat::Message(
+                "contact %d holds a number that is not finite, a negative impulse or impact count", i));
         }
     }
     return true;
