@@ -29,4 +29,5 @@ PYBIND11_MODULE(_qorvath, m)
     qxpy::BindWorldFiles(world);
     qxpy::BindSnapshots(world);
     qxpy::BindScenes(m);
+    qxpy::BindBatch(m);
 }
