@@ -32,6 +32,8 @@ public:
     static constexpr qxJointKindInfo s_kind{distanceJoint, "qxDistanceJointDef", "distance", false};
     /// Lists the kind's fields for the dump, the JSON document and Python; see qxJointField.
     template <typename Visitor> static void Describe(Visitor& visitor);
+    /// Lists the state between steps that is no definition field, for world snapshots.
+    template <typename Visitor> static void DescribeSolverState(Visitor& visitor);
 
     /// World position of the anchor on body A, in metres.
     qxVec2 GetAnchorA() const override;
@@ -114,4 +116,11 @@ template <typename Visitor> void qxDistanceJoint::Describe(Visitor& visitor)
     visitor.Field(F::Float("dampingRatio", &Def::dampingRatio, &J::m_dampingRatio, 0.0f, "dampingRatio",
                            "damping_ratio", "Spring damping ratio.")
                       .Settable<&J::SetDampingRatio>(qxIsSpringSetting));
+}
+
+template <typename Visitor> void qxDistanceJoint::DescribeSolverState(Visitor& visitor)
+{
+    // The accumulated impulse and the direction the reaction reads.
+    visitor.Member(&qxDistanceJoint::m_impulse);
+    visitor.Member(&qxDistanceJoint::m_u);
 }

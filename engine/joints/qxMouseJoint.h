@@ -27,6 +27,8 @@ public:
     static constexpr qxJointKindInfo s_kind{mouseJoint, "qxMouseJointDef", "mouse", false};
     /// Lists the kind's fields for the dump, the JSON document and Python; see qxJointField.
     template <typename Visitor> static void Describe(Visitor& visitor);
+    /// Lists the state between steps that is no definition field, for world snapshots.
+    template <typename Visitor> static void DescribeSolverState(Visitor& visitor);
 
     /// The target itself.
     qxVec2 GetAnchorA() const override;
@@ -112,4 +114,11 @@ template <typename Visitor> void qxMouseJoint::Describe(Visitor& visitor)
                       .Settable<&J::SetDampingRatio>(qxIsSpringSetting));
     visitor.State(qxJointState<J, qxVec2>{"target", [](const J& joint) { return joint.GetTarget(); },
                                           [](J& joint, const qxVec2& target) { joint.SetTarget(target); }});
+}
+
+template <typename Visitor> void qxMouseJoint::DescribeSolverState(Visitor& visitor)
+{
+    // The anchor fixed at creation and the accumulated impulse.
+    visitor.Member(&qxMouseJoint::m_localAnchorB);
+    visitor.Member(&qxMouseJoint::m_impulse);
 }

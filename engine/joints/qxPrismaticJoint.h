@@ -43,6 +43,8 @@ public:
     static constexpr qxJointKindInfo s_kind{prismaticJoint, "qxPrismaticJointDef", "prismatic", false};
     /// Lists the kind's fields for the dump, the JSON document and Python; see qxJointField.
     template <typename Visitor> static void Describe(Visitor& visitor);
+    /// Lists the state between steps that is no definition field, for world snapshots.
+    template <typename Visitor> static void DescribeSolverState(Visitor& visitor);
 
     /// World position of the anchor on body A, in metres.
     qxVec2 GetAnchorA() const override;
@@ -171,4 +173,15 @@ template <typename Visitor> void qxPrismaticJoint::Describe(Visitor& visitor)
     visitor.Field(F::Float("maxMotorForce", &Def::maxMotorForce, &J::m_maxMotorForce, 0.0f, "maxMotorForce",
                            "max_motor_force", "The motor's force limit (N).")
                       .Settable<&J::SetMaxMotorForce>(qxIsInRange));
+}
+
+template <typename Visitor> void qxPrismaticJoint::DescribeSolverState(Visitor& visitor)
+{
+    // The accumulated impulses, the limit state, the axis made at creation and the axes the reaction reads.
+    visitor.Member(&qxPrismaticJoint::m_localYAxisA);
+    visitor.Member(&qxPrismaticJoint::m_impulse);
+    visitor.Member(&qxPrismaticJoint::m_motorImpulse);
+    visitor.Member(&qxPrismaticJoint::m_limitState);
+    visitor.Member(&qxPrismaticJoint::m_axis);
+    visitor.Member(&qxPrismaticJoint::m_perp);
 }

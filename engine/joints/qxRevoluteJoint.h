@@ -40,6 +40,8 @@ public:
     static constexpr qxJointKindInfo s_kind{revoluteJoint, "qxRevoluteJointDef", "revolute", false};
     /// Lists the kind's fields for the dump, the JSON document and Python; see qxJointField.
     template <typename Visitor> static void Describe(Visitor& visitor);
+    /// Lists the state between steps that is no definition field, for world snapshots.
+    template <typename Visitor> static void DescribeSolverState(Visitor& visitor);
 
     /// World position of the anchor on body A, in metres.
     qxVec2 GetAnchorA() const override;
@@ -167,4 +169,12 @@ template <typename Visitor> void qxRevoluteJoint::Describe(Visitor& visitor)
                       .Settable<&J::SetMaxMotorTorque>(qxIsInRange));
     // Written for readers of the document; a new joint starts from the bodies' own velocities.
     visitor.State(qxJointState<J, float>{"jointSpeed", [](const J& joint) { return joint.GetJointSpeed(); }, nullptr});
+}
+
+template <typename Visitor> void qxRevoluteJoint::DescribeSolverState(Visitor& visitor)
+{
+    // The accumulated impulses and the limit state the next step warm-starts from.
+    visitor.Member(&qxRevoluteJoint::m_impulse);
+    visitor.Member(&qxRevoluteJoint::m_motorImpulse);
+    visitor.Member(&qxRevoluteJoint::m_limitState);
 }

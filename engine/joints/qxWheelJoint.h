@@ -39,6 +39,8 @@ public:
     static constexpr qxJointKindInfo s_kind{wheelJoint, "qxWheelJointDef", "wheel", false};
     /// Lists the kind's fields for the dump, the JSON document and Python; see qxJointField.
     template <typename Visitor> static void Describe(Visitor& visitor);
+    /// Lists the state between steps that is no definition field, for world snapshots.
+    template <typename Visitor> static void DescribeSolverState(Visitor& visitor);
 
     /// World position of the anchor on body A, in metres.
     qxVec2 GetAnchorA() const override;
@@ -162,4 +164,15 @@ template <typename Visitor> void qxWheelJoint::Describe(Visitor& visitor)
     visitor.Field(F::Float("dampingRatio", &Def::dampingRatio, &J::m_dampingRatio, 0.7f, "springDampingRatio",
                            "damping_ratio", "Suspension damping ratio.")
                       .Settable<&J::SetSpringDampingRatio>(qxIsSpringSetting));
+}
+
+template <typename Visitor> void qxWheelJoint::DescribeSolverState(Visitor& visitor)
+{
+    // The axis made at creation, the accumulated impulses and the axes the reaction reads.
+    visitor.Member(&qxWheelJoint::m_localYAxisA);
+    visitor.Member(&qxWheelJoint::m_impulse);
+    visitor.Member(&qxWheelJoint::m_motorImpulse);
+    visitor.Member(&qxWheelJoint::m_springImpulse);
+    visitor.Member(&qxWheelJoint::m_ax);
+    visitor.Member(&qxWheelJoint::m_ay);
 }

@@ -45,6 +45,7 @@ void BindQueries(pybind11::class_<WorldHandle>& world);
 const qxShape* EngineShapeOf(const pybind11::handle& shape);
 void BindBulkArrays(pybind11::class_<WorldHandle>& world);
 void BindWorldFiles(pybind11::class_<WorldHandle>& world);
+void BindSnapshots(pybind11::class_<WorldHandle>& world);
 void BindScenes(pybind11::module_& m);
 void BindBatch(pybind11::module_& m);
 } // namespace qxpy
