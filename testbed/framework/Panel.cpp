@@ -67,6 +67,16 @@ struct PanelState
     PressOwner keyOwner[k_keySlots] = {};
 };
 
+// Kept apart from the rest of the panel's state, which PanelCreate starts over: the path outlives a window.
+struct FileControls
+{
+    std::string path = "world.json";
+    bool exactSnapshot = false;
+    std::string message;
+};
+
+FileControls s_files;
+
 PanelState s_panel;
 
 int ImGuiButton(int glutButton)
@@ -336,6 +346,8 @@ const char* const k_shellControls[] = {
     "v: fit the view to the scene",
     "p: pause",
     "n: single step",
+    "u: step back one frame (pauses); the world only, not the scene's own counters; at most the last 10 s of "
+    "frames or 256 MiB, whichever is less; a body, fixture or joint made or removed cuts the history there",
     "r: restart the scene",
     "[ ]: previous/next scene",
     "Esc: quit",
@@ -414,6 +426,39 @@ float PhysicsMsAt(const FrameTimes& times, int age)
 float DrawingMsAt(const FrameTimes& times, int age)
 {
     return age >= 0 && age < times.count ? times.drawingMs[SlotAt(times, age)] : 0.0f;
+}
+
+std::string& PanelWorldPath()
+{
+    return s_files.path;
+}
+
+bool& PanelExactSnapshot()
+{
+    return s_files.exactSnapshot;
+}
+
+const std::string& PanelFileMessage()
+{
+    return s_files.message;
+}
+
+void PanelSaveWorld()
+{
+    const PanelBindings& b = s_panel.bindings;
+    if (b.saveWorld != nullptr)
+    {
+        b.saveWorld(s_files.path.c_str(), s_files.exactSnapshot, &s_files.message);
+    }
+}
+
+void PanelOpenWorld()
+{
+    const PanelBindings& b = s_panel.bindings;
+    if (b.openWorld != nullptr)
+    {
+        b.openWorld(s_files.path.c_str(), &s_files.message);
+    }
 }
 
 std::vector<std::string> PanelHelpLines(const Test* scene)
@@ -586,6 +631,10 @@ int PanelControls(const PanelBindings& b, int windowWidth, int windowHeight)
         const FrameTimes& t = *b.frames;
         ImGui::SameLine();
         ImGui::Text("%.0f fps, %.1f ms", FrameRate(t), PhysicsMsAt(t, 0) + DrawingMsAt(t, 0));
+    }
+    if (b.frames != nullptr)
+    {
+        const FrameTimes& t = *b.frames;
         if (ImGui::CollapsingHeader("Frames"))
         {
             const bool opened = ImGui::IsItemToggledOpen();
@@ -607,6 +656,48 @@ int PanelControls(const PanelBindings& b, int windowWidth, int windowHeight)
         if (opened)
         {
             ImGui::SetScrollHereY(1.0f);
+        }
+    }
+    // Last, so that every control above keeps its place in the default window; open from the start.
+    if ((b.stepBack != nullptr || b.saveWorld != nullptr) &&
+        ImGui::CollapsingHeader("World", ImGuiTreeNodeFlags_DefaultOpen))
+    {
+        if (b.stepBack != nullptr)
+        {
+            if (ImGui::Button("Step Back"))
+            {
+                pressed |= panelStepBack;
+            }
+            if (b.rewindNote != nullptr && !b.rewindNote->empty())
+            {
+                ImGui::TextWrapped("%s", b.rewindNote->c_str());
+            }
+        }
+        if (b.saveWorld != nullptr && b.openWorld != nullptr)
+        {
+            char path[512];
+            std::snprintf(path, sizeof(path), "%s", s_files.path.c_str());
+            ImGui::PushItemWidth(-1.0f);
+            if (ImGui::InputText("##WorldPath", path, sizeof(path)))
+            {
+                // The path changes nothing in the world: no extra frame for it.
+                s_files.path = path;
+            }
+            ImGui::PopItemWidth();
+            ImGui::Checkbox("exact snapshot", &s_files.exactSnapshot);
+            if (ImGui::Button("Save world"))
+            {
+                pressed |= panelSaveWorld;
+            }
+            ImGui::SameLine();
+            if (ImGui::Button("Open world"))
+            {
+                pressed |= panelOpenWorld;
+            }
+            if (!s_files.message.empty())
+            {
+                ImGui::TextWrapped("%s", s_files.message.c_str());
+            }
         }
     }
 
@@ -650,6 +741,18 @@ void PanelDraw()
     if ((pressed & panelFitView) != 0 && b.fitView != nullptr)
     {
         b.fitView(0);
+    }
+    if ((pressed & panelStepBack) != 0 && b.stepBack != nullptr)
+    {
+        b.stepBack(0);
+    }
+    if ((pressed & panelSaveWorld) != 0)
+    {
+        PanelSaveWorld();
+    }
+    if ((pressed & panelOpenWorld) != 0)
+    {
+        PanelOpenWorld();
     }
     if ((pressed & panelQuit) != 0 && b.exit != nullptr)
     {

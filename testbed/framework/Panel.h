@@ -63,6 +63,12 @@ struct PanelBindings
     void (*keyboard)(unsigned char key, int x, int y);
     void (*keyboardUp)(unsigned char key, int x, int y);
     void (*special)(int key, int x, int y);
+    // The Step Back button; and what the step back says when it cannot go further (may be null).
+    void (*stepBack)(int);
+    const std::string* rewindNote;
+    // Save world / Open world under the path typed in the panel; null leaves the controls out.
+    bool (*saveWorld)(const char* path, bool exactSnapshot, std::string* message);
+    bool (*openWorld)(const char* path, std::string* message);
 };
 
 // The help section's lines: every control of the shell, then the scene's own keys (or that it has none).
@@ -94,7 +100,18 @@ enum PanelButton
     panelQuit = 8,
     panelChanged = 16,
     panelFitView = 32,
+    panelStepBack = 64,
+    panelSaveWorld = 128,
+    panelOpenWorld = 256,
 };
+
+// The path Save world and Open world use, the "exact snapshot" switch, and what the last of them said.
+std::string& PanelWorldPath();
+bool& PanelExactSnapshot();
+const std::string& PanelFileMessage();
+// Runs Save world or Open world as the buttons do, keeping what it said for the panel.
+void PanelSaveWorld();
+void PanelOpenWorld();
 int PanelControls(const PanelBindings& bindings, int windowWidth, int windowHeight);
 
 // Events reach the panel first; each returns true when the panel claims the event for itself.
