@@ -12,7 +12,7 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
     tests=(-DQX_BUILD_TESTS=OFF)
 fi
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release "${tests[@]}" >/dev/null
-cmake --build "$build" --parallel "$(nproc)" --target testbed qorvath_cli
+cmake --build "$build" --parallel "$(nproc)" --target testbed qorvath
 
 if [ -z "${DISPLAY:-}" ]; then
     echo "No display found (DISPLAY is not set); to run the testbed without one: xvfb-run -a $build/testbed/testbed"
