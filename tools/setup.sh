@@ -15,7 +15,7 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 desktop_packages=(
     build-essential g++ cmake ninja-build pkg-config git
     freeglut3-dev libglu1-mesa-dev libgl1-mesa-dri libimgui-dev libstb-dev
-    libjsoncpp-dev
+    libjsoncpp-dev libxxhash-dev
 )
 test_packages=(
     googletest libgtest-dev libgmock-dev
@@ -24,7 +24,7 @@ test_packages=(
     python3-pip python3-setuptools python3-wheel python3-venv python3-mypy python3-distributed python3-tqdm
 )
 clang_packages=(clang-14 libclang-rt-14-dev)
-web_packages=(build-essential cmake ninja-build python3 emscripten nodejs dpkg-dev)
+web_packages=(build-essential cmake ninja-build python3 emscripten nodejs dpkg-dev libxxhash-dev)
 webtest_packages=(googletest chromium)
 bench_packages=(libbenchmark-dev libchipmunk-dev dpkg-dev python3 python3-numpy)
 
