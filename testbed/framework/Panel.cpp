@@ -97,7 +97,7 @@ int ImGuiButton(int glutButton)
 bool OnPanel(int x, int y)
 {
     (void)y;
-    if (x >= s_panel.windowWidth - k_panelWidth)
+    if (x >= s_panel.windowWidth - PanelWidth())
     {
         return true;
     }
@@ -297,10 +297,14 @@ bool HoldKeyRelease(bool special, int key, int x, int y, int modifiers)
     return true;
 }
 
+float s_panelScale = 1.0f;
+
 void ApplyStyle()
 {
-    ImGui::StyleColorsDark();
+    // From Dear ImGui's defaults each time, so that a scale applied before is not applied on top of.
     ImGuiStyle& style = ImGui::GetStyle();
+    style = ImGuiStyle();
+    ImGui::StyleColorsDark();
     // Compact enough for every control to fit the default 480-pixel window.
     style.WindowPadding = ImVec2(6.0f, 6.0f);
     style.FramePadding = ImVec2(4.0f, 1.0f);
@@ -311,6 +315,11 @@ void ApplyStyle()
     // Opaque, so that neither the scene's text nor the labels under an open drop-down show through.
     style.Colors[ImGuiCol_WindowBg].w = 1.0f;
     style.Colors[ImGuiCol_PopupBg].w = 1.0f;
+    if (s_panelScale != 1.0f)
+    {
+        style.ScaleAllSizes(s_panelScale);
+    }
+    ImGui::GetIO().FontGlobalScale = s_panelScale;
 }
 
 // Both spinners answer whether the value ended up different (a step past a limit is clamped back: no change).
@@ -408,7 +417,7 @@ void FramesSection(const FrameTimes& t)
     void* data = const_cast<FrameTimes*>(&t);
     char overlay[64];
     // This Dear ImGui's plots take no width relative to the panel's edge: the room left is given.
-    const ImVec2 size(ImGui::GetContentRegionAvail().x, 40.0f);
+    const ImVec2 size(ImGui::GetContentRegionAvail().x, 40.0f * s_panelScale);
     snprintf(overlay, sizeof(overlay), "physics %.2f ms", latestPhysics);
     ImGui::PlotLines("##physics", PhysicsOldestFirst, data, t.count, 0, overlay, 0.0f, peak, size);
     snprintf(overlay, sizeof(overlay), "drawing %.2f ms", latestDrawing);
@@ -478,6 +487,30 @@ std::vector<std::string> PanelHelpLines(const Test* scene)
     return lines;
 }
 
+void SetPanelScale(float scale)
+{
+    const float wanted = std::isfinite(scale) && scale >= 1.0f && scale <= 8.0f ? scale : 1.0f;
+    if (wanted == s_panelScale)
+    {
+        return;
+    }
+    s_panelScale = wanted;
+    if (s_panel.created)
+    {
+        ApplyStyle();
+    }
+}
+
+float PanelScale()
+{
+    return s_panelScale;
+}
+
+int PanelWidth()
+{
+    return static_cast<int>(std::lround(k_panelWidth * s_panelScale));
+}
+
 void PanelCreate(const PanelBindings& bindings, int windowWidth, int windowHeight)
 {
     s_panel = PanelState();
@@ -529,7 +562,8 @@ int PanelControls(const PanelBindings& b, int windowWidth, int windowHeight)
 {
     int pressed = 0;
     bool edited = false;
-    const float width = static_cast<float>(k_panelWidth);
+    const float width = static_cast<float>(PanelWidth());
+    const float scale = s_panelScale;
     ImGui::SetNextWindowPos(ImVec2(static_cast<float>(windowWidth) - width, 0.0f));
     ImGui::SetNextWindowSize(ImVec2(width, static_cast<float>(windowHeight)));
     const ImGuiWindowFlags flags = ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove |
@@ -568,7 +602,7 @@ int PanelControls(const PanelBindings& b, int windowWidth, int windowHeight)
     ImGui::Separator();
 
     Settings* s = b.settings;
-    ImGui::PushItemWidth(100.0f);
+    ImGui::PushItemWidth(100.0f * scale);
     edited |= SpinnerInt("Vel Iters", &s->velocityIters, 1, 500);
     edited |= SpinnerInt("Pos Iters", &s->positionIters, 0, 100);
     edited |= SpinnerFloat("Hertz", b.settingsHz, 5.0f, 200.0f);
@@ -583,9 +617,9 @@ int PanelControls(const PanelBindings& b, int windowWidth, int windowHeight)
     {
         ImGui::Spacing();
         const ImVec2 topLeft = ImGui::GetCursorScreenPos();
-        const float inset = 6.0f;
+        const float inset = 6.0f * scale;
         ImGui::Indent(inset);
-        ImGui::Dummy(ImVec2(0.0f, 1.0f));
+        ImGui::Dummy(ImVec2(0.0f, scale));
         ImGui::TextUnformatted("Draw");
         edited |= ImGui::CheckboxFlags("Shapes", &s->showShapes, 1);
         edited |= ImGui::CheckboxFlags("Joints", &s->showJoints, 1);
@@ -600,7 +634,7 @@ int PanelControls(const PanelBindings& b, int windowWidth, int windowHeight)
         ImGui::Unindent(inset);
         const ImVec2 cursor = ImGui::GetCursorScreenPos();
         const ImVec2 bottomRight(topLeft.x + ImGui::GetContentRegionAvail().x, cursor.y);
-        ImGui::GetWindowDrawList()->AddRect(topLeft, bottomRight, ImGui::GetColorU32(ImGuiCol_Border), 3.0f);
+        ImGui::GetWindowDrawList()->AddRect(topLeft, bottomRight, ImGui::GetColorU32(ImGuiCol_Border), 3.0f * scale);
         ImGui::Spacing();
     }
 

@@ -12,13 +12,22 @@ class Test;
 constexpr int k_panelWidth = 200;
 
 // The part of the window the panel leaves free for drawing (left, bottom, width, height); never negative.
-inline void GetViewportArea(int windowWidth, int windowHeight, int* x, int* y, int* w, int* h)
+inline void GetViewportArea(int windowWidth, int windowHeight, int* x, int* y, int* w, int* h,
+                            int panelWidth = k_panelWidth)
 {
     *x = 0;
     *y = 0;
-    *w = windowWidth - k_panelWidth > 0 ? windowWidth - k_panelWidth : 0;
+    *w = windowWidth - panelWidth > 0 ? windowWidth - panelWidth : 0;
     *h = windowHeight > 0 ? windowHeight : 0;
 }
+
+// Window pixels per panel pixel: 1 on the desktop; the web page sets its screen's device pixel ratio, so that the
+// panel keeps its size on screen over a drawing buffer that many times larger. Values outside [1, 8] (or not
+// finite) count as 1. Takes effect on the next frame.
+void SetPanelScale(float scale);
+float PanelScale();
+// The panel's width in window pixels (k_panelWidth at scale 1).
+int PanelWidth();
 
 // The last frames' times for the panel's readout and graph: physics (the world's step) and drawing (the rest of
 // the frame's work: the scene's drawing, its text and the panel), and the time between frames.

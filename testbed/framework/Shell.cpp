@@ -174,7 +174,7 @@ void Resize(int w, int h)
     s.width = w;
     s.height = h;
 
-    GetViewportArea(w, h, &s.tx, &s.ty, &s.tw, &s.th);
+    GetViewportArea(w, h, &s.tx, &s.ty, &s.tw, &s.th, PanelWidth());
     glViewport(s.tx, s.ty, s.tw, s.th);
 
     // A minimised window has no height and so no aspect ratio: keep the last projection.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <imgui.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -69,7 +70,11 @@ protected:
         CreatePanel(bindings);
     }
 
-    void TearDown() override { PanelDestroy(); }
+    void TearDown() override
+    {
+        SetPanelScale(1.0f);
+        PanelDestroy();
+    }
 
 public:
     const PanelBindings& Bindings() const { return bindings; }
@@ -118,6 +123,41 @@ TEST_F(PanelFixture, BuildsAFrameThatFitsBesideTheViewport)
     EXPECT_EQ(selection, 0);
     EXPECT_EQ(settings.velocityIters, 8);
     EXPECT_EQ(hz, 60.0f);
+}
+
+TEST_F(PanelFixture, AScaledPanelIsWiderAndStaysInItsStrip)
+{
+    SetPanelScale(3.0f);
+    EXPECT_EQ(PanelWidth(), 3 * k_panelWidth);
+    ImGui::GetIO().DisplaySize = ImVec2(1920.0f, 1440.0f);
+    ImGui::NewFrame();
+    PanelControls(bindings, 1920, 1440);
+    ImGui::Render();
+    const ImDrawData* data = ImGui::GetDrawData();
+    float left = 1920.0f;
+    for (int l = 0; l < data->CmdListsCount; ++l)
+    {
+        for (const ImDrawVert& v : data->CmdLists[l]->VtxBuffer)
+        {
+            left = std::min(left, v.pos.x);
+        }
+    }
+    EXPECT_GE(left, 1920.0f - 3 * k_panelWidth - 0.5f);
+    EXPECT_LT(left, 1920.0f - 3 * k_panelWidth + 10.0f);
+    EXPECT_EQ(ImGui::GetIO().FontGlobalScale, 3.0f);
+    EXPECT_TRUE(PanelMouse(GLUT_LEFT_BUTTON, GLUT_DOWN, 1920 - 3 * k_panelWidth + 5, 200));
+    EXPECT_TRUE(PanelMouse(GLUT_LEFT_BUTTON, GLUT_UP, 1920 - 3 * k_panelWidth + 5, 200));
+
+    // Back at 1 the style is the plain one again, not scaled twice over; nonsense scales count as 1.
+    const float scrollbar = ImGui::GetStyle().ScrollbarSize;
+    for (float wrong : {1.0f, 0.5f, 0.0f, -2.0f, 9.0f, NAN, INFINITY})
+    {
+        SetPanelScale(2.0f);
+        SetPanelScale(wrong);
+        EXPECT_EQ(PanelScale(), 1.0f) << wrong;
+        EXPECT_EQ(PanelWidth(), k_panelWidth) << wrong;
+        EXPECT_EQ(ImGui::GetStyle().ScrollbarSize * 3.0f, scrollbar) << wrong;
+    }
 }
 
 TEST_F(PanelFixture, ClaimsPressesOnItsStripUntilTheirRelease)
