@@ -326,7 +326,7 @@ void BindJointHandle(py::module_& m)
             [](const Joint& j) { return WithMotor(j, [](auto* joint) { return joint->GetMotorSpeed(); }); },
             [](const Joint& j, float speed)
             {
-                RequireFinite(speed, "motor_speed");
+                RequireInRange(speed, "motor_speed");
                 WithMotor(j, [speed](auto* joint) { joint->SetMotorSpeed(speed); });
             },
             "Revolute, prismatic and wheel joints: the motor's target speed.")
