@@ -2,6 +2,8 @@
 // solver, and the wide solver at each SIMD width this processor runs. Each world is built, warmed up for 60
 // steps, then timed over 120; the counter ms_per_step is the cost of one step.
 #include "bench/qxBenchScenes.h"
+// The lane width is an engine knob with no public setter; this benchmark is the one program that turns it.
+#include "engine/dynamics/contacts/internal/qxWideContactSolver.h"
 
 #include <benchmark/benchmark.h>
 

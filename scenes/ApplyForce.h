@@ -108,6 +108,8 @@ public:
 
     static Test* Create() { return new ApplyForce; }
 
+    std::vector<SceneKey> Keys() const override { return {{"w", "thrust"}, {"a", "turn left"}, {"d", "turn right"}}; }
+
     void Keyboard(unsigned char key) override
     {
         switch (key)

@@ -86,6 +86,11 @@ public:
 
     static Test* Create() { return new BodyTypes; }
 
+    std::vector<SceneKey> Keys() const override
+    {
+        return {{"d", "platform dynamic"}, {"s", "platform static"}, {"k", "platform kinematic"}};
+    }
+
     void Keyboard(unsigned char key) override
     {
         switch (key)

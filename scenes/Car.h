@@ -40,6 +40,15 @@ public:
         Test::Step(settings);
     }
 
+    std::vector<SceneKey> Keys() const override
+    {
+        return {{"a", "drive left"},
+                {"s", "brake"},
+                {"d", "drive right"},
+                {"q", "suspension frequency down"},
+                {"e", "suspension frequency up"}};
+    }
+
     void Keyboard(unsigned char key) override
     {
         switch (key)

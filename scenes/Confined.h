@@ -39,6 +39,8 @@ public:
         m_world->CreateBody(&bd)->CreateFixture(&fd);
     }
 
+    std::vector<SceneKey> Keys() const override { return {{"c", "create a circle"}}; }
+
     void Keyboard(unsigned char key) override
     {
         if (key == 'c')

@@ -31,6 +31,11 @@ public:
         }
     }
 
+    std::vector<SceneKey> Keys() const override
+    {
+        return {{"g", "generate a new hull"}, {"a", "automatic regeneration on/off"}};
+    }
+
     void Keyboard(unsigned char key) override
     {
         switch (key)

@@ -151,6 +151,13 @@ public:
         Test::Step(settings);
     }
 
+    std::vector<SceneKey> Keys() const override
+    {
+        return {{"qe", "circle's belt left, right (hold)"},
+                {"w", "circle jumps"},
+                {"ad", "polygon's belt left, right (hold)"}};
+    }
+
     void Keyboard(unsigned char key) override
     {
         switch (key)

@@ -53,6 +53,8 @@ public:
         m_renderer.DrawPoint(output.pointB, 4.0f, qxColor(1.0f, 1.0f, 0.0f));
     }
 
+    std::vector<SceneKey> Keys() const override { return {{"adsw", "move shape B"}, {"qe", "turn shape B"}}; }
+
     void Keyboard(unsigned char key) override
     {
         ApplyPoseKey(key, &m_positionB, &m_angleB);

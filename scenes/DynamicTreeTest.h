@@ -101,6 +101,12 @@ public:
         m_textY += k_textLineHeight;
     }
 
+    std::vector<SceneKey> Keys() const override
+    {
+        return {
+            {"a", "automatic moves on/off"}, {"c", "create a proxy"}, {"d", "destroy a proxy"}, {"m", "move proxies"}};
+    }
+
     void Keyboard(unsigned char key) override
     {
         switch (key)

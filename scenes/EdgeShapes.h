@@ -61,6 +61,11 @@ public:
 
     static Test* Create() { return new EdgeShapes; }
 
+    std::vector<SceneKey> Keys() const override
+    {
+        return {{"12345", "drop a shape"}, {"d", "destroy a dropped shape"}};
+    }
+
     void Keyboard(unsigned char key) override
     {
         HandleDropKey(key, m_world, m_bodies, k_maxBodies, [this](int32 k) { Drop(k); });

@@ -165,6 +165,8 @@ public:
         m_textY += k_textLineHeight;
     }
 
+    std::vector<SceneKey> Keys() const override { return {{"ad", "move left, right"}, {"w", "fly upwards"}}; }
+
     void Keyboard(unsigned char key) override
     {
         switch (key)

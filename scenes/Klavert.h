@@ -88,6 +88,11 @@ public:
         Test::Step(settings);
     }
 
+    std::vector<SceneKey> Keys() const override
+    {
+        return {{"a", "walk left"}, {"s", "brake"}, {"d", "walk right"}, {"m", "motor on/off"}};
+    }
+
     void Keyboard(unsigned char key) override
     {
         switch (key)

@@ -94,6 +94,8 @@ public:
         m_textY += k_textLineHeight;
     }
 
+    std::vector<SceneKey> Keys() const override { return {{"aA", "flippers (hold)"}}; }
+
     void Keyboard(unsigned char key) override
     {
         if (key == 'a' || key == 'A')

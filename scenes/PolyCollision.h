@@ -46,6 +46,8 @@ public:
         }
     }
 
+    std::vector<SceneKey> Keys() const override { return {{"adsw", "move polygon B"}, {"qe", "turn polygon B"}}; }
+
     void Keyboard(unsigned char key) override
     {
         ApplyPoseKey(key, &m_positionB, &m_angleB);

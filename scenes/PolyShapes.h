@@ -101,6 +101,11 @@ public:
         DropBodyIntoRing(m_world, m_dropped, &m_nextSlot, k_maxDropped, bd, fd);
     }
 
+    std::vector<SceneKey> Keys() const override
+    {
+        return {{"12345", "drop a shape"}, {"a", "(de)activate some bodies"}, {"d", "destroy a body"}};
+    }
+
     void Keyboard(unsigned char key) override
     {
         if (HandleDropKey(key, m_world, m_dropped, k_maxDropped, [this](int32 k) { Drop(k); }))

@@ -38,6 +38,11 @@ public:
 
     static Test* Create() { return new Prismatic; }
 
+    std::vector<SceneKey> Keys() const override
+    {
+        return {{"l", "limits on/off"}, {"m", "motor on/off"}, {"s", "motor direction"}};
+    }
+
     void Keyboard(unsigned char key) override
     {
         switch (key)

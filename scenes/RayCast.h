@@ -130,6 +130,11 @@ public:
 
     static Test* Create() { return new RayCast; }
 
+    std::vector<SceneKey> Keys() const override
+    {
+        return {{"12345", "drop a shape"}, {"d", "destroy a shape"}, {"m", "next ray mode"}};
+    }
+
     void Keyboard(unsigned char key) override
     {
         bool dropKey = HandleDropKey(key, m_world, m_bodies, k_maxBodies, [this](int32 k) { Drop(k); });

@@ -90,6 +90,8 @@ public:
 
     static Test* Create() { return new Revolute; }
 
+    std::vector<SceneKey> Keys() const override { return {{"l", "limits on/off"}, {"m", "motor on/off"}}; }
+
     void Keyboard(unsigned char key) override
     {
         switch (key)

@@ -67,6 +67,8 @@ public:
 
     static Test* Create() { return new RopeJoint; }
 
+    std::vector<SceneKey> Keys() const override { return {{"j", "rope joint on/off"}}; }
+
     void Keyboard(unsigned char key) override
     {
         if (key != 'j')

@@ -26,6 +26,11 @@ public:
 
     static Test* Create() { return new ShapeEditing; }
 
+    std::vector<SceneKey> Keys() const override
+    {
+        return {{"c", "create a shape"}, {"d", "destroy a shape"}, {"s", "sensor on/off"}};
+    }
+
     void Keyboard(unsigned char key) override
     {
         switch (key)

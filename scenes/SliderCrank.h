@@ -54,6 +54,8 @@ public:
 
     static Test* Create() { return new SliderCrank; }
 
+    std::vector<SceneKey> Keys() const override { return {{"f", "friction on/off"}, {"m", "motor on/off"}}; }
+
     void Keyboard(unsigned char key) override
     {
         switch (key)

@@ -311,6 +311,14 @@ public:
         m_textY += k_textLineHeight;
     }
 
+    std::vector<SceneKey> Keys() const override
+    {
+        return {{"q", "fire an arrow"},
+                {"as", "launch speed down, up"},
+                {"m", "stick-in mode"},
+                {"w", "arrow drawing on/off"}};
+    }
+
     void Keyboard(unsigned char key) override
     {
         switch (key)

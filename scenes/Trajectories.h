@@ -263,6 +263,15 @@ public:
         m_textY += k_textLineHeight;
     }
 
+    std::vector<SceneKey> Keys() const override
+    {
+        return {{"q", "launch"},
+                {"w", "reset"},
+                {"df", "computer: launch, reset"},
+                {"as", "launch speed down, up"},
+                {"m", "move the target to the mouse"}};
+    }
+
     void Keyboard(unsigned char key) override
     {
         switch (key)

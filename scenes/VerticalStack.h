@@ -46,6 +46,8 @@ public:
 
     static Test* Create() { return new VerticalStack; }
 
+    std::vector<SceneKey> Keys() const override { return {{",", "launch a bullet"}}; }
+
     void Keyboard(unsigned char key) override
     {
         if (key != ',')

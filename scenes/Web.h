@@ -59,6 +59,8 @@ public:
 
     static Test* Create() { return new Web; }
 
+    std::vector<SceneKey> Keys() const override { return {{"b", "delete a body"}, {"j", "delete a joint"}}; }
+
     void Keyboard(unsigned char key) override
     {
         switch (key)

@@ -12,7 +12,7 @@ packages=(
     libchipmunk-dev
     clang-14 libclang-rt-14-dev python3
     pybind11-dev python3-dev python3-pytest python3-numpy python3-matplotlib
-    python3-pip python3-setuptools python3-wheel python3-venv python3-mypy
+    python3-pip python3-setuptools python3-wheel python3-venv python3-mypy python3-distributed python3-tqdm
     emscripten nodejs chromium dpkg-dev
 )
 

@@ -257,7 +257,13 @@ fi
 drawn paused "$title_area" "the title"
 
 # n takes one step and stays paused: the picture changes once, then stands still again.
+# The key reaches the window some frames after it is sent: the step is waited for (with a bound) before the picture
+# must stand still again.
 xdotool key n
+for _ in $(seq 1 30); do
+    shot single-step-wait
+    [ "$(changed paused single-step-wait "$scene_area")" -gt 0 ] && break
+done
 if still_scene single-step && [ "$(changed paused single-step "$scene_area")" -gt 0 ]; then
     pass "n takes a single step and stays paused"
 else
@@ -358,7 +364,7 @@ fi
 # The panel's keyboard focus, its key queue and its opacity. Self-contained: it needs only the running testbed,
 # its world running and no field of the panel being edited; it leaves the world running and the drop-down closed.
 panel_focus_checks() {
-    local vel_field="60x14+446+42" hz_field="60x14+446+79" under_list="22x48+590+42" list_edge="1x48+614+42"
+    local vel_field="60x14+446+42" hz_field="60x14+446+79" under_list="14x48+584+42" list_edge="1x48+599+42"
     local paused_notice=0
 
     at 220 200
@@ -448,6 +454,43 @@ ends_with_zero "the Quit button"
 
 start_testbed escape || exit 1
 at 220 200
+
+# Sticky projectiles (the next scene) starts with its launcher left of the view: paused, 'v' frames the whole scene,
+# which shows lit pixels in the leftmost columns where the default view has none, and Home brings that view back.
+left_strip="40x480+0+0"
+xdotool key bracketright
+sleep 1
+xdotool key p
+if still_scene fit-before; then
+    xdotool key v
+    still_scene fit-after
+    xdotool key Home
+    still_scene fit-home
+    if [ "$(changed fit-before fit-after "$scene_area")" -gt 0 ] &&
+        awk -v a="$(brightness fit-after "$left_strip")" -v b="$(brightness fit-before "$left_strip")" \
+            'BEGIN { exit !(a > b) }' &&
+        [ "$(changed fit-before fit-home "$scene_area")" -eq 0 ]; then
+        pass "v frames the whole scene (the launcher of Sticky projectiles) and Home restores the view"
+    else
+        fail "v did not frame the scene, or Home did not restore the view"
+    fi
+else
+    fail "the scene did not pause before the fit check"
+fi
+
+# The Help header below the buttons opens (scrolling into view) and lists the controls and the scene's keys.
+shot help-closed
+at 540 472
+xdotool click 1
+sleep 0.5
+shot help-open
+if [ "$(changed help-closed help-open "$panel_area")" -gt 2000 ]; then
+    pass "the Help section opens in the panel"
+else
+    fail "clicking Help changed little in the panel"
+fi
+alive "fit and help"
+
 xdotool key Escape
 ends_with_zero "Escape"
 

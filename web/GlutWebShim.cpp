@@ -28,6 +28,12 @@ const GLenum k_savedSwitches[] = {GL_BLEND,      GL_CULL_FACE, GL_DEPTH_TEST,   
 
 std::vector<std::vector<GLboolean>> g_attributeStack;
 
+// State WebGL does not have or that is costly to ask it for: each query is a round trip to the GPU process, and
+// the shade model is no WebGL state at all (asking logs INVALID_ENUM).
+GLint g_scissorBox[4] = {0, 0, 0, 0};
+bool g_scissorSet = false;
+GLint g_shadeModel = GL_SMOOTH;
+
 } // namespace
 
 extern "C"
@@ -42,6 +48,68 @@ extern "C"
     void glutLeaveMainLoop(void)
     {
         emscripten_cancel_main_loop();
+        EM_ASM({
+            if (Module.onTestbedStopped)
+                Module.onTestbedStopped();
+        });
+    }
+
+    // The calls Dear ImGui's OpenGL 2 backend and the shell make, under these names (see web/CMakeLists.txt).
+    void qxWebScissor(GLint x, GLint y, GLsizei width, GLsizei height)
+    {
+        g_scissorBox[0] = x;
+        g_scissorBox[1] = y;
+        g_scissorBox[2] = width;
+        g_scissorBox[3] = height;
+        g_scissorSet = true;
+        glScissor(x, y, width, height);
+    }
+
+    // WebGL 1 has no row length to unpack by; the backend only ever sets it to its default, 0.
+    void qxWebPixelStorei(GLenum name, GLint value)
+    {
+        if (name != GL_UNPACK_ROW_LENGTH)
+        {
+            glPixelStorei(name, value);
+        }
+    }
+
+    // Only smooth shading exists in WebGL; the mode is kept to be given back.
+    void qxWebShadeModel(GLenum mode)
+    {
+        g_shadeModel = static_cast<GLint>(mode);
+    }
+
+    void qxWebGetIntegerv(GLenum name, GLint* values)
+    {
+        switch (name)
+        {
+        case GL_POLYGON_MODE:
+            values[0] = GL_FILL;
+            values[1] = GL_FILL;
+            break;
+        case GL_SHADE_MODEL:
+            values[0] = g_shadeModel;
+            break;
+        case GL_SCISSOR_BOX:
+            if (!g_scissorSet)
+            {
+                // GL's first scissor box is the whole drawing buffer.
+                int width = 0;
+                int height = 0;
+                emscripten_get_canvas_element_size("#canvas", &width, &height);
+                g_scissorBox[2] = width;
+                g_scissorBox[3] = height;
+            }
+            for (int i = 0; i < 4; ++i)
+            {
+                values[i] = g_scissorBox[i];
+            }
+            break;
+        default:
+            glGetIntegerv(name, values);
+            break;
+        }
     }
 
     int glutGetWindow(void)

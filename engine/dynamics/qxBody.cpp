@@ -66,6 +66,8 @@ qxBody::qxBody(const qxBodyDef* def, qxWorld* world)
     m_sweep.angle0 = def->angle;
     m_sweep.angle = def->angle;
     m_sweep.alpha0 = 0.0f;
+    KeepStartRotation();
+    m_syncBoxesHeld = false;
 
     m_jointList = nullptr;
     m_contactList = nullptr;
@@ -463,13 +465,16 @@ void qxBody::SetTransform(const qxVec2& position, float angle)
 
     m_sweep.center0 = m_sweep.center;
     m_sweep.angle0 = angle;
+    KeepStartRotation();
 
     // A teleport sweeps nothing: the box is just the box at the new place.
     qxBroadPhase* broadPhase = &m_world->m_contactManager.m_broadPhase;
     for (qxFixture* f = m_fixtureList; f; f = f->m_next)
     {
-        f->Synchronize(broadPhase, m_transform, m_transform);
+        f->Synchronize(broadPhase, m_transform, m_transform, false);
     }
+    m_syncTransform = m_transform;
+    m_syncBoxesHeld = true;
 
     // The contact filter is asked about the new pairs: user code, so the world is locked meanwhile.
     qxWorld::CallbackLock lock(m_world);
@@ -479,21 +484,41 @@ void qxBody::SetTransform(const qxVec2& position, float angle)
 qxTransform qxBody::GetStartTransform() const
 {
     qxTransform xf1;
-    xf1.rotation.SetAngle(m_sweep.angle0);
+    if (qxSameBits(m_sweep.angle0, m_rotation0Angle))
+    {
+        xf1.rotation = m_rotation0;
+    }
+    else
+    {
+        xf1.rotation.SetAngle(m_sweep.angle0);
+    }
     xf1.position = m_sweep.center0 - qxMul(xf1.rotation, m_sweep.localCenter);
     return xf1;
+}
+
+bool qxBody::HoldSyncBoxes(const qxTransform& xf1, const qxTransform& xf2)
+{
+    // A body that did not move between two syncs (no time of impact, no teleport) starts where the last one ended.
+    const bool held = m_syncBoxesHeld && qxSameBits(xf1.position.x, m_syncTransform.position.x) &&
+                      qxSameBits(xf1.position.y, m_syncTransform.position.y) &&
+                      qxSameBits(xf1.rotation.sine, m_syncTransform.rotation.sine) &&
+                      qxSameBits(xf1.rotation.cosine, m_syncTransform.rotation.cosine);
+    m_syncTransform = xf2;
+    m_syncBoxesHeld = true;
+    return held;
 }
 
 bool qxBody::ComputeFixtureBoxes(qxVec2* displacement)
 {
     qxTransform xf1 = GetStartTransform();
     *displacement = m_transform.position - xf1.position;
+    const bool startHeld = HoldSyncBoxes(xf1, m_transform);
 
     const qxBroadPhase& broadPhase = m_world->m_contactManager.m_broadPhase;
     bool move = false;
     for (qxFixture* f = m_fixtureList; f; f = f->m_next)
     {
-        bool leaves = f->ComputeProxyBoxes(broadPhase, xf1, m_transform);
+        bool leaves = f->ComputeProxyBoxes(broadPhase, xf1, m_transform, startHeld);
         move = move || leaves;
     }
     return move;
@@ -511,11 +536,12 @@ void qxBody::MoveFixtureProxies(const qxVec2& displacement)
 void qxBody::SynchronizeFixtures()
 {
     qxTransform xf1 = GetStartTransform();
+    const bool startHeld = HoldSyncBoxes(xf1, m_transform);
 
     qxBroadPhase* broadPhase = &m_world->m_contactManager.m_broadPhase;
     for (qxFixture* f = m_fixtureList; f; f = f->m_next)
     {
-        f->Synchronize(broadPhase, xf1, m_transform);
+        f->Synchronize(broadPhase, xf1, m_transform, startHeld);
     }
 }
 

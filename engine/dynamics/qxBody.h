@@ -303,11 +303,20 @@ public:
     void MoveFixtureProxies(const qxVec2& displacement);
     // The transform at the start of the step.
     qxTransform GetStartTransform() const;
+    // Whether the proxies' end boxes are their boxes at xf1, and from now on at xf2.
+    bool HoldSyncBoxes(const qxTransform& xf1, const qxTransform& xf2);
 
     void SynchronizeTransform()
     {
         m_transform.rotation.SetAngle(m_sweep.angle);
         m_transform.position = m_sweep.center - qxMul(m_transform.rotation, m_sweep.localCenter);
+    }
+
+    // Keeps the current rotation as the rotation of the start of the step (the angle becomes angle0).
+    void KeepStartRotation()
+    {
+        m_rotation0 = m_transform.rotation;
+        m_rotation0Angle = m_sweep.angle;
     }
 
     /// Moves the body back to the fraction alpha of the step (time of impact).
@@ -348,8 +357,18 @@ private:
     uint16 m_flags;
     int32 m_islandIndex;
 
+    // m_transform.rotation is always the rotation of m_sweep.angle.
     qxTransform m_transform;
     qxSweep m_sweep;
+
+    // The rotation of the angle m_rotation0Angle, which is m_sweep.angle0 from the solve's start on: the fixture
+    // sync reuses it instead of computing the start rotation again. A time of impact moves angle0 away from it.
+    qxRot m_rotation0;
+    float m_rotation0Angle;
+
+    // The end transform of the last fixture sync; every proxy's endBox is its box there while m_syncBoxesHeld.
+    qxTransform m_syncTransform;
+    bool m_syncBoxesHeld;
 
     qxVec2 m_linearVelocity;
     float m_angularVelocity;

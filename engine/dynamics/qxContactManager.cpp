@@ -111,6 +111,9 @@ void qxContactManager::Collide()
     qxContact* c = m_contactList;
     while (c)
     {
+        // Island flags start clear in the solve that follows.
+        c->m_flags &= ~qxContact::islandFlag;
+
         bool applied = false;
         const qxManifold* computed = narrowPhase ? narrowPhase->Take(c, &applied) : nullptr;
         if (applied)

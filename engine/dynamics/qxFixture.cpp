@@ -118,11 +118,14 @@ void qxFixture::CreateProxies(qxBroadPhase* broadPhase, const qxTransform& xf)
     assert(m_proxyCount == 0);
 
     m_proxyCount = m_shape->GetChildCount();
+    // xf need not be the transform the body's last sync ended at.
+    m_body->m_syncBoxesHeld = false;
 
     for (int32 i = 0; i < m_proxyCount; ++i)
     {
         qxFixtureProxy* proxy = m_proxies + i;
         m_shape->ComputeAABB(&proxy->aabb, xf, i);
+        proxy->endBox = proxy->aabb;
         proxy->proxyId = broadPhase->CreateProxy(proxy->aabb, proxy);
         proxy->fixture = this;
         proxy->childIndex = i;
@@ -141,7 +144,8 @@ void qxFixture::DestroyProxies(qxBroadPhase* broadPhase)
     m_proxyCount = 0;
 }
 
-void qxFixture::Synchronize(qxBroadPhase* broadPhase, const qxTransform& xf1, const qxTransform& xf2)
+void qxFixture::Synchronize(qxBroadPhase* broadPhase, const qxTransform& xf1, const qxTransform& xf2,
+                            bool startHeld)
 {
     if (m_proxyCount == 0)
     {
@@ -152,7 +156,7 @@ void qxFixture::Synchronize(qxBroadPhase* broadPhase, const qxTransform& xf1, co
     {
         qxFixtureProxy* proxy = m_proxies + i;
 
-        ComputeProxyBox(proxy, xf1, xf2);
+        ComputeProxyBox(proxy, xf1, xf2, startHeld);
 
         qxVec2 displacement = xf2.position - xf1.position;
 
@@ -160,23 +164,33 @@ void qxFixture::Synchronize(qxBroadPhase* broadPhase, const qxTransform& xf1, co
     }
 }
 
-void qxFixture::ComputeProxyBox(qxFixtureProxy* proxy, const qxTransform& xf1, const qxTransform& xf2) const
+void qxFixture::ComputeProxyBox(qxFixtureProxy* proxy, const qxTransform& xf1, const qxTransform& xf2,
+                                bool startHeld) const
 {
     // The box covers the whole motion of the step, so that time of impact finds every candidate pair.
     qxAABB aabb1, aabb2;
-    m_shape->ComputeAABB(&aabb1, xf1, proxy->childIndex);
+    if (startHeld)
+    {
+        aabb1 = proxy->endBox;
+    }
+    else
+    {
+        m_shape->ComputeAABB(&aabb1, xf1, proxy->childIndex);
+    }
     m_shape->ComputeAABB(&aabb2, xf2, proxy->childIndex);
+    proxy->endBox = aabb2;
 
     proxy->aabb.Combine(aabb1, aabb2);
 }
 
-bool qxFixture::ComputeProxyBoxes(const qxBroadPhase& broadPhase, const qxTransform& xf1, const qxTransform& xf2)
+bool qxFixture::ComputeProxyBoxes(const qxBroadPhase& broadPhase, const qxTransform& xf1, const qxTransform& xf2,
+                                  bool startHeld)
 {
     bool leaves = false;
     for (int32 i = 0; i < m_proxyCount; ++i)
     {
         qxFixtureProxy* proxy = m_proxies + i;
-        ComputeProxyBox(proxy, xf1, xf2);
+        ComputeProxyBox(proxy, xf1, xf2, startHeld);
         leaves = leaves || broadPhase.GetFatAABB(proxy->proxyId).Contains(proxy->aabb) == false;
     }
     return leaves;

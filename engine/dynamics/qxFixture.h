@@ -73,6 +73,8 @@ bool qxIsUsableDensity(const qxShape& shape, float density);
 struct qxFixtureProxy
 {
     qxAABB aabb;
+    // The box at the end transform of the last sync: the next sync's start box while the body has not moved since.
+    qxAABB endBox;
     qxFixture* fixture;
     int32 childIndex;
     int32 proxyId;
@@ -178,13 +180,15 @@ private:
     void CreateProxies(qxBroadPhase* broadPhase, const qxTransform& xf);
     void DestroyProxies(qxBroadPhase* broadPhase);
 
-    void Synchronize(qxBroadPhase* broadPhase, const qxTransform& xf1, const qxTransform& xf2);
+    // startHeld: xf1 is the xf2 of the last sync, so the proxies' end boxes are their start boxes.
+    void Synchronize(qxBroadPhase* broadPhase, const qxTransform& xf1, const qxTransform& xf2, bool startHeld);
     // Synchronize in two halves, for many bodies at once: the first only writes the proxies' boxes and reads the
     // broad-phase (true if a box left its fat box); the second moves those proxies.
-    bool ComputeProxyBoxes(const qxBroadPhase& broadPhase, const qxTransform& xf1, const qxTransform& xf2);
+    bool ComputeProxyBoxes(const qxBroadPhase& broadPhase, const qxTransform& xf1, const qxTransform& xf2,
+                           bool startHeld);
     void MoveProxies(qxBroadPhase* broadPhase, const qxVec2& displacement);
     // The box that covers the proxy's motion from xf1 to xf2.
-    void ComputeProxyBox(qxFixtureProxy* proxy, const qxTransform& xf1, const qxTransform& xf2) const;
+    void ComputeProxyBox(qxFixtureProxy* proxy, const qxTransform& xf1, const qxTransform& xf2, bool startHeld) const;
 
     float m_density;
 

@@ -46,6 +46,8 @@ qxWorld::qxWorld(const qxVec2& gravity)
     m_profiling = true;
 
     m_stepComplete = true;
+    m_impactStateReset = false;
+    m_forcesCleared = false;
 
     m_allowSleep = true;
     m_gravity = gravity;

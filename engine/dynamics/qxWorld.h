@@ -222,8 +222,12 @@ private:
     void SolveIslands(const qxTimeStep& step);
     // Builds every island first, in the same order, then solves them as tasks; what they share is written after.
     void SolveIslandBatch(const qxTimeStep& step);
-    // The solved bodies' fixture boxes, then the new pairs.
+    // The solved bodies' fixture boxes, then the new pairs. The same walk over the bodies clears their island
+    // flags, resets their impact state for the time-of-impact pass (m_impactStateReset) and, when no user callback
+    // can run before the step's end, clears their forces (m_forcesCleared).
     void SynchronizeSolvedBodies();
+    // Every body's island flag clear between the phases that set it.
+    bool BodyFlagsClear() const;
     // Scratch for each worker of the task system, made on first use.
     qxStackAllocator* GetWorkerAllocators(int32 workerCount);
 
@@ -288,6 +292,10 @@ private:
 
     /// False while a sub-stepped time-of-impact pass is unfinished.
     bool m_stepComplete;
+
+    /// Within a step: the body walks of SynchronizeSolvedBodies already did the work named.
+    bool m_impactStateReset;
+    bool m_forcesCleared;
 
     qxProfile m_profile;
 

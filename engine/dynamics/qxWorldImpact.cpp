@@ -389,7 +389,8 @@ void qxWorld::SolveTOI(const qxTimeStep& step)
     qxIsland island(2 * qx_toiContactLimit, qx_toiContactLimit, 0, &m_stackAllocator,
                     m_contactManager.m_contactListener);
 
-    if (m_stepComplete)
+    // The fixture sync of a discrete solve in this step did this already.
+    if (m_stepComplete && m_impactStateReset == false)
     {
         for (qxBody* b = m_bodyList; b; b = b->m_next)
         {

@@ -133,14 +133,9 @@ void qxWorld::Solve(const qxTimeStep& step)
         m_profile.solvePosition = 0.0f;
     }
 
-    for (qxBody* b = m_bodyList; b; b = b->m_next)
-    {
-        b->m_flags &= ~qxBody::islandFlag;
-    }
-    for (qxContact* c = m_contactManager.m_contactList; c; c = c->m_next)
-    {
-        c->m_flags &= ~qxContact::islandFlag;
-    }
+    // The bodies' island flags were cleared by the last walk that set them (the fixture sync, a time-of-impact
+    // sub-step) and the contacts' by the collision pass.
+    assert(BodyFlagsClear());
     for (qxJoint* j = m_jointList; j; j = j->m_next)
     {
         j->m_islandFlag = false;
@@ -193,20 +188,58 @@ void qxWorld::SolveIslands(const qxTimeStep& step)
     m_stackAllocator.Free(stack);
 }
 
+bool qxWorld::BodyFlagsClear() const
+{
+    for (const qxBody* b = m_bodyList; b; b = b->m_next)
+    {
+        if (b->m_flags & qxBody::islandFlag)
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
 void qxWorld::SynchronizeSolvedBodies()
 {
+    // The time-of-impact pass follows in this step when on; what it resets first is reset here. Forces are read
+    // by nothing after the islands, so they may be cleared now unless a listener or filter could apply one later
+    // in the step (it would be cleared at the step's end).
+    const qxContactListener* listener = m_contactManager.m_contactListener;
+    const qxContactFilter* filter = m_contactManager.m_contactFilter;
+    const bool callbackFree =
+        (listener == nullptr || listener == &qx_defaultListener) && (filter == nullptr || filter == &qx_defaultFilter);
+    const bool resetImpact = m_continuousPhysics;
+    const bool clearForces = (m_flags & clearForcesFlag) != 0 && callbackFree;
+    m_impactStateReset = resetImpact;
+    m_forcesCleared = clearForces;
+
+    auto finishBody = [resetImpact, clearForces](qxBody* b)
+    {
+        b->m_flags &= ~qxBody::islandFlag;
+        if (resetImpact)
+        {
+            b->m_sweep.alpha0 = 0.0f;
+        }
+        if (clearForces)
+        {
+            b->m_force.SetZero();
+            b->m_torque = 0.0f;
+        }
+    };
+
     qxTaskSystem* tasks = m_contactManager.m_taskSystem;
     if (qxWorthParallel(tasks, m_bodyCount, qxGetParallelThresholds().boxBodies) == false)
     {
         for (qxBody* b = m_bodyList; b; b = b->GetNext())
         {
             // Only bodies that were solved can have moved.
-            if ((b->m_flags & qxBody::islandFlag) == 0 || b->GetType() == staticBody)
+            const bool solved = (b->m_flags & qxBody::islandFlag) != 0 && b->GetType() != staticBody;
+            finishBody(b);
+            if (solved)
             {
-                continue;
+                b->SynchronizeFixtures();
             }
-
-            b->SynchronizeFixtures();
         }
         return;
     }
@@ -226,6 +259,7 @@ void qxWorld::SynchronizeSolvedBodies()
         {
             moved[count++].body = b;
         }
+        finishBody(b);
     }
 
     qxParallelFor(*tasks, count, 64,
@@ -262,6 +296,8 @@ void qxWorld::Step(float dt, int32 velocityIterations, int32 positionIterations)
     }
 
     qxOptionalTimer stepTimer(m_profiling);
+    m_impactStateReset = false;
+    m_forcesCleared = false;
 
     // The contact filter is user code too: locked already while the new fixtures' pairs are found.
     m_flags |= lockedFlag;
@@ -323,7 +359,7 @@ void qxWorld::Step(float dt, int32 velocityIterations, int32 positionIterations)
         m_invDt0 = step.invDt;
     }
 
-    if (m_flags & clearForcesFlag)
+    if ((m_flags & clearForcesFlag) && m_forcesCleared == false)
     {
         ClearForces();
     }

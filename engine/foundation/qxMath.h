@@ -4,11 +4,21 @@
 #include "engine/foundation/qxTrig.h"
 
 #include <cmath>
+#include <cstring>
 
 // True for a finite float (neither NaN nor infinite).
 inline bool qxIsValid(float x)
 {
     return std::isfinite(x);
+}
+
+// True when the two floats have the same bits: a value computed from one is the value computed from the other.
+inline bool qxSameBits(float a, float b)
+{
+    uint32 bitsA, bitsB;
+    std::memcpy(&bitsA, &a, sizeof bitsA);
+    std::memcpy(&bitsB, &b, sizeof bitsB);
+    return bitsA == bitsB;
 }
 
 struct qxVec2

@@ -16,11 +16,15 @@ bodies. Vectors are (x, y) tuples in metres, angles are radians, time is seconds
 Handles (Body, Fixture, Joint) keep their world alive. Using a handle whose object was destroyed raises
 DestroyedError; changing the world while it steps (from a callback) raises LockedError. Reading a world document
 issues the serializer's notes as SerializerWarning (a UserWarning), never on standard output.
+
+Many worlds at once: Batch steps a group of worlds on worker threads with one array in and one out,
+envs.VectorEnv is a vector environment over it, and sweep.run runs jobs here or on a Dask cluster.
 """
 
 from ._qorvath import __version__  # noqa: F401
 from ._qorvath import (  # noqa: F401
     DYNAMIC,
+    Batch,
     KINEMATIC,
     STATIC,
     Body,
@@ -45,12 +49,12 @@ from ._qorvath import (  # noqa: F401
     WheelJointDef,
     World,
 )
-from . import scenes  # noqa: F401
+from . import batch, envs, scenes, sweep  # noqa: F401
 
 __all__ = [
     "__version__", "World", "Body", "BodyType", "STATIC", "KINEMATIC", "DYNAMIC", "Fixture", "Filter", "Joint", "Contact",
     "ContactImpulse", "DestroyedError", "LockedError", "SerializerWarning", "RevoluteJointDef",
     "PrismaticJointDef",
     "DistanceJointDef", "PulleyJointDef", "MouseJointDef", "GearJointDef", "WheelJointDef", "WeldJointDef",
-    "FrictionJointDef", "RopeJointDef", "scenes",
+    "FrictionJointDef", "RopeJointDef", "scenes", "Batch", "batch", "envs", "sweep",
 ]

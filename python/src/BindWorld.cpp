@@ -47,9 +47,9 @@ const char* SolverName(qxSolverMode mode)
 {
     return mode == qxSolverMode::wide ? "wide" : "sequential";
 }
+} // namespace
 
-// The module's thread pools, one per size, shared by the worlds that ask for it. They stay for the life of the
-// process, so that no world can outlive the pool it steps on.
+// They stay for the life of the process, so that no world can outlive the pool it steps on.
 qxThreadPool* ModulePool(int threads)
 {
     static std::map<int, qxThreadPool*> pools;
@@ -60,7 +60,6 @@ qxThreadPool* ModulePool(int threads)
     }
     return pool;
 }
-} // namespace
 
 WorldHandle NewWorld(const qxVec2& gravity, const std::string& solver, int threads)
 {
@@ -203,7 +202,6 @@ void BindWorld(py::module_& m, py::class_<WorldHandle>& cls)
             "step",
             [](const WorldHandle& w, float dt, int velocity_iterations, int position_iterations)
             {
-                w.state->RequireUnlocked("step the world");
                 if (!std::isfinite(dt) || dt < 0.0f)
                 {
                     throw py::value_error("dt must be a finite number, not negative");
@@ -216,6 +214,7 @@ void BindWorld(py::module_& m, py::class_<WorldHandle>& cls)
                 // The parallel step solves every island before the first post_solve, so a Python post_solve that
                 // changes another island's body would give another world: such a world steps on the calling
                 // thread alone, which gives the world a world without threads gives, bit for bit.
+                WorldState::WorkScope work(*w.state, "step the world");
                 qxWorld* world = w.Get();
                 struct Ordered
                 {
@@ -227,11 +226,16 @@ void BindWorld(py::module_& m, py::class_<WorldHandle>& cls)
                 {
                     world->SetTaskSystem(nullptr);
                 }
-                world->Step(dt, velocity_iterations, position_iterations);
+                {
+                    // Other Python threads run meanwhile; a Python listener takes the GIL back for each call.
+                    py::gil_scoped_release released;
+                    world->Step(dt, velocity_iterations, position_iterations);
+                }
                 w.state->RethrowError();
             },
             py::arg("dt"), py::arg("velocity_iterations") = 8, py::arg("position_iterations") = 3,
-            "Advances the world by dt seconds.")
+            "Advances the world by dt seconds. Other Python threads run meanwhile; one that changes or steps this "
+            "world in that time gets LockedError.")
         .def(
             "clear_forces", [](const WorldHandle& w) { w.Get()->ClearForces(); },
             "Clears the forces and torques applied to every body.")

@@ -53,7 +53,12 @@ std::string DocumentText(const std::string& path)
 {
     std::string text;
     int error = 0;
-    switch (serivo::ReadRegularFile(path, &text, &error))
+    serivo::FileRead result;
+    {
+        py::gil_scoped_release released;
+        result = serivo::ReadRegularFile(path, &text, &error);
+    }
+    switch (result)
     {
     case serivo::FileRead::read:
         return text;
@@ -71,6 +76,13 @@ std::string DocumentText(const std::string& path)
     PyErr_SetFromErrnoWithFilename(PyExc_OSError, path.c_str());
     throw py::error_already_set();
 }
+// The world a document builds (null if none), the reader's messages kept in it; the new world is no one else's yet, so
+// the GIL is not needed.
+qxWorld* ReadDocument(QuietSerivo& reader, const std::string& text)
+{
+    py::gil_scoped_release released;
+    return reader.serializer.readFromString(text);
+}
 } // namespace
 
 void BindWorldFiles(py::class_<WorldHandle>& world)
@@ -80,10 +92,15 @@ void BindWorldFiles(py::class_<WorldHandle>& world)
             "save_json",
             [](const WorldHandle& w, const std::string& path, bool plain_floats)
             {
-                w.state->RequireUnlocked("save the world");
+                WorldState::WorkScope work(*w.state, "save the world");
                 // The OSError says what went wrong; the serializer's own message would only repeat it.
                 QuietSerivo writer(plain_floats);
-                if (!writer.serializer.writeToFile(w.Get(), path.c_str()))
+                bool written;
+                {
+                    py::gil_scoped_release released;
+                    written = writer.serializer.writeToFile(w.Get(), path.c_str());
+                }
+                if (!written)
                 {
                     PyErr_SetFromErrnoWithFilename(PyExc_OSError, path.c_str());
                     throw py::error_already_set();
@@ -95,7 +112,8 @@ void BindWorldFiles(py::class_<WorldHandle>& world)
             "to_json",
             [](const WorldHandle& w, bool plain_floats)
             {
-                w.state->RequireUnlocked("save the world");
+                WorldState::WorkScope work(*w.state, "save the world");
+                py::gil_scoped_release released;
                 return QuietSerivo(plain_floats).serializer.writeToString(w.Get());
             },
             py::arg("plain_floats") = false, "The world's JSON document as a string.")
@@ -105,7 +123,7 @@ void BindWorldFiles(py::class_<WorldHandle>& world)
             {
                 const std::string text = DocumentText(path);
                 QuietSerivo reader(false);
-                qxWorld* world = reader.serializer.readFromString(text);
+                qxWorld* world = ReadDocument(reader, text);
                 return Built(world, reader, path);
             },
             py::arg("path"),
@@ -116,7 +134,7 @@ void BindWorldFiles(py::class_<WorldHandle>& world)
             [](const std::string& text)
             {
                 QuietSerivo reader(false);
-                qxWorld* world = reader.serializer.readFromString(text);
+                qxWorld* world = ReadDocument(reader, text);
                 return Built(world, reader, "the text");
             },
             py::arg("text"), "A new world built from a JSON document string.");

@@ -7,6 +7,8 @@
 
 #include "python/src/WorldState.h"
 
+class qxThreadPool;
+
 namespace qxpy
 {
 // The Python World: a handle on the state every other handle of the world shares.
@@ -22,6 +24,8 @@ struct WorldHandle
 // A world the module owns, made with this gravity and contact solver, stepping on one of the module's thread pools
 // when threads > 0.
 WorldHandle NewWorld(const qxVec2& gravity, const std::string& solver, int threads);
+// The module's thread pool of this many workers (1 to 64), shared by every world and batch that asks for that size.
+qxThreadPool* ModulePool(int threads);
 // A world read elsewhere (the serializer); the module takes ownership.
 WorldHandle AdoptWorld(qxWorld* world);
 
@@ -34,4 +38,5 @@ void BindQueries(pybind11::class_<WorldHandle>& world);
 void BindBulkArrays(pybind11::class_<WorldHandle>& world);
 void BindWorldFiles(pybind11::class_<WorldHandle>& world);
 void BindScenes(pybind11::module_& m);
+void BindBatch(pybind11::module_& m);
 } // namespace qxpy

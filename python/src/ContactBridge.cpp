@@ -37,6 +37,8 @@ template <typename... Extra> void ContactBridge::Call(const py::object& method, 
     {
         return;
     }
+    // The step runs without the GIL.
+    py::gil_scoped_acquire gil;
     auto view = std::make_shared<ContactView>(ContactView{contact, m_state->shared_from_this()});
     try
     {
@@ -97,6 +99,7 @@ void ContactBridge::PostSolve(qxContact* contact, const qxContactImpulse* impuls
     {
         return;
     }
+    py::gil_scoped_acquire gil;
     py::tuple normal(impulse->count);
     py::tuple tangent(impulse->count);
     for (int32 i = 0; i < impulse->count; ++i)

@@ -28,4 +28,5 @@ PYBIND11_MODULE(_qorvath, m)
     qxpy::BindBulkArrays(world);
     qxpy::BindWorldFiles(world);
     qxpy::BindScenes(m);
+    qxpy::BindBatch(m);
 }

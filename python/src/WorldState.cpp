@@ -276,17 +276,30 @@ template <> struct PythonReferences<Keeper>
 
 void BindKeeper(py::module_& m)
 {
-    py::class_<Keeper>(m, "_WorldKeeper", "Holds a world's Python objects (user data, the listener) for the garbage "
-                                           "collector; every handle of the world holds it.",
+    py::class_<Keeper>(m, "_WorldKeeper",
+                       "Holds a world's Python objects (user data, the listener) for the garbage "
+                       "collector; every handle of the world holds it.",
                        MadeAndCollected<Keeper>(Making::byFactoryOnly), py::is_final());
 }
 
 void WorldState::RequireUnlocked(const char* action) const
 {
+    // Checked first: while another thread's step runs, the engine's own lock is that thread's to read.
+    if (m_working.load() && m_workingThread != std::this_thread::get_id())
+    {
+        throw LockedError(std::string("cannot ") + action + " while another thread steps or saves the world");
+    }
     if (m_world->IsLocked() || m_callbackDepth > 0)
     {
         throw LockedError(std::string("cannot ") + action + " while the world is locked (inside step or a callback)");
     }
+}
+
+WorldState::WorkScope::WorkScope(WorldState& state, const char* action) : m_state(state)
+{
+    state.RequireUnlocked(action);
+    state.m_workingThread = std::this_thread::get_id();
+    state.m_working.store(true);
 }
 
 void WorldState::KeepError(std::exception_ptr error)

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <atomic>
 #include <exception>
 #include <memory>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -68,6 +70,21 @@ public:
     // the query is walking, and one inside a destruction would free what the destruction is still using.
     void RequireUnlocked(const char* action) const;
 
+    // Claims the world for engine work that runs without the GIL (a step, a batch, a JSON write): while it runs,
+    // another Python thread's step or change raises LockedError instead of racing it. Taken and given back with
+    // the GIL held; LockedError if the world is locked or claimed already.
+    class WorkScope
+    {
+    public:
+        WorkScope(WorldState& state, const char* action);
+        ~WorkScope() { m_state.m_working.store(false); }
+        WorkScope(const WorkScope&) = delete;
+        WorkScope& operator=(const WorkScope&) = delete;
+
+    private:
+        WorldState& m_state;
+    };
+
     // Marks engine code that may call back into Python (a query, or a change that ends contacts) as running.
     class CallbackScope
     {
@@ -130,6 +147,9 @@ private:
     pybind11::object m_contactListener;
     std::exception_ptr m_error;
     int m_callbackDepth = 0;
+    std::atomic<bool> m_working{false};
+    // The thread of the WorkScope; written and read with the GIL held.
+    std::thread::id m_workingThread;
     std::unordered_map<qxBody*, std::shared_ptr<Record<qxBody>>> m_bodies;
     std::unordered_map<qxFixture*, std::shared_ptr<Record<qxFixture>>> m_fixtures;
     std::unordered_map<qxJoint*, std::shared_ptr<Record<qxJoint>>> m_joints;

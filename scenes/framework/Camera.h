@@ -42,6 +42,20 @@ inline qxVec2 ScreenToWorld(int x, int y, int tw, int th, const qxVec2& center, 
     return p;
 }
 
+// The margin "fit the view" leaves around the scene, as a share of the scene's size on each side.
+constexpr float k_fitMargin = 0.05f;
+
+// The camera centre and zoom that show the world box lower..upper whole in a viewport of tw x th pixels (th not 0),
+// centred, with k_fitMargin to spare, the zoom within the key limits. A box of no size gets the default zoom.
+inline void FitView(const qxVec2& lower, const qxVec2& upper, int tw, int th, qxVec2* center, float* zoom)
+{
+    *center = 0.5f * (lower + upper);
+    const qxVec2 half = (0.5f + k_fitMargin) * (upper - lower);
+    const qxVec2 unit = ViewExtents(tw, th, 1.0f);
+    const float needed = qxMax(half.x / unit.x, half.y / unit.y);
+    *zoom = needed > 0.0f ? qxClamp(needed, k_zoomMin, k_zoomMax) : 1.0f;
+}
+
 // 'x' and 'z' zoom in steps and stop at the limits; the wheel does not clamp.
 inline float KeyZoomIn(float zoom)
 {

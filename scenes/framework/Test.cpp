@@ -438,3 +438,33 @@ void Test::DrawContactPoints(const Settings& settings)
         }
     }
 }
+
+std::string SceneKeyLabel(const char* keys)
+{
+    std::string label;
+    for (const char* k = keys; *k != '\0';)
+    {
+        const char* run = k;
+        while (run[1] != '\0' && run[1] == run[0] + 1)
+        {
+            ++run;
+        }
+        if (!label.empty())
+        {
+            label += '/';
+        }
+        if (run - k >= 2)
+        {
+            label += *k;
+            label += '-';
+            label += *run;
+            k = run + 1;
+        }
+        else
+        {
+            label += *k;
+            ++k;
+        }
+    }
+    return label;
+}

@@ -16,8 +16,20 @@
 #include "scenes/framework/SceneDraw.h"
 
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 class Test;
+
+// One line of a scene's own keys in the help: the characters that act (each one a key) and what they do.
+struct SceneKey
+{
+    const char* keys;
+    const char* action;
+};
+
+// A key list as the help shows it: runs of three or more in a row as a range ("1-5"), the rest one by one ("a/d").
+std::string SceneKeyLabel(const char* keys);
 
 // What the control panel edits and every step reads. Flags are ints because the panel's check boxes write ints.
 struct Settings
@@ -125,6 +137,8 @@ public:
 
     virtual void Step(Settings* settings);
     virtual void Keyboard(unsigned char key) { (void)key; }
+    // Every key Keyboard acts on, for the help; a scene that overrides Keyboard lists its keys here.
+    virtual std::vector<SceneKey> Keys() const { return {}; }
     virtual void KeyboardUp(unsigned char key) { (void)key; }
     virtual void MouseDown(const qxVec2& p);
     virtual void MouseUp(const qxVec2& p);

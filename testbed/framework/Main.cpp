@@ -1,6 +1,8 @@
 #include "testbed/framework/Panel.h"
 #include "testbed/framework/Shell.h"
 
+#include "engine/foundation/qxTimer.h"
+
 #include <GL/freeglut.h>
 
 #include <cstdio>
@@ -11,16 +13,37 @@ namespace
 
 constexpr int k_framePeriodMs = 16;
 
+FrameTimes s_frames;
+qxTimer s_sinceLastFrame;
+bool s_firstFrame = true;
+
 void SimulationLoop()
 {
+    if (Shell().stopped)
+    {
+        return;
+    }
+    const float intervalMs = s_firstFrame ? 0.0f : s_sinceLastFrame.GetMilliseconds();
+    s_sinceLastFrame.Reset();
+    s_firstFrame = false;
+
+    qxTimer work;
     DrawFrame();
+    // The world's own timing of its step; everything else the frame does is drawing.
+    const float physicsMs = Shell().test->m_world->GetProfile().step;
     PanelDraw();
     glutSwapBuffers();
+    const float drawingMs = work.GetMilliseconds() - physicsMs;
     FinishFrame();
+    AddFrameTimes(&s_frames, physicsMs, drawingMs, intervalMs);
 }
 
 void Timer(int)
 {
+    if (Shell().stopped)
+    {
+        return;
+    }
     glutSetWindow(Shell().mainWindow);
     glutPostRedisplay();
     glutTimerFunc(k_framePeriodMs, Timer, 0);
@@ -124,7 +147,7 @@ int main(int argc, char** argv)
     glutPassiveMotionFunc(PanelPassiveMotion);
     glutSpecialUpFunc(OnSpecialUp);
 
-    PanelBindings bindings;
+    PanelBindings bindings = {};
     bindings.testSelection = &s.testSelection;
     bindings.settings = &s.settings;
     bindings.settingsHz = &s.settingsHz;
@@ -134,6 +157,9 @@ int main(int argc, char** argv)
     bindings.singleStep = SingleStep;
     bindings.restart = Restart;
     bindings.exit = Exit;
+    bindings.fitView = FitViewToScene;
+    bindings.scene = &s.test;
+    bindings.frames = &s_frames;
     bindings.keyboard = Keyboard;
     bindings.keyboardUp = KeyboardUp;
     bindings.special = KeyboardSpecial;

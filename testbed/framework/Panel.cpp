@@ -9,7 +9,11 @@
 
 #include <GL/freeglut.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <deque>
+#include <iterator>
 
 namespace
 {
@@ -320,7 +324,114 @@ bool SpinnerFloat(const char* label, float* value, float lo, float hi)
     return *value != before;
 }
 
+// The shell's controls, as the help lists them.
+const char* const k_shellControls[] = {
+    "drag: move a body",
+    "shift+drag: aim and fire a bomb",
+    "space: launch a bomb",
+    "right drag: pan",
+    "arrows: pan",
+    "wheel, z/x: zoom out/in",
+    "Home: default view",
+    "v: fit the view to the scene",
+    "p: pause",
+    "n: single step",
+    "r: restart the scene",
+    "[ ]: previous/next scene",
+    "Esc: quit",
+};
+
 } // namespace
+
+void AddFrameTimes(FrameTimes* times, float physicsMs, float drawingMs, float intervalMs)
+{
+    auto clean = [](float ms) { return std::isfinite(ms) && ms > 0.0f ? ms : 0.0f; };
+    times->physicsMs[times->next] = clean(physicsMs);
+    times->drawingMs[times->next] = clean(drawingMs);
+    times->intervalMs[times->next] = clean(intervalMs);
+    times->next = (times->next + 1) % k_frameHistory;
+    times->count = times->count < k_frameHistory ? times->count + 1 : k_frameHistory;
+}
+
+float FrameRate(const FrameTimes& times)
+{
+    float total = 0.0f;
+    for (int i = 0; i < times.count; ++i)
+    {
+        total += times.intervalMs[i];
+    }
+    return total > 0.0f ? 1000.0f * static_cast<float>(times.count) / total : 0.0f;
+}
+
+namespace
+{
+
+int SlotAt(const FrameTimes& times, int age)
+{
+    return (times.next - 1 - age + 2 * k_frameHistory) % k_frameHistory;
+}
+
+// ImGui's plots ask for values oldest first.
+float PhysicsOldestFirst(void* data, int i)
+{
+    const FrameTimes& t = *static_cast<const FrameTimes*>(data);
+    return PhysicsMsAt(t, t.count - 1 - i);
+}
+
+float DrawingOldestFirst(void* data, int i)
+{
+    const FrameTimes& t = *static_cast<const FrameTimes*>(data);
+    return DrawingMsAt(t, t.count - 1 - i);
+}
+
+void FramesSection(const FrameTimes& t)
+{
+    const float latestPhysics = t.count > 0 ? PhysicsMsAt(t, 0) : 0.0f;
+    const float latestDrawing = t.count > 0 ? DrawingMsAt(t, 0) : 0.0f;
+    float peak = 1.0f;
+    for (int i = 0; i < t.count; ++i)
+    {
+        peak = std::max(peak, std::max(t.physicsMs[i], t.drawingMs[i]));
+    }
+    void* data = const_cast<FrameTimes*>(&t);
+    char overlay[64];
+    // This Dear ImGui's plots take no width relative to the panel's edge: the room left is given.
+    const ImVec2 size(ImGui::GetContentRegionAvail().x, 40.0f);
+    snprintf(overlay, sizeof(overlay), "physics %.2f ms", latestPhysics);
+    ImGui::PlotLines("##physics", PhysicsOldestFirst, data, t.count, 0, overlay, 0.0f, peak, size);
+    snprintf(overlay, sizeof(overlay), "drawing %.2f ms", latestDrawing);
+    ImGui::PlotLines("##drawing", DrawingOldestFirst, data, t.count, 0, overlay, 0.0f, peak, size);
+    ImGui::Text("scale 0 to %.1f ms", peak);
+}
+
+} // namespace
+
+float PhysicsMsAt(const FrameTimes& times, int age)
+{
+    return age >= 0 && age < times.count ? times.physicsMs[SlotAt(times, age)] : 0.0f;
+}
+
+float DrawingMsAt(const FrameTimes& times, int age)
+{
+    return age >= 0 && age < times.count ? times.drawingMs[SlotAt(times, age)] : 0.0f;
+}
+
+std::vector<std::string> PanelHelpLines(const Test* scene)
+{
+    std::vector<std::string> lines(std::begin(k_shellControls), std::end(k_shellControls));
+    const std::vector<SceneKey> keys = scene != nullptr ? scene->Keys() : std::vector<SceneKey>();
+    if (keys.empty())
+    {
+        lines.push_back("This scene has no keys of its own.");
+        return lines;
+    }
+    lines.push_back("This scene:");
+    for (const SceneKey& k : keys)
+    {
+        lines.push_back(SceneKeyLabel(k.keys) + ": " + k.action);
+    }
+    return lines;
+}
 
 void PanelCreate(const PanelBindings& bindings, int windowWidth, int windowHeight)
 {
@@ -378,7 +489,10 @@ int PanelControls(const PanelBindings& b, int windowWidth, int windowHeight)
     ImGui::SetNextWindowSize(ImVec2(width, static_cast<float>(windowHeight)));
     const ImGuiWindowFlags flags = ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove |
                                    ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings |
-                                   ImGuiWindowFlags_NoBringToFrontOnFocus;
+                                   ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_AlwaysVerticalScrollbar;
+    // The sections below the buttons reach past the default window: the scroll bar is always there, so that the
+    // controls keep their width and place whether a section is open or not, and a section scrolls into view as it
+    // opens.
     ImGui::Begin("Controls", nullptr, flags);
 
     ImGui::TextUnformatted("Tests");
@@ -462,6 +576,39 @@ int PanelControls(const PanelBindings& b, int windowWidth, int windowHeight)
     {
         pressed |= panelQuit;
     }
+    // New controls go below Quit, so that the ones above keep their place.
+    if (ImGui::Button("Fit View"))
+    {
+        pressed |= panelFitView;
+    }
+    if (b.frames != nullptr)
+    {
+        const FrameTimes& t = *b.frames;
+        ImGui::SameLine();
+        ImGui::Text("%.0f fps, %.1f ms", FrameRate(t), PhysicsMsAt(t, 0) + DrawingMsAt(t, 0));
+        if (ImGui::CollapsingHeader("Frames"))
+        {
+            const bool opened = ImGui::IsItemToggledOpen();
+            FramesSection(t);
+            if (opened)
+            {
+                ImGui::SetScrollHereY(1.0f);
+            }
+        }
+    }
+    if (ImGui::CollapsingHeader("Help"))
+    {
+        const Test* scene = b.scene != nullptr ? *b.scene : nullptr;
+        const bool opened = ImGui::IsItemToggledOpen();
+        for (const std::string& line : PanelHelpLines(scene))
+        {
+            ImGui::TextWrapped("%s", line.c_str());
+        }
+        if (opened)
+        {
+            ImGui::SetScrollHereY(1.0f);
+        }
+    }
 
     ImGui::End();
     if (edited || pressed != 0)
@@ -499,6 +646,10 @@ void PanelDraw()
     if ((pressed & panelRestart) != 0 && b.restart != nullptr)
     {
         b.restart(0);
+    }
+    if ((pressed & panelFitView) != 0 && b.fitView != nullptr)
+    {
+        b.fitView(0);
     }
     if ((pressed & panelQuit) != 0 && b.exit != nullptr)
     {

@@ -2,7 +2,11 @@
 
 #include "scenes/framework/TestEntries.h"
 
+#include <string>
+#include <vector>
+
 struct Settings;
+class Test;
 
 // The control panel: docked on the right edge of the main window at full height and fixed width.
 constexpr int k_panelWidth = 200;
@@ -16,6 +20,27 @@ inline void GetViewportArea(int windowWidth, int windowHeight, int* x, int* y, i
     *h = windowHeight > 0 ? windowHeight : 0;
 }
 
+// The last frames' times for the panel's readout and graph: physics (the world's step) and drawing (the rest of
+// the frame's work: the scene's drawing, its text and the panel), and the time between frames.
+constexpr int k_frameHistory = 120;
+struct FrameTimes
+{
+    float physicsMs[k_frameHistory] = {};
+    float drawingMs[k_frameHistory] = {};
+    float intervalMs[k_frameHistory] = {};
+    // Where the next frame goes (the oldest once full), and how many are held.
+    int next = 0;
+    int count = 0;
+};
+
+// Adds a frame, dropping the oldest once the history is full. Negative or non-finite times count as 0.
+void AddFrameTimes(FrameTimes* times, float physicsMs, float drawingMs, float intervalMs);
+// Frames per second over the history (0 without any time between frames).
+float FrameRate(const FrameTimes& times);
+// The frame `age` frames back (0: the latest), for the plots.
+float PhysicsMsAt(const FrameTimes& times, int age);
+float DrawingMsAt(const FrameTimes& times, int age);
+
 // What the panel edits live and what its buttons call.
 struct PanelBindings
 {
@@ -28,11 +53,20 @@ struct PanelBindings
     void (*singleStep)(int);
     void (*restart)(int);
     void (*exit)(int);
+    // Frames the whole scene (the Fit View button).
+    void (*fitView)(int);
+    // The running scene, whose own keys the help lists; may point at null.
+    Test* const* scene;
+    // The frame times the panel shows; may be null.
+    const FrameTimes* frames;
     // Where the keys go that the panel held for itself but no longer wants once their turn comes.
     void (*keyboard)(unsigned char key, int x, int y);
     void (*keyboardUp)(unsigned char key, int x, int y);
     void (*special)(int key, int x, int y);
 };
+
+// The help section's lines: every control of the shell, then the scene's own keys (or that it has none).
+std::vector<std::string> PanelHelpLines(const Test* scene);
 
 // Sets up Dear ImGui with the GLUT and OpenGL 2 backends for the current window. Writes no files.
 void PanelCreate(const PanelBindings& bindings, int windowWidth, int windowHeight);
@@ -59,6 +93,7 @@ enum PanelButton
     panelRestart = 4,
     panelQuit = 8,
     panelChanged = 16,
+    panelFitView = 32,
 };
 int PanelControls(const PanelBindings& bindings, int windowWidth, int windowHeight);
 

@@ -48,7 +48,14 @@ void LeaveAndExit(int code)
     {
         glutLeaveMainLoop();
     }
+#ifdef __EMSCRIPTEN__
+    // A page has no process to end (exit would throw into the browser's event loop): the frames stop instead, and
+    // the page's GLUT says so on the page.
+    (void)code;
+    s_shell.stopped = true;
+#else
     exit(code);
+#endif
 }
 
 } // namespace
@@ -109,6 +116,10 @@ void DrawFrame()
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
+    // Nothing of the scene reaches past the view into the panel's strip: neither wide points whose centre is
+    // near the edge nor text, however long its line.
+    glScissor(s.tx, s.ty, s.tw, s.th);
+    glEnable(GL_SCISSOR_TEST);
 
     s.test->m_textY = k_textTop;
 
@@ -124,6 +135,8 @@ void DrawFrame()
     }
 
     s.test->DrawTitle(5, 15, s.entry->title);
+    FlushDrawing();
+    glDisable(GL_SCISSOR_TEST);
 }
 
 void FinishFrame()
@@ -187,6 +200,10 @@ void Keyboard(unsigned char key, int x, int y)
         // Same scene anew; the camera stays where it is.
         DeleteCurrentTest();
         CreateCurrentTest();
+        break;
+
+    case 'v':
+        FitViewToScene(0);
         break;
 
     case 'x':
@@ -352,4 +369,46 @@ void Restart(int)
 void Exit(int code)
 {
     LeaveAndExit(code);
+}
+
+void FitViewToScene(int)
+{
+    ShellState& s = s_shell;
+    if (s.test == nullptr || ViewportIsEmpty())
+    {
+        return;
+    }
+    bool any = false;
+    qxAABB box;
+    box.lower = box.upper = qxVec2(0.0f, 0.0f);
+    for (qxBody* b = s.test->m_world->GetBodyList(); b != nullptr; b = b->GetNext())
+    {
+        for (qxFixture* f = b->GetFixtureList(); f != nullptr; f = f->GetNext())
+        {
+            const qxShape* shape = f->GetShape();
+            for (int32 child = 0; child < shape->GetChildCount(); ++child)
+            {
+                qxAABB part;
+                shape->ComputeAABB(&part, b->GetTransform(), child);
+                if (any)
+                {
+                    box.Combine(part);
+                }
+                else
+                {
+                    box = part;
+                    any = true;
+                }
+            }
+        }
+    }
+    if (!any)
+    {
+        ResetCamera();
+    }
+    else
+    {
+        FitView(box.lower, box.upper, s.tw, s.th, &s.settings.cameraCenter, &s.viewZoom);
+    }
+    Resize(s.width, s.height);
 }

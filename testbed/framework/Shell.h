@@ -23,6 +23,8 @@ struct ShellState
     const CatalogEntry* entry = nullptr;
     int mainWindow = 0;
     bool rMouseDown = false;
+    // Escape or Quit in a browser, where the process cannot end: no more frames are drawn.
+    bool stopped = false;
     qxVec2 lastp = qxVec2(0.0f, 0.0f);
 };
 
@@ -53,4 +55,6 @@ void MouseWheel(int wheel, int direction, int x, int y);
 void Pause(int);
 void SingleStep(int);
 void Restart(int);
+// Frames every fixture of the scene (the panel's Fit View and the 'v' key); without any, the default camera.
+void FitViewToScene(int);
 void Exit(int code);

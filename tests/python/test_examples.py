@@ -3,6 +3,8 @@
 import pathlib
 import runpy
 
+import pytest
+
 EXAMPLES = pathlib.Path(__file__).resolve().parents[2] / "python" / "examples"
 
 
@@ -13,3 +15,23 @@ def test_the_falling_pyramid_example_saves_a_png_plot(tmp_path, capsys):
     assert output.read_bytes()[:8] == b"\x89PNG\r\n\x1a\n"
     # Every box of the pyramid ended at rest above the ground.
     assert "55 boxes" in capsys.readouterr().out
+
+
+def test_the_cart_pole_example_keeps_its_poles_up(capsys):
+    example = runpy.run_path(str(EXAMPLES / "cartpole.py"))
+    lengths = example["main"](num_envs=8, steps=510, threads=2)
+    # The policy keeps every pole up until the episodes are cut at 500 steps.
+    assert lengths == [500] * 8
+    assert "8 cart-poles" in capsys.readouterr().out
+
+
+@pytest.mark.filterwarnings("ignore::DeprecationWarning")  # Debian's tornado, inside distributed
+def test_the_friction_sweep_example_runs_on_a_local_cluster_and_saves_a_png_plot(tmp_path, capsys):
+    pytest.importorskip("distributed")
+    example = runpy.run_path(str(EXAMPLES / "friction_sweep.py"))
+    output = tmp_path / "sweep.png"
+    slides = example["main"](str(output), workers=2, frictions=[0.0, 0.1, 0.2, 0.4])
+    assert output.read_bytes()[:8] == b"\x89PNG\r\n\x1a\n"
+    # Less friction slides farther; above tan(0.3) the box stays put.
+    assert slides[0] > slides[1] > slides[2] > 0 and abs(slides[3]) < 0.05
+    assert "4 jobs on 2 workers" in capsys.readouterr().out

@@ -136,6 +136,7 @@ _MADE_BY_CALLING = {
     "World": lambda w: w.body_count == 0 and w.gravity == (0.0, -10.0) and w.step(1 / 60) is None,
     "Filter": lambda f: (f.category_bits, f.mask_bits, f.group_index) == (1, 0xFFFF, 0),
     "BodyType": None,  # takes a value: refused without one
+    "Batch": None,  # takes its worlds: refused without them
     **{name: lambda d: _settings(d) == _settings(type(d)())
        for name in ["RevoluteJointDef", "PrismaticJointDef", "DistanceJointDef", "PulleyJointDef", "MouseJointDef",
                     "GearJointDef", "WheelJointDef", "WeldJointDef", "FrictionJointDef", "RopeJointDef"]},

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <imgui.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -271,7 +272,7 @@ TEST_F(PanelFixture, EveryControlChangeAsksForAnotherRedraw)
 
         const bool wrote =
             memcmp(&before, &settings, sizeof(Settings)) != 0 || hzBefore != hz || selectionBefore != selection;
-        const bool buttons = (pressed & (panelPause | panelSingleStep | panelRestart | panelQuit)) != 0;
+        const bool buttons = (pressed & (panelPause | panelSingleStep | panelRestart | panelQuit | panelFitView)) != 0;
         EXPECT_EQ((pressed & panelChanged) != 0, wrote || buttons) << "click at y = " << y;
         changes += wrote ? 1 : 0;
     }
@@ -552,4 +553,30 @@ TEST_F(PanelFixture, ThePanelAndItsDropDownAreOpaque)
         ASSERT_FALSE(list->VtxBuffer.empty());
         EXPECT_EQ(list->VtxBuffer[0].col >> IM_COL32_A_SHIFT, 255u) << "draw list " << l;
     }
+}
+
+TEST(FrameTimes, KeepsTheLatestFramesAndTheirRate)
+{
+    FrameTimes t;
+    EXPECT_EQ(FrameRate(t), 0.0f);
+    EXPECT_EQ(PhysicsMsAt(t, 0), 0.0f);
+    AddFrameTimes(&t, 2.0f, 3.0f, 0.0f);
+    EXPECT_EQ(FrameRate(t), 0.0f);
+    // A full history and more: the oldest go, the rate is over what is held.
+    for (int i = 1; i <= k_frameHistory + 10; ++i)
+    {
+        AddFrameTimes(&t, static_cast<float>(i), 2.0f * i, 20.0f);
+    }
+    EXPECT_EQ(t.count, k_frameHistory);
+    EXPECT_FLOAT_EQ(FrameRate(t), 50.0f);
+    EXPECT_EQ(PhysicsMsAt(t, 0), static_cast<float>(k_frameHistory + 10));
+    EXPECT_EQ(DrawingMsAt(t, 1), 2.0f * (k_frameHistory + 9));
+    EXPECT_EQ(PhysicsMsAt(t, k_frameHistory - 1), 11.0f);
+    EXPECT_EQ(PhysicsMsAt(t, k_frameHistory), 0.0f);
+    EXPECT_EQ(PhysicsMsAt(t, -1), 0.0f);
+    // Clock readings that make no sense count as nothing.
+    AddFrameTimes(&t, -1.0f, std::nanf(""), INFINITY);
+    EXPECT_EQ(PhysicsMsAt(t, 0), 0.0f);
+    EXPECT_EQ(DrawingMsAt(t, 0), 0.0f);
+    EXPECT_TRUE(std::isfinite(FrameRate(t)));
 }

@@ -211,3 +211,37 @@ TEST_P(SceneDrawing, BatchedDrawingGivesTheSamePixelsAsOnePrimitiveAtATime)
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenes, SceneDrawing, ::testing::Range(0, CountTestEntries()), SceneName);
+
+// Whatever a scene draws, with every layer and its overlay text on (the long lines of "Trajectories" included),
+// stays left of the panel: the panel's strip is still the clear colour when the frame's scene part is done.
+TEST_P(SceneDrawing, NothingReachesThePanelsStrip)
+{
+    ResetShell();
+    RandomSeed(1);
+    ShellState& s = Shell();
+    s.testIndex = GetParam();
+    StartShell();
+    Resize(k_windowWidth, k_windowHeight);
+    Settings& t = s.settings;
+    t.showJoints = t.showAabbs = t.showContactPoints = t.showContactNormals = t.showContactImpulses = 1;
+    t.showFrictionImpulses = t.showCentersOfMass = t.showStatistics = t.showProfile = 1;
+    int x, y, w, h;
+    GetViewportArea(k_windowWidth, k_windowHeight, &x, &y, &w, &h);
+    const int stripWidth = k_windowWidth - w;
+    Picture strip(static_cast<size_t>(stripWidth) * k_windowHeight * 3);
+    for (int frame = 1; frame <= 30; ++frame)
+    {
+        DrawFrame();
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(w, 0, stripWidth, k_windowHeight, GL_RGB, GL_UNSIGNED_BYTE, strip.data());
+        glutSwapBuffers();
+        FinishFrame();
+        int lit = 0;
+        for (unsigned char c : strip)
+        {
+            lit += c != 0 ? 1 : 0;
+        }
+        ASSERT_EQ(lit, 0) << "frame " << frame;
+    }
+    ResetShell();
+}

@@ -156,6 +156,47 @@ TEST_F(ShellFixture, ChoosingTheRunningSceneDoesNothing)
     EXPECT_FLOAT_EQ(s.viewZoom, 2.0f);
 }
 
+// The launcher of "Sticky projectiles" sits left of the default view; fitting brings it and every other body in.
+TEST_F(ShellFixture, FitViewFramesEveryBodyOfTheScene)
+{
+    s.testSelection = FindTestByName("sticky-projectiles");
+    ASSERT_GE(s.testSelection, 0);
+    FinishFrame();
+    Frame();
+    auto inView = [this](const qxVec2& p)
+    {
+        int x = 0, y = 0;
+        WorldToScreen(p, &x, &y);
+        return x >= 0 && x <= s.tw && y >= 0 && y <= s.th;
+    };
+    auto everyBodyInView = [&]()
+    {
+        for (qxBody* b = s.test->m_world->GetBodyList(); b != nullptr; b = b->GetNext())
+        {
+            if (b->GetFixtureList() != nullptr && !inView(b->GetPosition()))
+            {
+                return false;
+            }
+        }
+        return true;
+    };
+    const qxVec2 launcher(-35.0f, 5.0f);
+    ASSERT_FALSE(inView(launcher)) << "the default view already shows the launcher";
+    ASSERT_FALSE(everyBodyInView());
+
+    Keyboard('v', 0, 0);
+    EXPECT_TRUE(inView(launcher));
+    EXPECT_TRUE(everyBodyInView());
+    // Home still gives the default camera back, and the panel's button fits as the key does.
+    KeyboardSpecial(GLUT_KEY_HOME, 0, 0);
+    EXPECT_FALSE(inView(launcher));
+    FitViewToScene(0);
+    EXPECT_TRUE(inView(launcher));
+    // The step and the scene go on as before.
+    Frame();
+    EXPECT_EQ(s.test->m_stepIndex, 2);
+}
+
 TEST_F(ShellFixture, RestartKeyAndButtonKeepTheCamera)
 {
     s.viewZoom = 2.5f;

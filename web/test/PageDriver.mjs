@@ -7,8 +7,9 @@ import puppeteer from 'puppeteer-core';
 
 const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm' };
 
-// Starts the server and the browser and loads the page; errors the page logs are collected in `errors`.
-export async function openPage(pageDir) {
+// Starts the server and the browser and loads the page (with `query` after its address); the errors and warnings
+// the page logs are collected in `errors`.
+export async function openPage(pageDir, query = '') {
     const root = resolve(pageDir);
     const server = createServer((request, response) => {
         const path = join(root, decodeURIComponent(new URL(request.url, 'http://x').pathname));
@@ -30,7 +31,11 @@ export async function openPage(pageDir) {
     await page.setViewport({ width: 800, height: 600 });
     const errors = [];
     page.on('console', (message) => {
-        if (message.type() === 'error') errors.push(message.text());
+        // The browser's own notes on its software GPU driver are not the page's.
+        const driverNote = /^\[\.WebGL-[0-9a-fx]+\]GL Driver Message/.test(message.text());
+        if (!driverNote && ['error', 'warn', 'warning'].includes(message.type())) {
+            errors.push(`${message.type()}: ${message.text()}`);
+        }
     });
     page.on('pageerror', (error) => errors.push(String(error)));
     // Keep the drawing buffer after each frame so that the canvas can be read back.
@@ -40,7 +45,7 @@ export async function openPage(pageDir) {
             return getContext.call(this, type, Object.assign({}, attributes, { preserveDrawingBuffer: true }));
         };
     });
-    await page.goto(`http://127.0.0.1:${server.address().port}/`);
+    await page.goto(`http://127.0.0.1:${server.address().port}/${query}`);
     await page.waitForFunction(() => typeof Module !== 'undefined' && Module.calledRun === true, { timeout: 60000 });
     const close = async () => {
         await browser.close();

@@ -45,6 +45,81 @@ const canvasPixels = (page, x, y, w, h) =>
         h,
     );
 
+// A page opened on a scene's address: the scene runs, the address follows the user's switches, the canvas follows
+// the window, every control runs without a word on the console, and Escape stops the frames and says so.
+async function addressAndControls() {
+    const { page, errors, close } = await openPage(pageDir, '?scene=pyramid');
+    try {
+        await frames(page, 10);
+        const title = await call(page, 'qxWebSceneTitle', 'string');
+        const search = () => page.evaluate(() => location.search);
+        check('?scene=pyramid opens the Pyramid', title === 'Pyramid' && (await search()) === '?scene=pyramid',
+            `title "${title}", address ${await search()}`);
+
+        await page.focus('#canvas');
+        await page.keyboard.press(']');
+        await frames(page, 5);
+        const next = await call(page, 'qxWebSceneName', 'string');
+        check('the address follows the scene', next !== 'pyramid' && (await search()) === `?scene=${next}`,
+            `scene ${next}, address ${await search()}`);
+
+        await page.setViewport({ width: 900, height: 640 });
+        await frames(page, 5);
+        const canvas = await page.$eval('#canvas', (c) => [c.width, c.height, c.clientWidth, c.clientHeight]);
+        const shell = await call(page, 'qxWebWindowSize', 'string');
+        check('the canvas follows the window', canvas.join(' ') === '900 640 900 640' && shell === '900 640',
+            `canvas ${canvas.join(' ')}, testbed window ${shell}`);
+
+        // Every control once, keys, mouse, wheel and touch.
+        const box = await page.$eval('#canvas', (c) => {
+            const r = c.getBoundingClientRect();
+            return { left: r.left, top: r.top };
+        });
+        const at = (x, y) => [box.left + x, box.top + y];
+        for (const key of [' ', 'p', 'n', 'n', 'p', 'x', 'z', 'ArrowLeft', 'ArrowRight', 'ArrowUp', 'ArrowDown', 'Home',
+            'v', 'r', '[', ']', 'a', 'd', 'w']) {
+            await page.keyboard.press(key);
+            await frames(page, 2);
+        }
+        await page.mouse.move(...at(300, 300));
+        await page.mouse.wheel({ deltaY: -120 });
+        await frames(page, 2);
+        await page.mouse.wheel({ deltaY: 120 });
+        for (const [button, shift] of [['left', false], ['right', false], ['left', true]]) {
+            if (shift) await page.keyboard.down('Shift');
+            await page.mouse.move(...at(300, 300));
+            await page.mouse.down({ button });
+            for (let i = 1; i <= 5; i += 1) {
+                await page.mouse.move(...at(300 + 10 * i, 300 - 5 * i));
+                await frames(page, 1);
+            }
+            await page.mouse.up({ button });
+            if (shift) await page.keyboard.up('Shift');
+            await frames(page, 2);
+        }
+        const scrolled = await page.evaluate(() => [window.scrollX, window.scrollY]);
+        await page.touchscreen.touchStart(...at(300, 300));
+        await page.touchscreen.touchMove(...at(340, 260));
+        await page.touchscreen.touchEnd();
+        await frames(page, 2);
+        check('the controls scroll nothing', (await page.evaluate(() => [window.scrollX, window.scrollY])).join() ===
+            scrolled.join() && scrolled.join() === '0,0');
+
+        await page.keyboard.press('Escape');
+        await frames(page, 3);
+        const stoppedAt = await call(page, 'qxWebLiveWorldHash', 'string');
+        await frames(page, 20);
+        const later = await call(page, 'qxWebLiveWorldHash', 'string');
+        const status = await page.$eval('#status', (s) => s.textContent);
+        check('Escape stops the frames and says so on the page', stoppedAt === later && /stopped/.test(status),
+            `world ${stoppedAt} then ${later}, status "${status}"`);
+        check('a session of every control logs no errors or warnings', errors.length === 0,
+            errors.slice(0, 5).join(' | '));
+    } finally {
+        await close();
+    }
+}
+
 async function main() {
     const { page, errors, close } = await openPage(pageDir);
     try {
@@ -128,10 +203,11 @@ async function main() {
                 `page ${webHash}, native ${nativeHash || '(no native qorvath given)'}`);
         }
 
-        check('the console logs no errors', errors.length === 0, errors.slice(0, 5).join(' | '));
+        check('the console logs no errors or warnings', errors.length === 0, errors.slice(0, 5).join(' | '));
     } finally {
         await close();
     }
+    await addressAndControls();
     console.log(`${passed} passed, ${failed} failed`);
     process.exit(failed === 0 ? 0 : 1);
 }

@@ -176,6 +176,7 @@ bool qxIsland::Solve(qxProfile* profile, const qxTimeStep& step, const qxVec2& g
         {
             b->m_sweep.center0 = b->m_sweep.center;
             b->m_sweep.angle0 = b->m_sweep.angle;
+            b->KeepStartRotation();
         }
 
         if (b->m_type == dynamicBody)
@@ -443,11 +444,17 @@ void qxIsland::StoreBodies()
 void qxIsland::StoreBody(int32 i)
 {
     qxBody* body = m_bodies[i];
+    // The rotation stays valid while the angle keeps its bits (static bodies, bodies at rest).
+    const bool turned = qxSameBits(body->m_sweep.angle, m_positions[i].angle) == false;
     body->m_sweep.center = m_positions[i].center;
     body->m_sweep.angle = m_positions[i].angle;
     body->m_linearVelocity = m_velocities[i].linear;
     body->m_angularVelocity = m_velocities[i].angular;
-    body->SynchronizeTransform();
+    if (turned)
+    {
+        body->m_transform.rotation.SetAngle(body->m_sweep.angle);
+    }
+    body->m_transform.position = body->m_sweep.center - qxMul(body->m_transform.rotation, body->m_sweep.localCenter);
 }
 
 void qxIsland::Report(const qxContactVelocityConstraint* constraints)

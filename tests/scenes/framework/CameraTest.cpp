@@ -109,3 +109,40 @@ TEST(PanelLayout, ViewportIsTheWindowLessThePanel)
     EXPECT_EQ(w, 0);
     EXPECT_EQ(h, 0);
 }
+
+TEST(Camera, FitViewShowsTheWholeBoxWithItsMargin)
+{
+    struct Case
+    {
+        qxVec2 lower, upper;
+        int tw, th;
+        qxVec2 center;
+        float zoom;
+    };
+    // 440 x 480: the view is 25 * 440 / 480 wide at zoom 1, so a wide box is bound by its width, a tall one by height.
+    const Case cases[] = {
+        {qxVec2(-10.0f, 0.0f), qxVec2(10.0f, 40.0f), 440, 480, qxVec2(0.0f, 20.0f), 1.1f * 20.0f / 25.0f},
+        {qxVec2(-60.0f, -5.0f), qxVec2(40.0f, 5.0f), 440, 480, qxVec2(-10.0f, 0.0f),
+         1.1f * 50.0f / (25.0f * 440.0f / 480.0f)},
+        // Beyond the zoom limits: clamped, a point gets the default zoom.
+        {qxVec2(-1e5f, 0.0f), qxVec2(1e5f, 1.0f), 440, 480, qxVec2(0.0f, 0.5f), k_zoomMax},
+        {qxVec2(0.0f, 0.0f), qxVec2(0.01f, 0.01f), 440, 480, qxVec2(0.005f, 0.005f), k_zoomMin},
+        {qxVec2(3.0f, 4.0f), qxVec2(3.0f, 4.0f), 440, 480, qxVec2(3.0f, 4.0f), 1.0f},
+    };
+    for (const Case& c : cases)
+    {
+        qxVec2 center;
+        float zoom = 0.0f;
+        FitView(c.lower, c.upper, c.tw, c.th, &center, &zoom);
+        EXPECT_FLOAT_EQ(center.x, c.center.x) << c.lower.x;
+        EXPECT_FLOAT_EQ(center.y, c.center.y) << c.lower.x;
+        EXPECT_FLOAT_EQ(zoom, c.zoom) << c.lower.x;
+        if (zoom > k_zoomMin && zoom < k_zoomMax)
+        {
+            // The box's corners are inside the view, the margin to spare.
+            const qxVec2 e = ViewExtents(c.tw, c.th, zoom);
+            EXPECT_LE(c.upper.x - center.x, e.x / 1.1f + 1e-4f);
+            EXPECT_LE(c.upper.y - center.y, e.y / 1.1f + 1e-4f);
+        }
+    }
+}

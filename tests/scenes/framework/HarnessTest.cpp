@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -76,6 +77,18 @@ public:
 };
 
 } // namespace
+
+TEST(Harness, SceneKeyLabelsShowRunsAsRanges)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"a", "a"},        {"ad", "a/d"}, {"ab", "a/b"}, {"12345", "1-5"}, {"qwe", "q/w/e"},
+        {"abcx", "a-c/x"}, {",", ","},    {"aA", "a/A"}, {"", ""},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(SceneKeyLabel(c.first), c.second) << c.first;
+    }
+}
 
 TEST(Harness, ConstructionBuildsAnEmptyWorldWithGroundAndNoState)
 {
