@@ -27,7 +27,7 @@ CARTPOLE = runpy.run_path(str(pathlib.Path(__file__).resolve().parents[1] / "pyt
 def cartpoles(count):
     worlds = [CARTPOLE["make_cartpole"]() for _ in range(count)]
     for world in worlds:
-        world.bodies[0].angular_velocity = 0.3  # the poles fall and swing: every world keeps working
+        world.bodies[2].angular_velocity = 0.3  # the poles fall and swing: every world keeps working
     return worlds
 
 
@@ -52,7 +52,7 @@ def table(title, medians, base, unit_count, unit):
 
 def batched_cartpoles(worlds_count, steps, rounds):
     worlds = cartpoles(worlds_count)
-    batches = {n: qorvath.Batch(worlds, bodies=[1, 0], actions=[("force", 1)], threads=n) for n in (1, 8)}
+    batches = {n: qorvath.Batch(worlds, bodies=[1, 2], actions=[("force", 1)], threads=n) for n in (1, 8)}
     actions = np.zeros((worlds_count, 2), dtype=np.float32)
     actions[:, 0] = 1.0
 

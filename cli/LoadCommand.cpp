@@ -16,9 +16,10 @@ namespace
 const char* const k_usage =
     "Usage: qorvath load FILE [--steps N] [--hz H] [--solver S] [--threads N] [--dump]\n"
     "\n"
-    "Reads a JSON world document (as 'qorvath save' writes), steps its world with the testbed's default\n"
-    "iteration counts and the world's own switches, and prints the world's summary. The reader's notes on\n"
-    "the document come first.\n"
+    "Reads a world file as 'qorvath save' writes it, a JSON world document or a world snapshot (told apart\n"
+    "by their contents, not by the file's name), steps its world with the testbed's default iteration counts\n"
+    "and the world's own switches, and prints the world's summary. The reader's notes on a document come\n"
+    "first; a snapshot continues its world bit for bit.\n"
     "\n"
     "  --steps N    steps to take, 0 to 10000000 (default 600)\n"
     "  --hz H       steps per simulated second, 1 to 1000 (default 60)\n"
@@ -44,7 +45,8 @@ int LoadCommand(const std::vector<std::string>& words)
 
     const std::string& path = arguments.Positionals()[0];
     Serivo serializer(true);
-    std::unique_ptr<qxWorld> world(ReadWorldDocument(serializer, path, &error));
+    WorldFileKind kind = WorldFileKind::jsonDocument;
+    std::unique_ptr<qxWorld> world = ReadWorldFile(serializer, path, &kind, &error);
     if (!world)
     {
         return Fail(k_exitFailure, "%s", error.c_str());

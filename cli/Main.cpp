@@ -13,13 +13,16 @@ namespace
 const char* const k_usage =
     "Usage: qorvath COMMAND [ARGUMENTS]\n"
     "\n"
-    "Runs the testbed's scenes without a window, times them, and saves or loads worlds as JSON documents.\n"
+    "Runs the testbed's scenes without a window, times them, and saves or loads worlds as JSON documents\n"
+    "or world snapshots.\n"
     "\n"
     "Commands:\n"
     "  list                                       the catalog of scenes, one \"index<TAB>title\" line each\n"
     "  run SCENE [--steps N] [--hz H] [--csv F]   step a scene headless; print its summary and timings\n"
+    "  run --from FILE [--steps N] ...            the same for the world of a file\n"
     "  save SCENE [--steps N] -o FILE [--hex]     step a scene, then write its world as JSON\n"
-    "  load FILE [--steps N] [--dump]             read a world document, step it and print its summary\n"
+    "  save SCENE -o FILE --snapshot              ... or as a snapshot that continues bit for bit\n"
+    "  load FILE [--steps N] [--dump]             read a world document or snapshot, step it, summarise\n"
     "\n"
     "'qorvath COMMAND --help' (or 'qorvath help COMMAND') tells more about each.\n"
     "Exit status: 0 done, 1 unknown scene or unusable file, 2 bad arguments.\n";

@@ -94,13 +94,14 @@ bool ReadSteppingOptions(const ArgumentList& arguments, SteppingOptions* options
 }
 
 bool ParseSteppingCommandLine(const char* command, const std::vector<std::string>& words, std::vector<OptionRule> rules,
-                              const char* usage, ArgumentList* arguments, SteppingOptions* options, int* status)
+                              const char* usage, ArgumentList* arguments, SteppingOptions* options, int* status,
+                              size_t minWords, size_t maxWords)
 {
     rules.push_back(k_stepsOption);
     rules.push_back(k_hzOption);
     rules.push_back(k_solverOption);
     rules.push_back(k_threadsOption);
-    if (!ParseCommandLine(command, words, rules, usage, 1, 1, arguments, status))
+    if (!ParseCommandLine(command, words, rules, usage, minWords, maxWords, arguments, status))
     {
         return false;
     }

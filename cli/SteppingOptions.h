@@ -53,7 +53,8 @@ extern const OptionRule k_threadsOption;
 // Reads --steps, --hz and --threads where given; false with a one-line reason when a value is not acceptable.
 bool ReadSteppingOptions(const ArgumentList& arguments, SteppingOptions* options, std::string* error);
 
-// ParseCommandLine for a subcommand of one positional word that steps, with --steps, --hz and --solver added to its own
-// rules and read into `options`; a bad value is a usage error.
+// ParseCommandLine for a subcommand that steps (of one positional word unless said otherwise), with --steps, --hz and
+// --solver added to its own rules and read into `options`; a bad value is a usage error.
 bool ParseSteppingCommandLine(const char* command, const std::vector<std::string>& words, std::vector<OptionRule> rules,
-                              const char* usage, ArgumentList* arguments, SteppingOptions* options, int* status);
+                              const char* usage, ArgumentList* arguments, SteppingOptions* options, int* status,
+                              size_t minWords = 1, size_t maxWords = 1);

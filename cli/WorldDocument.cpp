@@ -1,5 +1,6 @@
 #include "cli/WorldDocument.h"
 
+#include "engine/dynamics/qxSnapshot.h"
 #include "serializer/JsonText.h"
 #include "serializer/ReadFile.h"
 
@@ -46,15 +47,9 @@ std::string FirstParseError(const std::string& errors)
     what = Trimmed(what);
     return what.empty() ? where : where + ": " + what;
 }
-} // namespace
-
-qxWorld* ReadWorldDocument(Serivo& serializer, const std::string& path, std::string* reason)
+// The document in text read from path.
+qxWorld* ParseWorldDocument(Serivo& serializer, const std::string& path, const std::string& text, std::string* reason)
 {
-    std::string text;
-    if (!ReadText(path, &text, reason))
-    {
-        return nullptr;
-    }
     Json::Value document;
     std::string errors;
     if (!serivo::ParseJson(text, &document, &errors))
@@ -68,4 +63,39 @@ qxWorld* ReadWorldDocument(Serivo& serializer, const std::string& path, std::str
         return nullptr;
     }
     return serializer.j2qxWorld(document);
+}
+} // namespace
+
+qxWorld* ReadWorldDocument(Serivo& serializer, const std::string& path, std::string* reason)
+{
+    std::string text;
+    if (!ReadText(path, &text, reason))
+    {
+        return nullptr;
+    }
+    return ParseWorldDocument(serializer, path, text, reason);
+}
+
+std::unique_ptr<qxWorld> ReadWorldFile(Serivo& serializer, const std::string& path, WorldFileKind* kind,
+                                       std::string* reason)
+{
+    std::string bytes;
+    if (!ReadText(path, &bytes, reason))
+    {
+        return nullptr;
+    }
+    if (!qxLooksLikeSnapshot(bytes.data(), bytes.size()))
+    {
+        *kind = WorldFileKind::jsonDocument;
+        return std::unique_ptr<qxWorld>(ParseWorldDocument(serializer, path, bytes, reason));
+    }
+    *kind = WorldFileKind::snapshot;
+    std::unique_ptr<qxWorld> world;
+    const qxSnapshotResult result = qxWorldFromSnapshot(bytes.data(), bytes.size(), &world);
+    if (!result.Ok())
+    {
+        *reason = path + " is not a usable world snapshot: " + result.message;
+        return nullptr;
+    }
+    return world;
 }

@@ -15,6 +15,24 @@ qx_layer(qx_foundation ${PROJECT_SOURCE_DIR}/engine/foundation/*.cpp)
 qx_layer(qx_collision ${PROJECT_SOURCE_DIR}/engine/collision/*.cpp)
 qx_layer(qx_dynamics ${PROJECT_SOURCE_DIR}/engine/dynamics/*.cpp ${PROJECT_SOURCE_DIR}/engine/joints/*.cpp)
 
+# The snapshot checksum comes from Debian's libxxhash-dev (tools/setup.sh), compiled into the engine from its
+# header alone: nothing to link, so an installed engine needs nothing more. Emscripten's sysroot does not see
+# /usr/include, so the WebAssembly build takes a copy of that one header into its build tree.
+if(EMSCRIPTEN)
+    set(qx_xxhash_header /usr/include/xxhash.h)
+    if(NOT EXISTS ${qx_xxhash_header})
+        message(FATAL_ERROR "xxhash.h not found: run tools/setup.sh (libxxhash-dev)")
+    endif()
+    configure_file(${qx_xxhash_header} ${PROJECT_BINARY_DIR}/qx_xxhash/xxhash.h COPYONLY)
+    set(QX_XXHASH_INCLUDE_DIR ${PROJECT_BINARY_DIR}/qx_xxhash)
+else()
+    find_path(QX_XXHASH_INCLUDE_DIR xxhash.h)
+    if(NOT QX_XXHASH_INCLUDE_DIR)
+        message(FATAL_ERROR "xxhash.h not found: run tools/setup.sh (libxxhash-dev)")
+    endif()
+endif()
+target_include_directories(qx_dynamics SYSTEM PRIVATE ${QX_XXHASH_INCLUDE_DIR})
+
 add_library(qorvath STATIC
     $<TARGET_OBJECTS:qx_foundation>
     $<TARGET_OBJECTS:qx_collision>

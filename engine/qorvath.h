@@ -34,6 +34,7 @@
 #include "engine/dynamics/qxContactManager.h"
 #include "engine/dynamics/qxDraw.h"
 #include "engine/dynamics/qxFixture.h"
+#include "engine/dynamics/qxSnapshot.h"
 #include "engine/dynamics/qxSolverMode.h"
 #include "engine/dynamics/qxTimeStep.h"
 #include "engine/dynamics/qxWorld.h"

@@ -7,7 +7,7 @@ packages=(
     build-essential g++ cmake ninja-build pkg-config git
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     freeglut3-dev libglu1-mesa-dev libgl1-mesa-dri libimgui-dev libstb-dev
-    libjsoncpp-dev
+    libjsoncpp-dev libxxhash-dev
     xvfb xauth xfonts-base xdotool imagemagick x11-utils
     libchipmunk-dev
     clang-14 libclang-rt-14-dev python3

@@ -108,6 +108,10 @@ public:
     int32 GetPairCapacity() const { return m_pairCapacity; }
 
 private:
+    // World snapshots read and restore the private state.
+    friend class qxSnapshotWriter;
+    friend class qxSnapshotApplier;
+
     // The queries of the moved proxies [begin, end) into pairs, for the parallel collection.
     void QueryMoved(int32 begin, int32 end, std::vector<qxPair>* pairs) const;
     void ReservePairs(int32 count);

@@ -96,6 +96,10 @@ public:
     }
 
 private:
+    // World snapshots read and restore the private state.
+    friend class qxSnapshotWriter;
+    friend class qxSnapshotApplier;
+
     int32 AllocateNode();
     void FreeNode(int32 nodeId);
 

@@ -349,6 +349,9 @@ private:
     friend class qxWeldJoint;
     friend class qxFrictionJoint;
     friend class qxRopeJoint;
+    // World snapshots read and restore the private state.
+    friend class qxSnapshotWriter;
+    friend class qxSnapshotApplier;
 
     qxBody(const qxBodyDef* def, qxWorld* world);
     ~qxBody() {}

@@ -191,6 +191,44 @@ void qxContactManager::FindNewContacts()
     m_broadPhase.UpdatePairs(this, m_taskSystem);
 }
 
+void qxContactManager::Link(qxContact* c)
+{
+    qxBody* bodyA = c->GetFixtureA()->GetBody();
+    qxBody* bodyB = c->GetFixtureB()->GetBody();
+
+    c->m_prev = nullptr;
+    c->m_next = m_contactList;
+    if (m_contactList != nullptr)
+    {
+        m_contactList->m_prev = c;
+    }
+    m_contactList = c;
+
+    c->m_linkA.contact = c;
+    c->m_linkA.other = bodyB;
+
+    c->m_linkA.prev = nullptr;
+    c->m_linkA.next = bodyA->m_contactList;
+    if (bodyA->m_contactList != nullptr)
+    {
+        bodyA->m_contactList->prev = &c->m_linkA;
+    }
+    bodyA->m_contactList = &c->m_linkA;
+
+    c->m_linkB.contact = c;
+    c->m_linkB.other = bodyA;
+
+    c->m_linkB.prev = nullptr;
+    c->m_linkB.next = bodyB->m_contactList;
+    if (bodyB->m_contactList != nullptr)
+    {
+        bodyB->m_contactList->prev = &c->m_linkB;
+    }
+    bodyB->m_contactList = &c->m_linkB;
+
+    ++m_contactCount;
+}
+
 void qxContactManager::AddPair(void* proxyUserDataA, void* proxyUserDataB)
 {
     qxFixtureProxy* proxyA = (qxFixtureProxy*)proxyUserDataA;
@@ -243,37 +281,7 @@ void qxContactManager::AddPair(void* proxyUserDataA, void* proxyUserDataB)
     bodyA = fixtureA->GetBody();
     bodyB = fixtureB->GetBody();
 
-    c->m_prev = nullptr;
-    c->m_next = m_contactList;
-    if (m_contactList != nullptr)
-    {
-        m_contactList->m_prev = c;
-    }
-    m_contactList = c;
-
-    c->m_linkA.contact = c;
-    c->m_linkA.other = bodyB;
-
-    c->m_linkA.prev = nullptr;
-    c->m_linkA.next = bodyA->m_contactList;
-    if (bodyA->m_contactList != nullptr)
-    {
-        bodyA->m_contactList->prev = &c->m_linkA;
-    }
-    bodyA->m_contactList = &c->m_linkA;
-
-    c->m_linkB.contact = c;
-    c->m_linkB.other = bodyA;
-
-    c->m_linkB.prev = nullptr;
-    c->m_linkB.next = bodyB->m_contactList;
-    if (bodyB->m_contactList != nullptr)
-    {
-        bodyB->m_contactList->prev = &c->m_linkB;
-    }
-    bodyB->m_contactList = &c->m_linkB;
+    Link(c);
 
     qxWakeBodies(bodyA, bodyB);
-
-    ++m_contactCount;
 }

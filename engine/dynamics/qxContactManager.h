@@ -28,6 +28,9 @@ public:
     // Broad-phase callback: the arguments are qxFixtureProxy addresses.
     void AddPair(void* proxyUserDataA, void* proxyUserDataB);
 
+    // Puts a new contact at the head of the world's list and of both its bodies' lists, and counts it.
+    void Link(qxContact* contact);
+
     void FindNewContacts();
 
     // Reports EndContact for a touching contact.

@@ -171,6 +171,9 @@ private:
     friend class qxWorld;
     friend class qxContact;
     friend class qxContactManager;
+    // World snapshots read and restore the private state.
+    friend class qxSnapshotWriter;
+    friend class qxSnapshotApplier;
 
     qxFixture();
 

@@ -184,6 +184,9 @@ private:
     friend class qxBody;
     friend class qxFixture;
     friend class qxContactManager;
+    // World snapshots read and restore the private state.
+    friend class qxSnapshotWriter;
+    friend class qxSnapshotApplier;
 
     enum
     {

@@ -32,6 +32,8 @@ public:
     static constexpr qxJointKindInfo s_kind{distanceJoint, "qxDistanceJointDef", "distance", false};
     /// Lists the kind's fields for the dump, the JSON document and Python; see qxJointField.
     template <typename Visitor> static void Describe(Visitor& visitor);
+    /// Lists the state between steps that is no definition field, for world snapshots.
+    template <typename Visitor> static void DescribeSolverState(Visitor& visitor);
 
     /// World position of the anchor on body A, in metres.
     qxVec2 GetAnchorA() const override;
@@ -105,10 +107,20 @@ template <typename Visitor> void qxDistanceJoint::Describe(Visitor& visitor)
     using J = qxDistanceJoint;
     visitor.Field(F::LocalAnchorA(&J::m_localAnchorA));
     visitor.Field(F::LocalAnchorB(&J::m_localAnchorB));
-    visitor.Field(
-        F::Float("length", &Def::length, &J::m_length, 1.0f, "length", "length", "The distance held (m).").Metres());
+    visitor.Field(F::Float("length", &Def::length, &J::m_length, 1.0f, "length", "length", "The distance held (m).")
+                      .Metres()
+                      .Settable<&J::SetLength>(qxIsValid));
     visitor.Field(F::Float("frequencyHz", &Def::frequencyHz, &J::m_frequencyHz, 0.0f, "frequency", "frequency_hz",
-                           "Spring frequency; 0 makes it rigid."));
+                           "Spring frequency; 0 makes it rigid.")
+                      .Settable<&J::SetFrequency>(qxIsSpringSetting));
     visitor.Field(F::Float("dampingRatio", &Def::dampingRatio, &J::m_dampingRatio, 0.0f, "dampingRatio",
-                           "damping_ratio", "Spring damping ratio."));
+                           "damping_ratio", "Spring damping ratio.")
+                      .Settable<&J::SetDampingRatio>(qxIsSpringSetting));
+}
+
+template <typename Visitor> void qxDistanceJoint::DescribeSolverState(Visitor& visitor)
+{
+    // The accumulated impulse and the direction the reaction reads.
+    visitor.Member(&qxDistanceJoint::m_impulse);
+    visitor.Member(&qxDistanceJoint::m_u);
 }

@@ -30,6 +30,8 @@ public:
     static constexpr qxJointKindInfo s_kind{frictionJoint, "qxFrictionJointDef", "friction", false};
     /// Lists the kind's fields for the dump, the JSON document and Python; see qxJointField.
     template <typename Visitor> static void Describe(Visitor& visitor);
+    /// Lists the state between steps that is no definition field, for world snapshots.
+    template <typename Visitor> static void DescribeSolverState(Visitor& visitor);
 
     /// World position of the anchor on body A, in metres.
     qxVec2 GetAnchorA() const override;
@@ -98,7 +100,16 @@ template <typename Visitor> void qxFrictionJoint::Describe(Visitor& visitor)
     visitor.Field(F::LocalAnchorA(&J::m_localAnchorA));
     visitor.Field(F::LocalAnchorB(&J::m_localAnchorB));
     visitor.Field(F::Float("maxForce", &Def::maxForce, &J::m_maxForce, 0.0f, "maxForce", "max_force",
-                           "The largest friction force (N)."));
+                           "The largest friction force (N).")
+                      .Settable<&J::SetMaxForce>(qxIsInRange));
     visitor.Field(F::Float("maxTorque", &Def::maxTorque, &J::m_maxTorque, 0.0f, "maxTorque", "max_torque",
-                           "The largest friction torque (N m)."));
+                           "The largest friction torque (N m).")
+                      .Settable<&J::SetMaxTorque>(qxIsInRange));
+}
+
+template <typename Visitor> void qxFrictionJoint::DescribeSolverState(Visitor& visitor)
+{
+    // The accumulated impulses the next step warm-starts from.
+    visitor.Member(&qxFrictionJoint::m_linearImpulse);
+    visitor.Member(&qxFrictionJoint::m_angularImpulse);
 }

@@ -27,6 +27,8 @@ public:
     static constexpr qxJointKindInfo s_kind{gearJoint, "qxGearJointDef", "gear", true};
     /// Lists the kind's fields for the dump, the JSON document and Python; see qxJointField.
     template <typename Visitor> static void Describe(Visitor& visitor);
+    /// Lists the state between steps that is no definition field, for world snapshots.
+    template <typename Visitor> static void DescribeSolverState(Visitor& visitor);
 
     /// World position of the anchor on body A, in metres.
     qxVec2 GetAnchorA() const override;
@@ -118,5 +120,24 @@ template <typename Visitor> void qxGearJoint::Describe(Visitor& visitor)
                                               "The second coupled joint."});
     visitor.Field(F::Float("ratio", &Def::ratio, &J::m_ratio, 1.0f, "ratio", "ratio",
                            "coordinate1 + ratio * coordinate2 stays constant.")
-                      .AlwaysReal());
+                      .AlwaysReal()
+                      .Settable<&J::SetRatio>(qxIsInRange));
+}
+
+template <typename Visitor> void qxGearJoint::DescribeSolverState(Visitor& visitor)
+{
+    // What creation took from the coupled joints and bodies, the accumulated impulse and the Jacobian the reaction
+    // reads.
+    visitor.Member(&qxGearJoint::m_localAnchorA);
+    visitor.Member(&qxGearJoint::m_localAnchorB);
+    visitor.Member(&qxGearJoint::m_localAnchorC);
+    visitor.Member(&qxGearJoint::m_localAnchorD);
+    visitor.Member(&qxGearJoint::m_localAxisC);
+    visitor.Member(&qxGearJoint::m_localAxisD);
+    visitor.Member(&qxGearJoint::m_referenceAngleA);
+    visitor.Member(&qxGearJoint::m_referenceAngleB);
+    visitor.Member(&qxGearJoint::m_constant);
+    visitor.Member(&qxGearJoint::m_impulse);
+    visitor.Member(&qxGearJoint::m_JvAC);
+    visitor.Member(&qxGearJoint::m_JwA);
 }

@@ -120,6 +120,9 @@ protected:
     friend class qxBody;
     friend class qxIsland;
     friend class qxGearJoint;
+    // World snapshots read and restore the private state.
+    friend class qxSnapshotWriter;
+    friend class qxSnapshotApplier;
 
     explicit qxJoint(const qxJointDef* def);
     virtual ~qxJoint() {}

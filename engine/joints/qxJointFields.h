@@ -1,11 +1,16 @@
 #pragma once
 
+#include <type_traits>
+
 #include "engine/foundation/qxFieldUnit.h"
 #include "engine/joints/qxJoint.h"
 
 /// One field of a joint kind, declared once in the kind's `Describe`: the definition member a user sets, the joint
 /// member it becomes, its default, and its names in the dump (the member's own), the JSON document and Python.
 /// T is float, bool, qxVec2 or qxJoint* (a joint the kind couples).
+///
+/// Where the engine lets a field change after creation, `Settable` names the joint's setter and the check that setter
+/// makes (a value failing it is refused and the joint keeps its old one), so a binding can refuse the value first.
 ///
 /// The JSON document writes the live member under `key` and reads it back into the definition, unless the field
 /// says otherwise here: no key (not carried), `writtenAs` (another value is written), `readBack` false (written,
@@ -27,6 +32,12 @@ template <typename Def, typename Joint, typename T> struct qxJointField
     bool (*accepts)(const T&) = nullptr;
     /// Written as a real number in either of the document's float modes.
     bool alwaysReal = false;
+
+    /// How a setter takes T: numbers and flags by value, vectors by reference.
+    using Arg = std::conditional_t<std::is_same<T, qxVec2>::value, const qxVec2&, T>;
+    /// The live joint's setter (null where the value is fixed at creation) and the check it applies (null: any value).
+    void (*set)(Joint&, Arg) = nullptr;
+    bool (*takes)(Arg) = nullptr;
 
     qxJointField Metres() const
     {
@@ -64,6 +75,21 @@ template <typename Def, typename Joint, typename T> struct qxJointField
         f.alwaysReal = true;
         return f;
     }
+    /// The member function that changes the field on a live joint, with the check it makes.
+    template <void (Joint::*Setter)(Arg)> qxJointField Settable(bool (*check)(Arg) = nullptr) const
+    {
+        return SettableBy([](Joint& joint, Arg value) { (joint.*Setter)(value); }, check);
+    }
+    /// As Settable, for a setter that takes more than this field (a pair of limits).
+    qxJointField SettableBy(void (*setter)(Joint&, Arg), bool (*check)(Arg) = nullptr) const
+    {
+        qxJointField f = *this;
+        f.set = setter;
+        f.takes = check;
+        return f;
+    }
+    /// Whether a live joint would take this value.
+    bool Takes(Arg value) const { return takes == nullptr || takes(value); }
 };
 
 /// Joint state the JSON document carries beside the definition's fields: written from the live joint and, when

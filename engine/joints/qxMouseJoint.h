@@ -27,6 +27,8 @@ public:
     static constexpr qxJointKindInfo s_kind{mouseJoint, "qxMouseJointDef", "mouse", false};
     /// Lists the kind's fields for the dump, the JSON document and Python; see qxJointField.
     template <typename Visitor> static void Describe(Visitor& visitor);
+    /// Lists the state between steps that is no definition field, for world snapshots.
+    template <typename Visitor> static void DescribeSolverState(Visitor& visitor);
 
     /// The target itself.
     qxVec2 GetAnchorA() const override;
@@ -99,13 +101,24 @@ template <typename Visitor> void qxMouseJoint::Describe(Visitor& visitor)
     // joint is made at, so that body B's local anchor lands on it; the target itself follows as state.
     visitor.Field(F::Vec("target", &Def::target, &J::m_target, qxVec2(0.0f, 0.0f), "anchorB", "target",
                          "The world target; body B is grabbed there.")
+                      .Settable<&J::SetTarget>(qxIsValid)
                       .WrittenAs([](const J& joint) { return joint.GetAnchorB(); }));
     visitor.Field(
-        F::Float("maxForce", &Def::maxForce, &J::m_maxForce, 0.0f, "maxForce", "max_force", "The largest pull (N)."));
+        F::Float("maxForce", &Def::maxForce, &J::m_maxForce, 0.0f, "maxForce", "max_force", "The largest pull (N).")
+            .Settable<&J::SetMaxForce>(qxIsInRange));
     visitor.Field(F::Float("frequencyHz", &Def::frequencyHz, &J::m_frequencyHz, 5.0f, "frequency", "frequency_hz",
-                           "Spring frequency."));
+                           "Spring frequency.")
+                      .Settable<&J::SetFrequency>(qxIsSpringSetting));
     visitor.Field(F::Float("dampingRatio", &Def::dampingRatio, &J::m_dampingRatio, 0.7f, "dampingRatio",
-                           "damping_ratio", "Spring damping ratio."));
+                           "damping_ratio", "Spring damping ratio.")
+                      .Settable<&J::SetDampingRatio>(qxIsSpringSetting));
     visitor.State(qxJointState<J, qxVec2>{"target", [](const J& joint) { return joint.GetTarget(); },
                                           [](J& joint, const qxVec2& target) { joint.SetTarget(target); }});
+}
+
+template <typename Visitor> void qxMouseJoint::DescribeSolverState(Visitor& visitor)
+{
+    // The anchor fixed at creation and the accumulated impulse.
+    visitor.Member(&qxMouseJoint::m_localAnchorB);
+    visitor.Member(&qxMouseJoint::m_impulse);
 }

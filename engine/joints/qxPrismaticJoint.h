@@ -43,6 +43,8 @@ public:
     static constexpr qxJointKindInfo s_kind{prismaticJoint, "qxPrismaticJointDef", "prismatic", false};
     /// Lists the kind's fields for the dump, the JSON document and Python; see qxJointField.
     template <typename Visitor> static void Describe(Visitor& visitor);
+    /// Lists the state between steps that is no definition field, for world snapshots.
+    template <typename Visitor> static void DescribeSolverState(Visitor& visitor);
 
     /// World position of the anchor on body A, in metres.
     qxVec2 GetAnchorA() const override;
@@ -150,17 +152,36 @@ template <typename Visitor> void qxPrismaticJoint::Describe(Visitor& visitor)
     visitor.Field(F::Float("referenceAngle", &Def::referenceAngle, &J::m_referenceAngle, 0.0f, "refAngle",
                            "reference_angle", "Angle B - A held (rad)."));
     visitor.Field(F::Bool("enableLimit", &Def::enableLimit, &J::m_enableLimit, "enableLimit", "enable_limit",
-                          "Whether the translation is limited."));
-    visitor.Field(F::Float("lowerTranslation", &Def::lowerTranslation, &J::m_lowerTranslation, 0.0f, "lowerLimit",
-                           "lower_translation", "The lower limit (m).")
-                      .Metres());
-    visitor.Field(F::Float("upperTranslation", &Def::upperTranslation, &J::m_upperTranslation, 0.0f, "upperLimit",
-                           "upper_translation", "The upper limit (m).")
-                      .Metres());
+                          "Whether the translation is limited.")
+                      .Settable<&J::EnableLimit>());
+    visitor.Field(
+        F::Float("lowerTranslation", &Def::lowerTranslation, &J::m_lowerTranslation, 0.0f, "lowerLimit",
+                 "lower_translation", "The lower limit (m).")
+            .Metres()
+            .SettableBy([](J& joint, float lower) { joint.SetLimits(lower, joint.GetUpperLimit()); }, qxIsValid));
+    visitor.Field(
+        F::Float("upperTranslation", &Def::upperTranslation, &J::m_upperTranslation, 0.0f, "upperLimit",
+                 "upper_translation", "The upper limit (m).")
+            .Metres()
+            .SettableBy([](J& joint, float upper) { joint.SetLimits(joint.GetLowerLimit(), upper); }, qxIsValid));
     visitor.Field(F::Bool("enableMotor", &Def::enableMotor, &J::m_enableMotor, "enableMotor", "enable_motor",
-                          "Whether the motor is on."));
+                          "Whether the motor is on.")
+                      .Settable<&J::EnableMotor>());
     visitor.Field(F::Float("motorSpeed", &Def::motorSpeed, &J::m_motorSpeed, 0.0f, "motorSpeed", "motor_speed",
-                           "The motor's target speed (m/s)."));
+                           "The motor's target speed (m/s).")
+                      .Settable<&J::SetMotorSpeed>(qxIsInRange));
     visitor.Field(F::Float("maxMotorForce", &Def::maxMotorForce, &J::m_maxMotorForce, 0.0f, "maxMotorForce",
-                           "max_motor_force", "The motor's force limit (N)."));
+                           "max_motor_force", "The motor's force limit (N).")
+                      .Settable<&J::SetMaxMotorForce>(qxIsInRange));
+}
+
+template <typename Visitor> void qxPrismaticJoint::DescribeSolverState(Visitor& visitor)
+{
+    // The accumulated impulses, the limit state, the axis made at creation and the axes the reaction reads.
+    visitor.Member(&qxPrismaticJoint::m_localYAxisA);
+    visitor.Member(&qxPrismaticJoint::m_impulse);
+    visitor.Member(&qxPrismaticJoint::m_motorImpulse);
+    visitor.Member(&qxPrismaticJoint::m_limitState);
+    visitor.Member(&qxPrismaticJoint::m_axis);
+    visitor.Member(&qxPrismaticJoint::m_perp);
 }

@@ -37,6 +37,8 @@ public:
     static constexpr qxJointKindInfo s_kind{pulleyJoint, "qxPulleyJointDef", "pulley", false};
     /// Lists the kind's fields for the dump, the JSON document and Python; see qxJointField.
     template <typename Visitor> static void Describe(Visitor& visitor);
+    /// Lists the state between steps that is no definition field, for world snapshots.
+    template <typename Visitor> static void DescribeSolverState(Visitor& visitor);
 
     /// World position of the anchor on body A, in metres.
     qxVec2 GetAnchorA() const override;
@@ -122,4 +124,12 @@ template <typename Visitor> void qxPulleyJoint::Describe(Visitor& visitor)
             .WrittenAs([](const J& joint) { return (joint.GetAnchorB() - joint.m_groundAnchorB).Length(); }));
     visitor.Field(F::Float("ratio", &Def::ratio, &J::m_ratio, 1.0f, "ratio", "ratio",
                            "length_a + ratio * length_b stays constant."));
+}
+
+template <typename Visitor> void qxPulleyJoint::DescribeSolverState(Visitor& visitor)
+{
+    // The rope length fixed at creation, the accumulated impulse and the direction the reaction reads.
+    visitor.Member(&qxPulleyJoint::m_constant);
+    visitor.Member(&qxPulleyJoint::m_impulse);
+    visitor.Member(&qxPulleyJoint::m_uB);
 }

@@ -40,6 +40,8 @@ public:
     static constexpr qxJointKindInfo s_kind{revoluteJoint, "qxRevoluteJointDef", "revolute", false};
     /// Lists the kind's fields for the dump, the JSON document and Python; see qxJointField.
     template <typename Visitor> static void Describe(Visitor& visitor);
+    /// Lists the state between steps that is no definition field, for world snapshots.
+    template <typename Visitor> static void DescribeSolverState(Visitor& visitor);
 
     /// World position of the anchor on body A, in metres.
     qxVec2 GetAnchorA() const override;
@@ -146,17 +148,33 @@ template <typename Visitor> void qxRevoluteJoint::Describe(Visitor& visitor)
                            "reference_angle", "Angle B - A at joint angle 0 (rad).")
                       .WrittenAs([](const J& joint) { return joint.ReferenceAngleFromBodies(); }));
     visitor.Field(F::Bool("enableLimit", &Def::enableLimit, &J::m_enableLimit, "enableLimit", "enable_limit",
-                          "Whether the angle is limited."));
-    visitor.Field(F::Float("lowerAngle", &Def::lowerAngle, &J::m_lowerAngle, 0.0f, "lowerLimit", "lower_angle",
-                           "The lower angle limit (rad)."));
-    visitor.Field(F::Float("upperAngle", &Def::upperAngle, &J::m_upperAngle, 0.0f, "upperLimit", "upper_angle",
-                           "The upper angle limit (rad)."));
+                          "Whether the angle is limited.")
+                      .Settable<&J::EnableLimit>());
+    visitor.Field(
+        F::Float("lowerAngle", &Def::lowerAngle, &J::m_lowerAngle, 0.0f, "lowerLimit", "lower_angle",
+                 "The lower angle limit (rad).")
+            .SettableBy([](J& joint, float lower) { joint.SetLimits(lower, joint.GetUpperLimit()); }, qxIsValid));
+    visitor.Field(
+        F::Float("upperAngle", &Def::upperAngle, &J::m_upperAngle, 0.0f, "upperLimit", "upper_angle",
+                 "The upper angle limit (rad).")
+            .SettableBy([](J& joint, float upper) { joint.SetLimits(joint.GetLowerLimit(), upper); }, qxIsValid));
     visitor.Field(F::Bool("enableMotor", &Def::enableMotor, &J::m_enableMotor, "enableMotor", "enable_motor",
-                          "Whether the motor is on."));
+                          "Whether the motor is on.")
+                      .Settable<&J::EnableMotor>());
     visitor.Field(F::Float("motorSpeed", &Def::motorSpeed, &J::m_motorSpeed, 0.0f, "motorSpeed", "motor_speed",
-                           "The motor's target speed (rad/s)."));
+                           "The motor's target speed (rad/s).")
+                      .Settable<&J::SetMotorSpeed>(qxIsInRange));
     visitor.Field(F::Float("maxMotorTorque", &Def::maxMotorTorque, &J::m_maxMotorTorque, 0.0f, "maxMotorTorque",
-                           "max_motor_torque", "The motor's torque limit (N m)."));
+                           "max_motor_torque", "The motor's torque limit (N m).")
+                      .Settable<&J::SetMaxMotorTorque>(qxIsInRange));
     // Written for readers of the document; a new joint starts from the bodies' own velocities.
     visitor.State(qxJointState<J, float>{"jointSpeed", [](const J& joint) { return joint.GetJointSpeed(); }, nullptr});
+}
+
+template <typename Visitor> void qxRevoluteJoint::DescribeSolverState(Visitor& visitor)
+{
+    // The accumulated impulses and the limit state the next step warm-starts from.
+    visitor.Member(&qxRevoluteJoint::m_impulse);
+    visitor.Member(&qxRevoluteJoint::m_motorImpulse);
+    visitor.Member(&qxRevoluteJoint::m_limitState);
 }

@@ -25,6 +25,8 @@ public:
     static constexpr qxJointKindInfo s_kind{ropeJoint, "qxRopeJointDef", "rope", false};
     /// Lists the kind's fields for the dump, the JSON document and Python; see qxJointField.
     template <typename Visitor> static void Describe(Visitor& visitor);
+    /// Lists the state between steps that is no definition field, for world snapshots.
+    template <typename Visitor> static void DescribeSolverState(Visitor& visitor);
 
     /// World position of the anchor on body A, in metres.
     qxVec2 GetAnchorA() const override;
@@ -88,4 +90,13 @@ template <typename Visitor> void qxRopeJoint::Describe(Visitor& visitor)
     visitor.Field(F::Float("maxLength", &Def::maxLength, &J::m_maxLength, 0.0f, "maxLength", "max_length",
                            "The longest distance allowed (m).")
                       .Metres());
+}
+
+template <typename Visitor> void qxRopeJoint::DescribeSolverState(Visitor& visitor)
+{
+    // The accumulated impulse, the limit state, the length and the direction the reaction reads.
+    visitor.Member(&qxRopeJoint::m_impulse);
+    visitor.Member(&qxRopeJoint::m_state);
+    visitor.Member(&qxRopeJoint::m_length);
+    visitor.Member(&qxRopeJoint::m_u);
 }

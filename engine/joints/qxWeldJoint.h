@@ -32,6 +32,8 @@ public:
     static constexpr qxJointKindInfo s_kind{weldJoint, "qxWeldJointDef", "weld", false};
     /// Lists the kind's fields for the dump, the JSON document and Python; see qxJointField.
     template <typename Visitor> static void Describe(Visitor& visitor);
+    /// Lists the state between steps that is no definition field, for world snapshots.
+    template <typename Visitor> static void DescribeSolverState(Visitor& visitor);
 
     /// World position of the anchor on body A, in metres.
     qxVec2 GetAnchorA() const override;
@@ -107,7 +109,15 @@ template <typename Visitor> void qxWeldJoint::Describe(Visitor& visitor)
                            "reference_angle", "Angle B - A held (rad).")
                       .NotReadBack());
     visitor.Field(F::Float("frequencyHz", &Def::frequencyHz, &J::m_frequencyHz, 0.0f, nullptr, "frequency_hz",
-                           "Angular spring frequency; 0 makes it rigid."));
+                           "Angular spring frequency; 0 makes it rigid.")
+                      .Settable<&J::SetFrequency>(qxIsSpringSetting));
     visitor.Field(F::Float("dampingRatio", &Def::dampingRatio, &J::m_dampingRatio, 0.0f, nullptr, "damping_ratio",
-                           "Angular spring damping ratio."));
+                           "Angular spring damping ratio.")
+                      .Settable<&J::SetDampingRatio>(qxIsSpringSetting));
+}
+
+template <typename Visitor> void qxWeldJoint::DescribeSolverState(Visitor& visitor)
+{
+    // The accumulated impulse the next step warm-starts from.
+    visitor.Member(&qxWeldJoint::m_impulse);
 }

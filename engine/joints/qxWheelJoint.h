@@ -39,6 +39,8 @@ public:
     static constexpr qxJointKindInfo s_kind{wheelJoint, "qxWheelJointDef", "wheel", false};
     /// Lists the kind's fields for the dump, the JSON document and Python; see qxJointField.
     template <typename Visitor> static void Describe(Visitor& visitor);
+    /// Lists the state between steps that is no definition field, for world snapshots.
+    template <typename Visitor> static void DescribeSolverState(Visitor& visitor);
 
     /// World position of the anchor on body A, in metres.
     qxVec2 GetAnchorA() const override;
@@ -148,13 +150,29 @@ template <typename Visitor> void qxWheelJoint::Describe(Visitor& visitor)
                          "local_axis_a", "The suspension axis in body A's frame.")
                       .Accepts([](const qxVec2& axis) { return axis.LengthSquared() < 2.0f; }));
     visitor.Field(F::Bool("enableMotor", &Def::enableMotor, &J::m_enableMotor, "enableMotor", "enable_motor",
-                          "Whether the motor is on."));
+                          "Whether the motor is on.")
+                      .Settable<&J::EnableMotor>());
     visitor.Field(F::Float("motorSpeed", &Def::motorSpeed, &J::m_motorSpeed, 0.0f, "motorSpeed", "motor_speed",
-                           "The motor's target speed (rad/s)."));
+                           "The motor's target speed (rad/s).")
+                      .Settable<&J::SetMotorSpeed>(qxIsInRange));
     visitor.Field(F::Float("maxMotorTorque", &Def::maxMotorTorque, &J::m_maxMotorTorque, 0.0f, "maxMotorTorque",
-                           "max_motor_torque", "The motor's torque limit (N m)."));
+                           "max_motor_torque", "The motor's torque limit (N m).")
+                      .Settable<&J::SetMaxMotorTorque>(qxIsInRange));
     visitor.Field(F::Float("frequencyHz", &Def::frequencyHz, &J::m_frequencyHz, 2.0f, "springFrequency", "frequency_hz",
-                           "Suspension frequency; 0 turns the spring off."));
+                           "Suspension frequency; 0 turns the spring off.")
+                      .Settable<&J::SetSpringFrequencyHz>(qxIsSpringSetting));
     visitor.Field(F::Float("dampingRatio", &Def::dampingRatio, &J::m_dampingRatio, 0.7f, "springDampingRatio",
-                           "damping_ratio", "Suspension damping ratio."));
+                           "damping_ratio", "Suspension damping ratio.")
+                      .Settable<&J::SetSpringDampingRatio>(qxIsSpringSetting));
+}
+
+template <typename Visitor> void qxWheelJoint::DescribeSolverState(Visitor& visitor)
+{
+    // The axis made at creation, the accumulated impulses and the axes the reaction reads.
+    visitor.Member(&qxWheelJoint::m_localYAxisA);
+    visitor.Member(&qxWheelJoint::m_impulse);
+    visitor.Member(&qxWheelJoint::m_motorImpulse);
+    visitor.Member(&qxWheelJoint::m_springImpulse);
+    visitor.Member(&qxWheelJoint::m_ax);
+    visitor.Member(&qxWheelJoint::m_ay);
 }

@@ -14,7 +14,7 @@ import numpy as np
 import qorvath
 import qorvath.envs
 
-CART, POLE = 1, 0  # indices into world.bodies (newest first: pole, cart, ground)
+CART, POLE = 1, 2  # indices into world.bodies (creation order: ground, cart, pole)
 PUSH = 10.0
 ANGLE_LIMIT = 12 * np.pi / 180
 X_LIMIT = 2.4

@@ -31,7 +31,7 @@ def ramp(friction, angle=0.3):
 
 def slide(world):
     """How far right the box ended, in metres."""
-    return world.bodies[0].position[0] + 4.0
+    return world.bodies[1].position[0] + 4.0
 
 
 def main(output="friction_sweep.png", workers=2, frictions=None):

@@ -1,7 +1,7 @@
 """Qorvath, a 2-D rigid-body physics engine, from Python.
 
 A world holds bodies; bodies carry fixtures (circles, boxes, polygons, edges, chains); joints connect
-bodies. Vectors are (x, y) tuples in metres, angles are radians, time is seconds.
+bodies. Vectors are qorvath.Vec2 values, (x, y) tuples with vector arithmetic, in metres, angles are radians, time is seconds.
 
     import qorvath
     world = qorvath.World(gravity=(0, -10))
@@ -45,16 +45,19 @@ from ._qorvath import (  # noqa: F401
     RevoluteJointDef,
     RopeJointDef,
     SerializerWarning,
+    Shape,
     WeldJointDef,
     WheelJointDef,
     World,
 )
-from . import batch, envs, scenes, sweep  # noqa: F401
+from ._vec2 import Vec2  # noqa: F401
+from . import batch, draw, envs, scenes, sweep  # noqa: F401
 
 __all__ = [
-    "__version__", "World", "Body", "BodyType", "STATIC", "KINEMATIC", "DYNAMIC", "Fixture", "Filter", "Joint", "Contact",
+    "__version__", "Vec2", "World", "Body", "BodyType", "STATIC", "KINEMATIC", "DYNAMIC", "Fixture", "Shape", "Filter",
+    "Joint", "Contact",
     "ContactImpulse", "DestroyedError", "LockedError", "SerializerWarning", "RevoluteJointDef",
     "PrismaticJointDef",
     "DistanceJointDef", "PulleyJointDef", "MouseJointDef", "GearJointDef", "WheelJointDef", "WeldJointDef",
-    "FrictionJointDef", "RopeJointDef", "scenes", "Batch", "batch", "envs", "sweep",
+    "FrictionJointDef", "RopeJointDef", "scenes", "draw", "Batch", "batch", "envs", "sweep",
 ]

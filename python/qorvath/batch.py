@@ -1,6 +1,6 @@
 """Many worlds stepped together on worker threads, with one numpy array in and one out.
 
-    batch = qorvath.batch.Batch(worlds, bodies=[1, 0], fields=["position", "angle"], actions=[("force", 1)],
+    batch = qorvath.batch.Batch(worlds, bodies=[1, 2], fields=["position", "angle"], actions=[("force", 1)],
                                 threads=8)
     observations = batch.step(10, actions=forces)   # (worlds, 2, 3) float32 after 10 steps of every world
     batch.hashes()                                  # every world's World.hash()

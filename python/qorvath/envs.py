@@ -2,7 +2,7 @@
 
 It follows Gymnasium's vector-environment conventions without depending on Gymnasium:
 
-    env = qorvath.envs.VectorEnv(make_world, 64, bodies=[1, 0], actions=[("force", 1)],
+    env = qorvath.envs.VectorEnv(make_world, 64, bodies=[1, 2], actions=[("force", 1)],
                                  to_actions=push, reward=..., terminated=..., max_episode_steps=500)
     observations, infos = env.reset(seed=1)
     observations, rewards, terminated, truncated, infos = env.step(actions)

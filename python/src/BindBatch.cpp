@@ -285,9 +285,11 @@ private:
         return resolved;
     }
 
+    // Indices count in creation order, as world.bodies lists them; the engine's list is newest first.
     static qxBody* BodyAt(qxWorld* world, int index)
     {
-        qxBody* body = index >= 0 ? Nth(world->GetBodyList(), index) : nullptr;
+        const int count = world->GetBodyCount();
+        qxBody* body = index >= 0 && index < count ? Nth(world->GetBodyList(), count - 1 - index) : nullptr;
         if (body == nullptr)
         {
             throw py::index_error("no body at index " + std::to_string(index) + " of a world with " +

@@ -52,6 +52,8 @@ const Columns kVelocities = {[](const qxBody* b, float* row)
 
 // An array's rows go through these bytewise: numpy allows float32 arrays at any byte offset (a view into a byte
 // buffer), and a float may not be loaded from or stored to an address that is not a multiple of four.
+constexpr size_t RowBytes = 3 * sizeof(float);
+
 void LoadRow(const unsigned char* bytes, float* row)
 {
     std::memcpy(row, bytes, 3 * sizeof(float));
@@ -95,11 +97,13 @@ py::array Read(const WorldHandle& w, const Columns& columns, const py::object& o
         }
         rows = out.cast<FloatRows>();
     }
-    auto* bytes = static_cast<unsigned char*>(rows.py::array::mutable_data());
-    for (const qxBody* b = world->GetBodyList(); b; b = b->GetNext(), bytes += 3 * sizeof(float))
+    // The engine lists the newest body first; the rows go in creation order, so the list fills them from the end.
+    auto* bytes = static_cast<unsigned char*>(rows.py::array::mutable_data()) + RowBytes * size_t(n);
+    for (const qxBody* b = world->GetBodyList(); b; b = b->GetNext())
     {
         float row[3];
         columns.read(b, row);
+        bytes -= RowBytes;
         StoreRow(row, bytes);
     }
     return rows;
@@ -113,15 +117,17 @@ void Write(const WorldHandle& w, const Columns& columns, const FloatRows& rows, 
     for (py::ssize_t i = 0; i < rows.shape(0); ++i)
     {
         float row[3];
-        LoadRow(data + 3 * sizeof(float) * size_t(i), row);
+        LoadRow(data + RowBytes * size_t(i), row);
         if (!columns.accepts(row[0]) || !columns.accepts(row[1]) || !columns.accepts(row[2]))
         {
             throw py::value_error(std::string(what) + " must hold " + columns.rule);
         }
     }
-    for (qxBody* b = world->GetBodyList(); b; b = b->GetNext(), data += 3 * sizeof(float))
+    data += RowBytes * size_t(rows.shape(0));
+    for (qxBody* b = world->GetBodyList(); b; b = b->GetNext())
     {
         float row[3];
+        data -= RowBytes;
         LoadRow(data, row);
         columns.write(b, row);
     }
@@ -134,7 +140,8 @@ void BindBulkArrays(py::class_<WorldHandle>& world)
         .def(
             "transforms", [](const WorldHandle& w, const py::object& out) { return Read(w, kTransforms, out); },
             py::arg("out") = py::none(),
-            "Every body's (x, y, angle) as an (n, 3) float32 array, rows in the order of bodies. With out (a "
+            "Every body's (x, y, angle) as an (n, 3) float32 array, rows in the order of bodies (creation order). With "
+            "out (a "
             "C-contiguous float32 array of that shape, aligned or not), fills and returns it.")
         .def(
             "set_transforms",

@@ -2,6 +2,7 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -207,43 +208,229 @@ template <typename Shape> struct ShapeAttributes
     }
 };
 
+using ShapeAttributeTable = std::map<std::string, ShapeAttribute>;
+
+// The reader of a described attribute on this shape's kind, or null if the kind has no such field.
+const std::function<py::object(const qxShape&)>* ReaderOf(const ShapeAttributeTable& attributes,
+                                                          const std::string& name, const qxShape& shape)
+{
+    auto attribute = attributes.find(name);
+    if (attribute != attributes.end())
+    {
+        for (const auto& [type, reader] : attribute->second.readers)
+        {
+            if (type == shape.GetType())
+            {
+                return &reader;
+            }
+        }
+    }
+    return nullptr;
+}
+
+py::object ReadOrNone(const ShapeAttributeTable& attributes, const char* name, const qxShape& shape)
+{
+    auto reader = ReaderOf(attributes, name, shape);
+    return reader ? (*reader)(shape) : py::object(py::none());
+}
+
+// What fixture.shape gives: a copy of the shape's geometry in body coordinates, read through the kinds' field
+// descriptions.
+struct ShapeValue
+{
+    std::string kind;
+    float radius = 0.0f;
+    py::object center = py::none();
+    py::object vertices = py::list();
+    py::object segment = py::none();
+    // A copy of the engine's shape for queries by shape; none for chains.
+    std::shared_ptr<const qxShape> engine;
+
+    static ShapeValue Of(const ShapeAttributeTable& attributes, const qxShape& shape)
+    {
+        ShapeValue value;
+        switch (shape.GetType())
+        {
+        case qxShape::circle:
+            value.engine = std::make_shared<qxCircleShape>(static_cast<const qxCircleShape&>(shape));
+            break;
+        case qxShape::polygon:
+            value.engine = std::make_shared<qxPolygonShape>(static_cast<const qxPolygonShape&>(shape));
+            break;
+        case qxShape::edge:
+            value.engine = std::make_shared<qxEdgeShape>(static_cast<const qxEdgeShape&>(shape));
+            break;
+        default:
+            break;
+        }
+        value.kind = ShapeName(shape.GetType());
+        value.radius = shape.m_radius;
+        value.center = ReadOrNone(attributes, "center", shape);
+        py::object vertices = ReadOrNone(attributes, "vertices", shape);
+        py::object v1 = ReadOrNone(attributes, "vertex1", shape);
+        if (!v1.is_none())
+        {
+            py::object v2 = ReadOrNone(attributes, "vertex2", shape);
+            value.segment = py::make_tuple(v1, v2);
+            vertices = py::list(value.segment);
+        }
+        value.vertices = vertices.is_none() ? py::list() : py::list(vertices);
+        return value;
+    }
+    py::tuple Key() const { return py::make_tuple(kind, radius, center, py::tuple(vertices), segment); }
+};
+
+// The shape attributes of every kind, from their descriptions, built once.
+const std::shared_ptr<ShapeAttributeTable>& ShapeAttributesOfEveryKind()
+{
+    static const auto attributes = []
+    {
+        auto table = std::make_shared<ShapeAttributeTable>();
+        qxShapeKinds::ForEach(
+            [&table](auto* kind)
+            {
+                using Shape = std::remove_pointer_t<decltype(kind)>;
+                ShapeAttributes<Shape> visitor{*table};
+                Shape::Describe(visitor);
+            });
+        return table;
+    }();
+    return attributes;
+}
+
+// A shape made in Python for a query, refused as a fixture of it would be.
+ShapeValue QueryShape(const qxShape& shape)
+{
+    if (!qxIsValid(shape))
+    {
+        throw py::value_error("the engine refuses this shape: a number is out of its working range");
+    }
+    return ShapeValue::Of(*ShapeAttributesOfEveryKind(), shape);
+}
+
+void BindShapeValue(py::module_& m)
+{
+    py::class_<ShapeValue>(m, "Shape",
+                           "A fixture's shape as a value, in body coordinates: kind, radius, center (circles), "
+                           "vertices (polygons, chains, and an edge's two ends) and segment (edges).",
+                           Made<ShapeValue>(Making::byFactoryOnly), py::is_final())
+        .def_readonly("kind", &ShapeValue::kind, "'circle', 'edge', 'polygon' or 'chain'.")
+        .def_readonly("radius", &ShapeValue::radius,
+                      "The circle's radius, or the skin around an edge, polygon or chain outline (m).")
+        .def_readonly("center", &ShapeValue::center, "Circles: the centre in body coordinates; None otherwise.")
+        .def_readonly("vertices", &ShapeValue::vertices,
+                      "Polygons and chains: their vertices; edges: their two ends; circles: an empty list.")
+        .def_readonly("segment", &ShapeValue::segment, "Edges: (vertex1, vertex2); None otherwise.")
+        .def_static(
+            "circle",
+            [](float radius, const qxVec2& center)
+            {
+                qxCircleShape circle;
+                circle.m_radius = RequirePositive(radius, "radius");
+                circle.m_p = RequireFinite(center, "center");
+                return QueryShape(circle);
+            },
+            py::arg("radius"), py::arg("center") = qxVec2(0.0f, 0.0f),
+            "A circle, for World.shape_query (fixtures are made by Body.create_circle).")
+        .def_static(
+            "box",
+            [](float half_width, float half_height, const qxVec2& center, float angle)
+            {
+                qxPolygonShape box;
+                box.SetAsBox(RequirePositive(half_width, "half_width"), RequirePositive(half_height, "half_height"),
+                             RequireFinite(center, "center"), RequireFinite(angle, "angle"));
+                return QueryShape(box);
+            },
+            py::arg("half_width"), py::arg("half_height"), py::arg("center") = qxVec2(0.0f, 0.0f),
+            py::arg("angle") = 0.0f, "A box of these half extents, for World.shape_query.")
+        .def_static(
+            "polygon", [](const std::vector<qxVec2>& vertices) { return QueryShape(PolygonOf(vertices)); },
+            py::arg("vertices"), "The convex hull of 3 to 8 vertices, for World.shape_query.")
+        .def_static(
+            "edge",
+            [](const qxVec2& v1, const qxVec2& v2)
+            {
+                RequireSpacedChain({RequireFinite(v1, "v1"), RequireFinite(v2, "v2")}, false);
+                qxEdgeShape edge;
+                edge.Set(v1, v2);
+                return QueryShape(edge);
+            },
+            py::arg("v1"), py::arg("v2"), "A line segment from v1 to v2, for World.shape_query.")
+        .def("__eq__", [](const ShapeValue& a, const ShapeValue& b) { return a.Key().equal(b.Key()); })
+        // Equal to its kind's name, as fixture.shape was before it became a value.
+        .def("__eq__", [](const ShapeValue& a, const std::string& kind) { return a.kind == kind; })
+        .def("__eq__",
+             [](const ShapeValue&, const py::object&) { return py::reinterpret_borrow<py::object>(Py_NotImplemented); })
+        .def("__hash__", [](const ShapeValue& a) { return py::hash(py::make_tuple(a.kind, a.radius)); })
+        .def("__repr__",
+             [](const ShapeValue& a)
+             {
+                 std::string text =
+                     "Shape(kind='" + a.kind + "', radius=" + std::string(py::repr(py::float_(a.radius)));
+                 if (!a.center.is_none())
+                 {
+                     text += ", center=" + std::string(py::repr(a.center));
+                 }
+                 if (!a.segment.is_none())
+                 {
+                     text += ", segment=" + std::string(py::repr(a.segment));
+                 }
+                 else if (py::len(a.vertices) != 0)
+                 {
+                     text += ", vertices=" + std::string(py::repr(a.vertices));
+                 }
+                 return text + ")";
+             });
+}
+
 // Each field every shape kind describes, as an attribute of the fixture; TypeError on a fixture of another kind.
+// fixture.shape gathers them into a value.
 void BindShapeAttributes(py::class_<Fixture>& fixture)
 {
-    std::map<std::string, ShapeAttribute> attributes;
-    qxShapeKinds::ForEach(
-        [&attributes](auto* kind)
-        {
-            using Shape = std::remove_pointer_t<decltype(kind)>;
-            ShapeAttributes<Shape> visitor{attributes};
-            Shape::Describe(visitor);
-        });
-    for (auto& [name, attribute] : attributes)
+    const auto attributes = ShapeAttributesOfEveryKind();
+    for (auto& [name, attribute] : *attributes)
     {
         fixture.def_property_readonly(
             name.c_str(),
-            [name = name, readers = attribute.readers](const Fixture& f)
+            [name = name, attributes](const Fixture& f)
             {
                 const qxShape* shape = f.Get()->GetShape();
-                for (const auto& [type, reader] : readers)
+                if (auto reader = ReaderOf(*attributes, name, *shape))
                 {
-                    if (type == shape->GetType())
-                    {
-                        return reader(*shape);
-                    }
+                    return (*reader)(*shape);
                 }
                 throw py::type_error(name + " is not available on a " + ShapeName(shape->GetType()) + " fixture");
             },
             attribute.doc.c_str());
     }
+    fixture.def_property_readonly(
+        "shape", [attributes](const Fixture& f) { return ShapeValue::Of(*attributes, *f.Get()->GetShape()); },
+        "The shape as a qorvath.Shape value (kind, radius, center, vertices, segment), in body coordinates; it "
+        "compares equal to its kind's name.");
 }
 
 const char* kMaterialDoc = " Keywords: density (kg/m^2, default 1), friction (0.2), restitution (0), sensor "
                            "(False), filter (a Filter).";
 } // namespace
 
+const qxShape* EngineShapeOf(const py::handle& shape)
+{
+    if (!py::isinstance<ShapeValue>(shape))
+    {
+        throw py::type_error("a query by shape takes a qorvath.Shape (Shape.circle, .box, .polygon, .edge or a "
+                             "fixture's shape)");
+    }
+    const ShapeValue& value = shape.cast<const ShapeValue&>();
+    if (!value.engine)
+    {
+        throw py::value_error("a query takes a circle, a polygon or a segment, not a " + value.kind);
+    }
+    return value.engine.get();
+}
+
 void BindFixtures(py::module_& m, py::class_<Body>& body)
 {
+    BindShapeValue(m);
     py::class_<qxFilter>(m, "Filter", "Collision filtering: category and mask bits and a group index.",
                          Made<qxFilter>(Making::byCall), py::is_final())
         .def(py::init(
@@ -280,7 +467,7 @@ void BindFixtures(py::module_& m, py::class_<Body>& body)
     BindHandleBasics(fixture, "fixture");
     fixture
         .def_property_readonly(
-            "shape", [](const Fixture& f) { return ShapeName(f.Get()->GetType()); },
+            "kind", [](const Fixture& f) { return ShapeName(f.Get()->GetType()); },
             "'circle', 'edge', 'polygon' or 'chain'.")
         .def_property_readonly(
             "body", [](const Fixture& f) { return HandleOf(f.state, f.Get()->GetBody()); }, "The owning body.")

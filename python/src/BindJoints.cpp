@@ -52,6 +52,13 @@ template <typename Def> struct PythonReferences<JointDef<Def>>
     }
 };
 
+const char* JointTypeName(qxJointType type)
+{
+    const char* name = "unknown";
+    qxJointKinds::WithType(type, [&name](auto* kind) { name = std::remove_pointer_t<decltype(kind)>::s_kind.name; });
+    return name;
+}
+
 namespace
 {
 
@@ -238,20 +245,14 @@ template <typename Def> void Creatable(py::class_<WorldHandle>& world)
         py::arg("definition"), "Creates a joint from its definition and returns its handle.");
 }
 
-const char* TypeName(qxJointType type)
-{
-    const char* name = "unknown";
-    qxJointKinds::WithType(type, [&name](auto* kind) { name = std::remove_pointer_t<decltype(kind)>::s_kind.name; });
-    return name;
-}
-
 // The live joint as its kind; TypeError for a joint of another kind.
 template <typename J> J* As(const Joint& j, qxJointType type, const char* what)
 {
     qxJoint* joint = j.Get();
     if (joint->GetType() != type)
     {
-        throw py::type_error(std::string(what) + " is not available on a " + TypeName(joint->GetType()) + " joint");
+        throw py::type_error(std::string(what) + " is not available on a " + JointTypeName(joint->GetType()) +
+                             " joint");
     }
     return static_cast<J*>(joint);
 }
@@ -269,7 +270,7 @@ template <typename F> auto WithMotor(const Joint& j, F f)
     case wheelJoint:
         return f(static_cast<qxWheelJoint*>(joint));
     default:
-        throw py::type_error(std::string("a ") + TypeName(joint->GetType()) + " joint has no motor");
+        throw py::type_error(std::string("a ") + JointTypeName(joint->GetType()) + " joint has no motor");
     }
 }
 
@@ -280,7 +281,7 @@ void BindJointHandle(py::module_& m)
     BindHandleBasics(joint, "joint");
     joint
         .def_property_readonly(
-            "type", [](const Joint& j) { return TypeName(j.Get()->GetType()); },
+            "type", [](const Joint& j) { return JointTypeName(j.Get()->GetType()); },
             "'revolute', 'prismatic', 'distance', 'pulley', 'mouse', 'gear', 'wheel', 'weld', 'friction' or 'rope'.")
         .def_property_readonly(
             "body_a", [](const Joint& j) { return HandleOf(j.state, j.Get()->GetBodyA()); }, "The first body.")
@@ -321,29 +322,18 @@ void BindJointHandle(py::module_& m)
             [](const Joint& j) { return WithMotor(j, [](auto* joint) { return joint->IsMotorEnabled(); }); },
             [](const Joint& j, bool flag) { WithMotor(j, [flag](auto* joint) { joint->EnableMotor(flag); }); },
             "Revolute, prismatic and wheel joints: whether the motor drives the joint.")
-        .def_property(
-            "motor_speed",
-            [](const Joint& j) { return WithMotor(j, [](auto* joint) { return joint->GetMotorSpeed(); }); },
-            [](const Joint& j, float speed)
-            {
-                RequireInRange(speed, "motor_speed");
-                WithMotor(j, [speed](auto* joint) { joint->SetMotorSpeed(speed); });
-            },
-            "Revolute, prismatic and wheel joints: the motor's target speed.")
-        .def_property(
-            "target", [](const Joint& j) { return As<qxMouseJoint>(j, mouseJoint, "target")->GetTarget(); },
-            [](const Joint& j, const qxVec2& target)
-            { As<qxMouseJoint>(j, mouseJoint, "target")->SetTarget(RequireFinite(target, "target")); },
-            "Mouse joints: the world point body B is pulled to.")
         .def(
             "destroy", [](const Joint& j) { j.state->DestroyJoint(j.Get()); },
             "Destroys the joint (and any gear joint coupling it).")
         .def("__repr__",
              [](const Joint& j)
              {
-                 return j.record->object ? std::string("<qorvath.Joint ") + TypeName(j.record->object->GetType()) + ">"
-                                         : std::string("<qorvath.Joint (destroyed)>");
+                 return j.record->object
+                            ? std::string("<qorvath.Joint ") + JointTypeName(j.record->object->GetType()) + ">"
+                            : std::string("<qorvath.Joint (destroyed)>");
              });
+    // What each kind describes: limits, motors, springs, lengths, ratios, forces, anchors.
+    BindLiveJointFields(joint);
 }
 
 // Sets the bodies of a definition from handles and hands their engine bodies to f.

@@ -1,8 +1,13 @@
+#include <cmath>
 #include <exception>
+#include <vector>
 
 #include <pybind11/stl.h>
 
 #include "engine/collision/qxCollision.h"
+#include "engine/collision/qxDistance.h"
+#include "engine/collision/shapes/qxCircleShape.h"
+#include "engine/dynamics/qxBody.h"
 #include "engine/dynamics/qxFixture.h"
 #include "engine/dynamics/qxWorld.h"
 #include "python/src/Bindings.h"
@@ -100,11 +105,135 @@ template <typename Query> py::object Finish(const Query& query, const py::object
     }
     return callback.is_none() ? py::object(query.found) : py::object(py::none());
 }
+// Every fixture whose box overlaps the given one, in the order the broad-phase reports them.
+class Candidates : public qxQueryCallback
+{
+public:
+    bool ReportFixture(qxFixture* fixture) override
+    {
+        found.push_back(fixture);
+        return true;
+    }
+    std::vector<qxFixture*> found;
+};
+
+std::vector<qxFixture*> CandidatesIn(const WorldHandle& w, const qxAABB& box)
+{
+    Candidates candidates;
+    w.Get()->QueryAABB(&candidates, box);
+    return candidates.found;
+}
+
+// The nearest point of a fixture to a point, over each of its children (the segments of a chain): the engine's
+// distance routine against a point, the shape's skin counted. Inside the shape the distance is 0.
+struct Nearest
+{
+    qxVec2 point;
+    float distance;
+};
+
+Nearest NearestOn(const qxFixture& fixture, const qxVec2& point)
+{
+    qxCircleShape dot;
+    dot.m_radius = 0.0f;
+    Nearest best{point, -1.0f};
+    const qxShape* shape = fixture.GetShape();
+    for (int32 child = 0; child < shape->GetChildCount(); ++child)
+    {
+        qxDistanceInput input;
+        input.proxyA.Set(shape, child);
+        input.proxyB.Set(&dot, 0);
+        input.transformA = fixture.GetBody()->GetTransform();
+        input.transformB.Set(point, 0.0f);
+        input.useRadii = true;
+        qxSimplexCache cache;
+        cache.count = 0;
+        qxDistanceOutput output;
+        qxDistance(&output, &cache, &input);
+        if (best.distance < 0.0f || output.distance < best.distance)
+        {
+            best = {output.pointA, output.distance};
+        }
+    }
+    return best;
+}
+
+qxTransform TransformOf(const qxVec2& position, float angle)
+{
+    qxTransform xf;
+    xf.Set(RequireFinite(position, "position"), RequireFinite(angle, "angle"));
+    return xf;
+}
 } // namespace
 
 void BindQueries(py::class_<WorldHandle>& world)
 {
     world
+        .def(
+            "point_query_nearest",
+            [](const WorldHandle& w, const qxVec2& point, float max_distance, bool sensors) -> py::object
+            {
+                RequireFinite(point, "point");
+                if (!std::isfinite(max_distance) || max_distance < 0.0f)
+                {
+                    throw py::value_error("max_distance must be a finite number, not negative");
+                }
+                qxAABB box;
+                box.lower = point - qxVec2(max_distance, max_distance);
+                box.upper = point + qxVec2(max_distance, max_distance);
+                const qxFixture* nearest = nullptr;
+                Nearest best{point, 0.0f};
+                for (const qxFixture* fixture : CandidatesIn(w, box))
+                {
+                    if (fixture->IsSensor() && !sensors)
+                    {
+                        continue;
+                    }
+                    const Nearest found = NearestOn(*fixture, point);
+                    // Ties keep the first the broad-phase reported.
+                    if (found.distance <= max_distance && (nearest == nullptr || found.distance < best.distance))
+                    {
+                        nearest = fixture;
+                        best = found;
+                    }
+                }
+                if (nearest == nullptr)
+                {
+                    return py::none();
+                }
+                return py::make_tuple(HandleOf(w.state, const_cast<qxFixture*>(nearest)), best.point, best.distance);
+            },
+            py::arg("point"), py::arg("max_distance") = 0.0f, py::arg("sensors") = true,
+            "The fixture nearest to a world point within max_distance (m), as (fixture, point, distance): the "
+            "nearest point of its outline (skin included), and the distance to it, 0 when the point lies inside. "
+            "None if nothing is that close. sensors=False leaves sensors out.")
+        .def(
+            "shape_query",
+            [](const WorldHandle& w, const py::object& shape, const qxVec2& position, float angle)
+            {
+                const qxShape* query = EngineShapeOf(shape);
+                const qxTransform xf = TransformOf(position, angle);
+                qxAABB box;
+                query->ComputeAABB(&box, xf, 0);
+                py::list found;
+                for (qxFixture* fixture : CandidatesIn(w, box))
+                {
+                    const qxShape* other = fixture->GetShape();
+                    for (int32 child = 0; child < other->GetChildCount(); ++child)
+                    {
+                        if (qxTestOverlap(query, 0, other, child, xf, fixture->GetBody()->GetTransform()))
+                        {
+                            found.append(HandleOf(w.state, fixture));
+                            break;
+                        }
+                    }
+                }
+                return found;
+            },
+            py::arg("shape"), py::arg("position") = qxVec2(0.0f, 0.0f), py::arg("angle") = 0.0f,
+            "The fixtures overlapping a shape (a qorvath.Shape: Shape.circle, .box, .polygon, .edge or a "
+            "fixture's shape) placed at position and turned by angle, skins included, in the order the "
+            "broad-phase finds them.")
         .def(
             "query_aabb",
             [](const WorldHandle& w, const qxVec2& lower, const qxVec2& upper, const py::object& callback)

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
@@ -166,8 +167,21 @@ void BindWorld(py::module_& m, py::class_<WorldHandle>& cls)
             "contact_count", [](const WorldHandle& w) { return w.Get()->GetContactCount(); },
             "The number of contacts (pairs of overlapping boxes).")
         .def_property_readonly(
-            "bodies", [](const WorldHandle& w) { return HandlesFrom(w.state, w.Get()->GetBodyList()); },
-            "Every body, newest first: the row order of transforms() and velocities().")
+            "bodies",
+            [](const WorldHandle& w)
+            {
+                // The engine's list is newest first (it only ever adds at the head): reversed, creation order.
+                auto bodies = HandlesFrom(w.state, w.Get()->GetBodyList());
+                std::reverse(bodies.begin(), bodies.end());
+                return bodies;
+            },
+            "Every body in creation order, the row order of transforms() and velocities(): a body's index is the "
+            "number of bodies made before it that still exist, so destroying one moves every later body up one "
+            "row.")
+        .def_property_readonly(
+            "bodies_newest_first", [](const WorldHandle& w) { return HandlesFrom(w.state, w.Get()->GetBodyList()); },
+            "Every body newest first: the engine's own list order, which the dump and the JSON document follow "
+            "(world.bodies gave this order before it became creation order).")
         .def_property_readonly(
             "joints", [](const WorldHandle& w) { return HandlesFrom(w.state, w.Get()->GetJointList()); },
             "Every joint, newest first.")

@@ -5,6 +5,8 @@
 
 #include <pybind11/pybind11.h>
 
+#include "engine/collision/shapes/qxShape.h"
+#include "engine/joints/qxJoint.h"
 #include "python/src/WorldState.h"
 
 class qxThreadPool;
@@ -33,10 +35,17 @@ WorldHandle AdoptWorld(qxWorld* world);
 void BindBody(pybind11::module_& m, pybind11::class_<Body>& body);
 void BindFixtures(pybind11::module_& m, pybind11::class_<Body>& body);
 void BindJoints(pybind11::module_& m, pybind11::class_<WorldHandle>& world);
+// The Joint class's attributes for the fields the kinds describe (from BindJoints).
+void BindLiveJointFields(pybind11::class_<Joint>& joint);
+// A kind's name: "revolute", "prismatic", ...
+const char* JointTypeName(qxJointType type);
 void BindWorld(pybind11::module_& m, pybind11::class_<WorldHandle>& world);
 void BindQueries(pybind11::class_<WorldHandle>& world);
+// The engine shape of a qorvath.Shape (from BindFixtures); ValueError for a chain, TypeError for anything else.
+const qxShape* EngineShapeOf(const pybind11::handle& shape);
 void BindBulkArrays(pybind11::class_<WorldHandle>& world);
 void BindWorldFiles(pybind11::class_<WorldHandle>& world);
+void BindSnapshots(pybind11::class_<WorldHandle>& world);
 void BindScenes(pybind11::module_& m);
 void BindBatch(pybind11::module_& m);
 } // namespace qxpy

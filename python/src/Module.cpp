@@ -27,6 +27,7 @@ PYBIND11_MODULE(_qorvath, m)
     qxpy::BindQueries(world);
     qxpy::BindBulkArrays(world);
     qxpy::BindWorldFiles(world);
+    qxpy::BindSnapshots(world);
     qxpy::BindScenes(m);
     qxpy::BindBatch(m);
 }

@@ -13,7 +13,7 @@ TEST(Program, HelpOfTheProgramAndOfEveryCommandGoesToStandardOutput)
         {{"help", "save"}, "Usage: qorvath save"},
         {{"list", "--help"}, "Usage: qorvath list"},
         {{"run", "--help"}, "Usage: qorvath run SCENE [--steps N] [--hz H] [--solver S] [--threads N] [--csv FILE]"},
-        {{"save", "-h"}, "Usage: qorvath save SCENE [--steps N] [--hz H] [--solver S] [--threads N] -o FILE [--hex]"},
+        {{"save", "-h"}, "Usage: qorvath save SCENE [--steps N] [--hz H] [--solver S] [--threads N] -o FILE [--hex | --snapshot]"},
         {{"load", "--help"}, "Usage: qorvath load FILE [--steps N] [--hz H] [--solver S] [--threads N] [--dump]"},
         // Help wins over everything else on the line, even over mistakes and missing arguments.
         {{"run", "--bogus", "--help"}, "Usage: qorvath run"},

@@ -40,7 +40,7 @@ TEST(Readme, ItsQorvathExamplesRunAsShownInOrder)
     {
         subcommands += command[0] + " ";
     }
-    EXPECT_EQ("list run save load ", subcommands);
+    EXPECT_EQ("list run save load save run ", subcommands);
 
     ScratchFolder folder;
     CliOptions options;
@@ -52,5 +52,6 @@ TEST(Readme, ItsQorvathExamplesRunAsShownInOrder)
     }
     EXPECT_EQ(601u, Lines(ReadFile(folder.File("p.csv"))).size());
     EXPECT_EQ('{', ReadFile(folder.File("dominos.json"))[0]);
+    EXPECT_EQ("QXSNAP", ReadFile(folder.File("dominos.qxsnap")).substr(0, 6));
 }
 } // namespace

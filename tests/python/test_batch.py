@@ -66,7 +66,7 @@ def test_a_world_with_threads_of_its_own_keeps_them_and_its_bits(alone_hashes):
 
 
 def cart_and_pole():
-    """A cart on a prismatic joint with a motor and a pole on a revolute joint: bodies are [pole, cart, ground]."""
+    """A cart on a prismatic joint with a motor and a pole on a revolute joint: bodies are [ground, cart, pole]."""
     world = qorvath.World(gravity=(0, -9.8))
     world.allow_sleeping = False
     ground = world.create_body(type=qorvath.STATIC)
@@ -78,12 +78,12 @@ def cart_and_pole():
     return world
 
 
-ACTIONS = [("force", 1), ("torque", 0), ("velocity", 0), ("angular_velocity", 1), ("motor_speed", 1)]
+ACTIONS = [("force", 1), ("torque", 2), ("velocity", 2), ("angular_velocity", 1), ("motor_speed", 1)]
 
 
 def act_alone(world, row, steps):
     """What the batch does with one world's action row, through the world's own API."""
-    pole, cart = world.bodies[0], world.bodies[1]
+    pole, cart = world.bodies[2], world.bodies[1]
     slider = world.joints[1]
     pole.velocity = (float(row[3]), float(row[4]))
     cart.angular_velocity = float(row[5])
@@ -97,7 +97,7 @@ def act_alone(world, row, steps):
 def test_actions_and_observations_match_the_same_calls_on_each_world():
     rng = np.random.default_rng(7)
     count = 5
-    batch = qorvath.Batch([cart_and_pole() for _ in range(count)], bodies=[1, 0], actions=ACTIONS, threads=2)
+    batch = qorvath.Batch([cart_and_pole() for _ in range(count)], bodies=[1, 2], actions=ACTIONS, threads=2)
     assert batch.action_shape == (count, 7)
     assert batch.observation_shape == (count, 2, 6)
     assert batch.fields == ("x", "y", "angle", "vx", "vy", "angular_velocity")
@@ -109,7 +109,7 @@ def test_actions_and_observations_match_the_same_calls_on_each_world():
             act_alone(world, row, 5)
     assert batch.hashes() == [world.hash() for world in singles]
     for w, world in enumerate(singles):
-        cart, pole = world.bodies[1], world.bodies[0]
+        cart, pole = world.bodies[1], world.bodies[2]
         for b, body in enumerate((cart, pole)):
             expected = [*body.position, body.angle, *body.velocity, body.angular_velocity]
             assert observed[w, b].tolist() == np.asarray(expected, dtype=np.float32).tolist()
@@ -117,12 +117,12 @@ def test_actions_and_observations_match_the_same_calls_on_each_world():
 
 def test_observe_fills_a_given_array_with_chosen_fields_and_float64_actions_are_taken():
     worlds = [cart_and_pole() for _ in range(3)]
-    batch = qorvath.Batch(worlds, bodies=[0], fields=["angle", "vx"], actions=[("force", 1)])
+    batch = qorvath.Batch(worlds, bodies=[2], fields=["angle", "vx"], actions=[("force", 1)])
     batch.step(2, actions=np.full((3, 2), 0.5))  # float64 rows
     out = np.zeros((3, 1, 2), dtype=np.float32)
     assert batch.observe(out=out) is out
-    assert out[:, 0, 0].tolist() == [np.float32(world.bodies[0].angle) for world in worlds]
-    assert out[:, 0, 1].tolist() == [np.float32(world.bodies[0].velocity[0]) for world in worlds]
+    assert out[:, 0, 0].tolist() == [np.float32(world.bodies[2].angle) for world in worlds]
+    assert out[:, 0, 1].tolist() == [np.float32(world.bodies[2].velocity[0]) for world in worlds]
     unaligned = np.frombuffer(bytearray(3 * 2 * 4 + 1), dtype=np.float32, offset=1, count=6).reshape(3, 1, 2)
     assert batch.observe(out=unaligned).tolist() == out.tolist()
 
@@ -144,16 +144,17 @@ BAD_STEPS = [
 @pytest.mark.parametrize("case, arguments, error", BAD_STEPS, ids=[c[0] for c in BAD_STEPS])
 def test_bad_step_input_raises_before_any_world_changes(case, arguments, error):
     worlds = [cart_and_pole() for _ in range(3)]
-    worlds[0].bodies[0].velocity = (1.0, 0.0)
-    batch = qorvath.Batch(worlds, bodies=[0], actions=[("force", 1)], threads=2)
+    worlds[0].bodies[2].velocity = (1.0, 0.0)
+    batch = qorvath.Batch(worlds, bodies=[2], actions=[("force", 1)], threads=2)
     before = batch.hashes()
+    step: dict = {"steps": 3, **arguments}
     with pytest.raises(error):
-        batch.step(**{"steps": 3, **arguments})
+        batch.step(**step)
     assert batch.hashes() == before
 
 
 def test_a_read_only_out_is_refused():
-    batch = qorvath.Batch([cart_and_pole()], bodies=[0])
+    batch = qorvath.Batch([cart_and_pole()], bodies=[2])
     out = np.zeros((1, 1, 6), dtype=np.float32)
     out.setflags(write=False)
     before = batch.hashes()
@@ -181,7 +182,7 @@ def test_a_batch_that_cannot_be_built_says_why(case, arguments, error):
 
 def test_motor_speed_needs_a_joint_with_a_motor():
     world = cart_and_pole()
-    world.create_joint(qorvath.DistanceJointDef().initialize(world.bodies[0], world.bodies[1], (0, 1), (0, 0)))
+    world.create_joint(qorvath.DistanceJointDef().initialize(world.bodies[2], world.bodies[1], (0, 1), (0, 0)))
     with pytest.raises(ValueError, match="revolute, prismatic or wheel"):
         qorvath.Batch([world], actions=[("motor_speed", 0)])
 
@@ -214,8 +215,8 @@ def test_a_world_with_a_python_listener_is_refused_and_no_world_moves():
 
 def test_a_destroyed_observed_body_raises_destroyed_error():
     worlds = [cart_and_pole(), cart_and_pole()]
-    batch = qorvath.Batch(worlds, bodies=[0])
-    worlds[1].destroy_body(worlds[1].bodies[0])
+    batch = qorvath.Batch(worlds, bodies=[2])
+    worlds[1].destroy_body(worlds[1].bodies[2])
     before = worlds[0].hash()
     with pytest.raises(qorvath.DestroyedError):
         batch.step(3)
@@ -223,7 +224,7 @@ def test_a_destroyed_observed_body_raises_destroyed_error():
 
 
 def test_replace_puts_a_new_world_in_a_slot():
-    batch = qorvath.Batch([cart_and_pole(), cart_and_pole()], bodies=[0])
+    batch = qorvath.Batch([cart_and_pole(), cart_and_pole()], bodies=[2])
     batch.step(30, actions=None)
     replacement = cart_and_pole()
     batch.replace(0, replacement)

@@ -25,9 +25,26 @@ def test_reads_give_n_by_3_float32_rows_in_body_order(three_bodies, read):
 
 
 def test_transform_and_velocity_values(three_bodies):
-    # Bodies are listed newest first.
-    assert three_bodies.transforms().tolist() == [[-5, 6, 0], [3, 4, 0], [1, 2, 0.5]]
+    # Rows come in creation order.
+    assert three_bodies.transforms().tolist() == [[1, 2, 0.5], [3, 4, 0], [-5, 6, 0]]
     assert three_bodies.velocities().tolist() == [[0, 0, 0], [7, 8, 9], [0, 0, 0]]
+
+
+def test_a_bodys_row_is_its_place_in_creation_order_and_destroying_moves_only_later_rows(world):
+    bodies = [add_circle(world, (float(i), 0.0), 0.25) for i in range(5)]
+    assert world.bodies == bodies and world.bodies_newest_first == bodies[::-1]
+    assert [world.bodies.index(b) for b in bodies] == [0, 1, 2, 3, 4]
+    for destroyed, left in [(1, [0, 2, 3, 4]), (4, [0, 2, 3]), (0, [2, 3])]:
+        world.destroy_body(bodies[destroyed])
+        assert world.bodies == [bodies[i] for i in left]
+        assert world.transforms()[:, 0].tolist() == [float(i) for i in left]
+    newest = add_circle(world, (9.0, 0.0), 0.25)
+    assert world.bodies[-1] == newest and world.transforms()[-1, 0] == 9.0
+    # Writing goes by the same rows.
+    rows = world.transforms()
+    rows[:, 1] = np.arange(len(rows), dtype=np.float32)
+    world.set_transforms(rows)
+    assert [b.position[1] for b in world.bodies] == [0.0, 1.0, 2.0]
 
 
 @pytest.mark.parametrize("read", ["transforms", "velocities"])

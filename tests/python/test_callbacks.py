@@ -156,7 +156,12 @@ def test_a_query_callback_returning_false_stops_the_query(world):
     for i in range(5):
         add_box(world, (2 * i, 0), type=qorvath.STATIC)
     seen = []
-    world.query_aabb((-10, -10), (20, 10), lambda f: seen.append(f) or False)
+
+    def first_only(fixture):
+        seen.append(fixture)
+        return False
+
+    world.query_aabb((-10, -10), (20, 10), first_only)
     assert len(seen) == 1
 
 
@@ -193,7 +198,12 @@ def test_ray_cast_reports_hits_and_honours_clipping(world):
 
     # Stopping at the first report gives exactly one.
     stops = []
-    world.ray_cast((0, 0), (10, 0), lambda *hit: stops.append(hit) or 0.0)
+
+    def stop(*hit):
+        stops.append(hit)
+        return 0.0
+
+    world.ray_cast((0, 0), (10, 0), stop)
     assert len(stops) == 1
 
 

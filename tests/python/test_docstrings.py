@@ -3,6 +3,7 @@
 import inspect
 
 import qorvath
+import qorvath.draw
 import qorvath.scenes
 
 
@@ -31,6 +32,14 @@ def public_members():
                 yield f"{name}.{attr}", member
     for attr in qorvath.scenes.__all__:
         yield f"scenes.{attr}", getattr(qorvath.scenes, attr)
+    for attr in qorvath.draw.__all__:
+        obj = getattr(qorvath.draw, attr)
+        if callable(obj):
+            yield f"draw.{attr}", obj
+        if inspect.isclass(obj):
+            for method, member in vars(obj).items():
+                if not method.startswith("_"):
+                    yield f"draw.{attr}.{method}", member
 
 
 def test_every_public_name_has_a_description():

@@ -17,7 +17,7 @@ def make_env(num_envs=4, randomize=None):
 
 def fresh_observation():
     world = CARTPOLE["make_cartpole"]()
-    cart, pole = world.bodies[1], world.bodies[0]
+    cart, pole = world.bodies[1], world.bodies[2]
     return np.array([cart.position[0], cart.velocity[0], pole.angle, pole.angular_velocity], dtype=np.float32)
 
 
@@ -129,4 +129,4 @@ def test_step_before_reset_and_bad_sizes_are_refused():
     with pytest.raises(RuntimeError, match="reset"):
         make_env().step(np.zeros(4, dtype=np.int64))
     with pytest.raises(ValueError):
-        qorvath.envs.VectorEnv(CARTPOLE["make_cartpole"], 0, bodies=[0])
+        qorvath.envs.VectorEnv(CARTPOLE["make_cartpole"], 0, bodies=[2])

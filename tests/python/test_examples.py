@@ -17,6 +17,26 @@ def test_the_falling_pyramid_example_saves_a_png_plot(tmp_path, capsys):
     assert "55 boxes" in capsys.readouterr().out
 
 
+def test_the_bouncing_balls_example_counts_bounces_and_draws_the_world(tmp_path, capsys):
+    example = runpy.run_path(str(EXAMPLES / "bouncing_balls.py"))
+    output = tmp_path / "balls.png"
+    counter = example["main"](str(output))
+    assert output.read_bytes()[:8] == b"\x89PNG\r\n\x1a\n"
+    # A dead ball lands once and stays; a bouncy one comes back down again.
+    assert counter.bounces["e=0.0"] == 1 and counter.bounces["e=0.5"] > 1 and counter.hardest > 0.0
+    assert "e=0.9" in capsys.readouterr().out
+
+
+def test_the_parameter_sweep_example_follows_the_closed_form(tmp_path):
+    example = runpy.run_path(str(EXAMPLES / "parameter_sweep.py"))
+    output = tmp_path / "sweep.png"
+    results = example["main"](str(output))
+    assert output.read_bytes()[:8] == b"\x89PNG\r\n\x1a\n"
+    for friction, simulated, expected in results:
+        # Sliding boxes within 2 % (the step's integration) of g (sin a - mu cos a) t^2 / 2; held ones do not creep.
+        assert simulated == pytest.approx(expected, rel=0.02, abs=0.01), friction
+
+
 def test_the_cart_pole_example_keeps_its_poles_up(capsys):
     example = runpy.run_path(str(EXAMPLES / "cartpole.py"))
     lengths = example["main"](num_envs=8, steps=510, threads=2)

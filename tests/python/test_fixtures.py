@@ -23,11 +23,61 @@ def test_each_shape_takes_its_material_and_gives_its_mass(world, name, make, are
     f = make(body, density=2.0, friction=0.4, restitution=0.25, sensor=True,
              filter=qorvath.Filter(category_bits=2, mask_bits=5, group_index=-3))
     expected = {"box": "polygon", "loop": "chain"}.get(name, name)
-    assert f.shape == expected and f.body == body and body.fixtures == [f]
+    assert f.kind == expected and f.shape == expected and f.body == body and body.fixtures == [f]
     assert f.density == 2.0 and f.friction == pytest.approx(0.4) and f.restitution == 0.25 and f.sensor is True
     assert f.filter == qorvath.Filter(2, 5, -3)
     # Edges and chains have no area; a dynamic body without mass gets one kilogram.
     assert body.mass == pytest.approx(2.0 * area if area else 1.0, rel=1e-5)
+
+
+SKIN = 0.01  # the engine's polygon radius: the skin of every shape but circles
+
+# A shape as made, and what fixture.shape gives in body coordinates: whatever the body's pose.
+SHAPE_VALUES = [
+    ("circle", lambda b: b.create_circle(0.5, offset=(0.25, -1)),
+     dict(kind="circle", radius=0.5, center=(0.25, -1), vertices=[], segment=None)),
+    ("box", lambda b: b.create_box(0.5, 0.25),
+     dict(kind="polygon", radius=SKIN, center=None, vertices=[(-0.5, -0.25), (0.5, -0.25), (0.5, 0.25), (-0.5, 0.25)],
+          segment=None)),
+    ("triangle", lambda b: b.create_polygon([(0, 0), (2, 0), (0, 1)]),
+     dict(kind="polygon", radius=SKIN, center=None, vertices={(0, 0), (2, 0), (0, 1)}, segment=None)),
+    ("edge", lambda b: b.create_edge((-1, 0.5), (3, 0.5)),
+     dict(kind="edge", radius=SKIN, center=None, vertices=[(-1, 0.5), (3, 0.5)], segment=((-1, 0.5), (3, 0.5)))),
+    ("chain", lambda b: b.create_chain([(0, 0), (1, 0), (2, 1)]),
+     dict(kind="chain", radius=SKIN, center=None, vertices=[(0, 0), (1, 0), (2, 1)], segment=None)),
+    # A loop repeats its first vertex at the end.
+    ("loop", lambda b: b.create_chain([(0, 0), (1, 0), (1, 1)], loop=True),
+     dict(kind="chain", radius=SKIN, center=None, vertices=[(0, 0), (1, 0), (1, 1), (0, 0)], segment=None)),
+]
+
+
+@pytest.mark.parametrize("name, make, expected", SHAPE_VALUES, ids=[s[0] for s in SHAPE_VALUES])
+def test_a_fixtures_shape_reads_back_in_body_coordinates(world, name, make, expected):
+    body = world.create_body(position=(7, -3), angle=1.2)
+    shape = make(body).shape
+    assert isinstance(shape, qorvath.Shape)
+    for attr, value in expected.items():
+        got = getattr(shape, attr)
+        if isinstance(value, set):
+            assert {tuple(round(c, 6) for c in v) for v in got} == value
+        elif value is None or isinstance(value, str):
+            assert got == value, attr
+        elif attr in ("vertices", "segment"):
+            assert len(got) == len(value) and all(g == pytest.approx(v) for g, v in zip(got, value)), attr
+        else:
+            assert got == pytest.approx(value), attr
+    # A value: equal to another read of the same fixture, to its kind's name, and unchanged by the body moving.
+    again = body.fixtures[0].shape
+    body.position, body.angle = (0, 0), 0.0
+    assert again == shape and shape == expected["kind"] and shape != "other" and shape != 3
+    assert body.fixtures[0].shape == shape
+    assert repr(shape).startswith(f"Shape(kind='{expected['kind']}'")
+
+
+def test_shapes_of_different_geometry_differ(world):
+    body = world.create_body()
+    assert body.create_circle(0.5).shape != body.create_circle(0.25).shape
+    assert body.create_box(1, 1).shape != body.create_box(1, 2).shape
 
 
 def test_fixture_settings_change_afterwards(world):

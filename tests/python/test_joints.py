@@ -145,7 +145,7 @@ def test_a_gear_refuses_joints_it_cannot_couple(pair):
 def test_kind_specific_properties_refuse_other_kinds(pair):
     world, ground, body = pair
     joint = world.create_joint(weld(ground, body))
-    with pytest.raises(TypeError, match="weld joint has no motor"):
+    with pytest.raises(TypeError, match="motor_speed is not available on a weld joint"):
         joint.motor_speed
     with pytest.raises(TypeError, match="not available on a weld joint"):
         joint.angle

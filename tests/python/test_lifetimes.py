@@ -131,7 +131,7 @@ def test_handles_of_one_world_are_refused_by_another():
 
 # Every class of the module, and what Cls.__new__(Cls) must do: refuse (only the module makes these), or give a
 # complete default instance (these are made by calling the class).
-_MADE_BY_THE_MODULE = ["Body", "Fixture", "Joint", "Contact", "ContactImpulse", "_WorldKeeper"]
+_MADE_BY_THE_MODULE = ["Body", "Fixture", "Shape", "Joint", "Contact", "ContactImpulse", "_WorldKeeper"]
 _MADE_BY_CALLING = {
     "World": lambda w: w.body_count == 0 and w.gravity == (0.0, -10.0) and w.step(1 / 60) is None,
     "Filter": lambda f: (f.category_bits, f.mask_bits, f.group_index) == (1, 0xFFFF, 0),
@@ -183,6 +183,8 @@ def test_copying_a_handle_is_refused(world):
 
 class _Tag:
     """Something weakly referable to put in user data."""
+
+    world: object = None
 
 
 def _cycle_through_body_user_data(world, tag):

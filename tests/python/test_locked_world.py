@@ -10,7 +10,7 @@ LOCKED_ACTIONS = [
     ("destroy a body", lambda w, b: b.destroy()),
     ("create a fixture", lambda w, b: b.create_circle(0.1)),
     ("destroy a fixture", lambda w, b: b.fixtures[0].destroy()),
-    ("create a joint", lambda w, b: w.create_joint(qorvath.WeldJointDef(body_a=w.bodies[-1], body_b=b))),
+    ("create a joint", lambda w, b: w.create_joint(qorvath.WeldJointDef(body_a=w.bodies[0], body_b=b))),
     ("move a body", lambda w, b: setattr(b, "position", (0, 3))),
     ("move bodies", lambda w, b: w.set_transforms(w.transforms())),
     ("change a body's type", lambda w, b: setattr(b, "type", qorvath.STATIC)),

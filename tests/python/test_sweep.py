@@ -29,7 +29,7 @@ def ramp(friction, angle=0.3):
 
 def slide(world):
     """How far right the box went."""
-    return world.bodies[0].position[0]
+    return world.bodies[1].position[0]
 
 
 def not_a_world():
@@ -105,7 +105,8 @@ def test_kept_worlds_and_metrics():
     job = sweep.Job("dominos", steps=30, keep_world=True)
     result = sweep.run([job], metrics=["kinetic_energy", "awake_count", "contact_count"])[0]
     kept = result.world
-    world = qorvath.World.from_snapshot(kept) if isinstance(kept, bytes) else qorvath.World.from_json(kept)
+    from_snapshot = getattr(qorvath.World, "from_snapshot", None)
+    world = from_snapshot(kept) if isinstance(kept, bytes) and from_snapshot else qorvath.World.from_json(kept)
     assert world.body_count == qorvath.scenes.create("dominos").body_count
     assert result.metrics["kinetic_energy"] >= 0 and result.metrics["awake_count"] >= 1
 

@@ -163,7 +163,7 @@ def test_an_exception_in_a_listener_on_a_thread_comes_out_of_that_threads_step()
 
 def test_json_read_on_threads_gives_the_same_worlds():
     text = heavy_world().to_json()
-    worlds = [None] * 4
+    worlds: list = [None] * 4
 
     def read(i):
         worlds[i] = qorvath.World.from_json(text)

@@ -42,6 +42,10 @@ public:
     int32 GetTombstoneCount() const { return m_tombstoneCount; }
 
 private:
+    // World snapshots read and restore the private state.
+    friend class qxSnapshotWriter;
+    friend class qxSnapshotApplier;
+
     // The slot holding the key, or -1.
     int32 Find(uint64_t key) const;
 

@@ -11,6 +11,8 @@ public:
     static constexpr qxShapeKindInfo s_kind{chain, "qxChainShape", "chain"};
     /// Lists the shape's fields for the fixture dump, the JSON document and Python; see qxShapeField.
     template <typename Visitor> static void Describe(Visitor& visitor);
+    /// Lists what a world snapshot keeps beside the described fields, to the bit.
+    template <typename Visitor> static void DescribeExactState(Visitor& visitor);
 
     /// An empty chain.
     qxChainShape();
@@ -97,4 +99,10 @@ template <typename Visitor> void qxChainShape::Describe(Visitor& visitor)
     visitor.Field(Flag{"m_hasNextVertex", &qxChainShape::m_hasNextVertex, "hasNextVertex", "has_next_vertex",
                        "Chains: whether next_vertex smooths the last end."}
                       .OnlyWith(&qxChainShape::m_hasNextVertex));
+}
+
+template <typename Visitor> void qxChainShape::DescribeExactState(Visitor& visitor)
+{
+    // The skin, which Describe leaves out as every chain has the same.
+    visitor.Member(&qxChainShape::m_radius);
 }

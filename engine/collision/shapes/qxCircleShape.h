@@ -9,6 +9,8 @@ public:
     static constexpr qxShapeKindInfo s_kind{circle, "qxCircleShape", "circle"};
     /// Lists the shape's fields for the fixture dump, the JSON document and Python; see qxShapeField.
     template <typename Visitor> static void Describe(Visitor& visitor);
+    /// Lists what a world snapshot keeps beside the described fields, to the bit.
+    template <typename Visitor> static void DescribeExactState(Visitor& visitor);
 
     /// A circle of radius zero at the origin.
     qxCircleShape();
@@ -46,4 +48,10 @@ template <typename Visitor> void qxCircleShape::Describe(Visitor& visitor)
             .Metres());
     visitor.Field(qxShapeField<qxCircleShape, qxVec2>{"m_p", &qxCircleShape::m_p, "center", "center",
                                                       "Circles: the centre in body coordinates."});
+}
+
+template <typename Visitor> void qxCircleShape::DescribeExactState(Visitor& visitor)
+{
+    // Describe holds all of a circle.
+    (void)visitor;
 }

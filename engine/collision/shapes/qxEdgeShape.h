@@ -9,6 +9,8 @@ public:
     static constexpr qxShapeKindInfo s_kind{edge, "qxEdgeShape", "edge"};
     /// Lists the shape's fields for the fixture dump, the JSON document and Python; see qxShapeField.
     template <typename Visitor> static void Describe(Visitor& visitor);
+    /// Lists what a world snapshot keeps beside the described fields, to the bit.
+    template <typename Visitor> static void DescribeExactState(Visitor& visitor);
 
     /// A zero-length segment at the origin, with no neighbours.
     qxEdgeShape();
@@ -71,4 +73,10 @@ template <typename Visitor> void qxEdgeShape::Describe(Visitor& visitor)
     visitor.Field(qxShapeField<qxEdgeShape, bool>{"m_hasVertex3", &qxEdgeShape::m_hasVertex3, "hasVertex3",
                                                   "has_vertex3", "Edges: whether vertex3 smooths the second end."}
                       .OnlyWith(&qxEdgeShape::m_hasVertex3));
+}
+
+template <typename Visitor> void qxEdgeShape::DescribeExactState(Visitor& visitor)
+{
+    // Describe holds all of an edge.
+    (void)visitor;
 }

@@ -9,6 +9,8 @@ public:
     static constexpr qxShapeKindInfo s_kind{polygon, "qxPolygonShape", "polygon"};
     /// Lists the shape's fields for the fixture dump, the JSON document and Python; see qxShapeField.
     template <typename Visitor> static void Describe(Visitor& visitor);
+    /// Lists what a world snapshot keeps beside the described fields, to the bit.
+    template <typename Visitor> static void DescribeExactState(Visitor& visitor);
 
     /// An empty polygon; give it vertices with Set or SetAsBox.
     qxPolygonShape();
@@ -67,4 +69,14 @@ template <typename Visitor> void qxPolygonShape::Describe(Visitor& visitor)
         [](const qxPolygonShape& shape) { return shape.m_count; },
         [](qxPolygonShape& shape, const qxVec2* points, int32 count) { shape.Set(points, count); }, 0,
         qx_polygonVertexCapacity, "Set", qx_polygonVertexCapacity, false});
+}
+
+template <typename Visitor> void qxPolygonShape::DescribeExactState(Visitor& visitor)
+{
+    // The vertex count first, so that the vertices go back where they were without being hulled again; then the
+    // skin and what Set computed from the vertices.
+    visitor.Member(&qxPolygonShape::m_count);
+    visitor.Member(&qxPolygonShape::m_radius);
+    visitor.Member(&qxPolygonShape::m_centroid);
+    visitor.PerVertex(&qxPolygonShape::m_normals, &qxPolygonShape::m_count);
 }

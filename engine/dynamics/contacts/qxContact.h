@@ -160,6 +160,9 @@ protected:
     friend class qxFixture;
     friend class qxIsland;
     friend class qxContactSolver;
+    // World snapshots read and restore the private state.
+    friend class qxSnapshotWriter;
+    friend class qxSnapshotApplier;
 
     static void AddType(qxContactCreateFcn* createFcn, qxContactDestroyFcn* destroyFcn, qxShape::Type typeA,
                         qxShape::Type typeB);

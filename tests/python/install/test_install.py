@@ -58,6 +58,16 @@ def package_folder(prefix):
     return found[0].parent
 
 
+# Every file of the package, the type stubs and their marker included.
+SHIPPED = ["__init__.py", "_vec2.py", "draw.py", "scenes.py", "py.typed", "__init__.pyi", "_qorvath.pyi", "_vec2.pyi",
+           "draw.pyi", "scenes.pyi"]
+
+
+def assert_ships_everything(package):
+    missing = [name for name in SHIPPED if not (package / name).is_file()]
+    assert not missing, missing
+
+
 @pytest.mark.skipif(not BUILD, reason="needs QX_BUILD_DIR, the configured build the install reuses")
 def test_pip_installs_into_a_prefix_that_a_clean_interpreter_imports(tmp_path):
     prefix = tmp_path / "prefix"
@@ -70,6 +80,7 @@ def test_pip_installs_into_a_prefix_that_a_clean_interpreter_imports(tmp_path):
     assert result.returncode == 0, result.stdout + result.stderr
 
     package = package_folder(prefix)
+    assert_ships_everything(package)
     version, origin, state, _ = probe(package.parent, tmp_path)
     assert version == project_version()
     assert Path(origin).parent == package
@@ -88,6 +99,7 @@ def test_cmake_install_puts_the_package_where_debians_python_looks_under_the_pre
 
     package = package_folder(prefix)
     assert package.parent == prefix / "lib" / ("python%d.%d" % sys.version_info[:2]) / "dist-packages"
+    assert_ships_everything(package)
     version, origin, _, _ = probe(package.parent, tmp_path)
     assert version == project_version()
     assert Path(origin).parent == package
