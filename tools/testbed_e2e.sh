@@ -260,7 +260,7 @@ drawn paused "$title_area" "the title"
 # The key reaches the window some frames after it is sent: the step is waited for (with a bound) before the picture
 # must stand still again.
 xdotool key n
-for _ in $(seq 1 30); do
+for _ in $(seq 1 100); do
     shot single-step-wait
     [ "$(changed paused single-step-wait "$scene_area")" -gt 0 ] && break
 done
@@ -274,7 +274,7 @@ fi
 # frame before the steps. Each key is waited for (with a bound) until the picture changes.
 key_and_wait() {
     xdotool key "$1"
-    for _ in $(seq 1 30); do
+    for _ in $(seq 1 100); do
         shot "$2"
         [ "$(changed "$3" "$2" "$scene_area")" -gt 0 ] && return 0
     done
