@@ -75,13 +75,14 @@ def test_pickle_copy_and_deepcopy_continue_bit_for_bit_with_their_user_data(dupl
 
     twin = duplicate(world)
     assert twin.solver == "wide" and twin.threads == 2
-    assert twin.bodies[-2].user_data == {"name": "bottom"}
-    assert twin.bodies[0].fixtures[0].user_data == ["ball fixture"]
+    # world.bodies is in creation order: the ground, the six boxes, the ball.
+    assert twin.bodies[1].user_data == {"name": "bottom"}
+    assert twin.bodies[-1].fixtures[0].user_data == ["ball fixture"]
     assert twin.joints[0].user_data == 7
     if duplicate is copy.copy:
-        assert twin.bodies[-2].user_data is boxes[0].user_data
+        assert twin.bodies[1].user_data is boxes[0].user_data
     else:
-        assert twin.bodies[-2].user_data is not boxes[0].user_data
+        assert twin.bodies[1].user_data is not boxes[0].user_data
     assert hashes(twin, 60) == hashes(world, 60)
 
 
