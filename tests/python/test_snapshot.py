@@ -75,14 +75,15 @@ def test_pickle_copy_and_deepcopy_continue_bit_for_bit_with_their_user_data(dupl
 
     twin = duplicate(world)
     assert twin.solver == "wide" and twin.threads == 2
-    # world.bodies is in creation order: the ground, the six boxes, the ball.
-    assert twin.bodies[1].user_data == {"name": "bottom"}
-    assert twin.bodies[-1].fixtures[0].user_data == ["ball fixture"]
+    # The twin's bodies come in the same order as the original's.
+    assert twin.bodies[world.bodies.index(boxes[0])].user_data == {"name": "bottom"}
+    assert twin.bodies[world.bodies.index(ball)].fixtures[0].user_data == ["ball fixture"]
     assert twin.joints[0].user_data == 7
+    bottom = twin.bodies[world.bodies.index(boxes[0])]
     if duplicate is copy.copy:
-        assert twin.bodies[1].user_data is boxes[0].user_data
+        assert bottom.user_data is boxes[0].user_data
     else:
-        assert twin.bodies[1].user_data is not boxes[0].user_data
+        assert bottom.user_data is not boxes[0].user_data
     assert hashes(twin, 60) == hashes(world, 60)
 
 
