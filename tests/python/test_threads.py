@@ -71,14 +71,21 @@ def test_a_step_on_another_thread_during_save_and_restore_is_refused():
         world.step(DT)
     data = world.snapshot()
 
+    refused = []
+
     def save_and_restore():
-        for _ in range(150):
-            world.snapshot()
-            world.restore(data)
+        # A probing step that got in between two calls refuses them in turn while it runs.
+        for call in [world.snapshot, lambda: world.restore(data)] * 150:
+            try:
+                call()
+            except qorvath.LockedError as error:
+                refused.append(str(error))
 
     seen = probe_while(save_and_restore, lambda: world.step(DT))
     assert seen, "no step was tried inside a save or a restore"
     assert set(seen) == {"cannot step the world while another thread steps or saves the world"}
+    assert set(refused) <= {f"cannot {action} the world while another thread steps or saves the world"
+                            for action in ("snapshot", "restore")}
     # Whatever steps got in between the calls, the world still rewinds and steps on as a fresh copy does.
     world.restore(data)
     fresh = qorvath.World.from_snapshot(data)
