@@ -1,5 +1,5 @@
 # The engine: one object library per layer, so that a layer's tests build without the layers above it,
-# and one static library `qorvath` made of all of them.
+# and one static library `qorvath_engine` made of all of them (libqorvath.a, Qorvath::qorvath to consumers).
 
 function(qx_layer name)
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${ARGN})
@@ -33,17 +33,19 @@ else()
 endif()
 target_include_directories(qx_dynamics SYSTEM PRIVATE ${QX_XXHASH_INCLUDE_DIR})
 
-add_library(qorvath STATIC
+add_library(qorvath_engine STATIC
     $<TARGET_OBJECTS:qx_foundation>
     $<TARGET_OBJECTS:qx_collision>
     $<TARGET_OBJECTS:qx_dynamics>)
-add_library(Qorvath::qorvath ALIAS qorvath)
-target_include_directories(qorvath PUBLIC
+# The program `qorvath` (cli/) owns the plain name; the file, the exported name and pkg-config keep it.
+set_target_properties(qorvath_engine PROPERTIES OUTPUT_NAME qorvath EXPORT_NAME qorvath)
+add_library(Qorvath::qorvath ALIAS qorvath_engine)
+target_include_directories(qorvath_engine PUBLIC
     $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}>
     $<INSTALL_INTERFACE:include>)
 # The thread pool runs on std::thread.
 find_package(Threads REQUIRED)
-target_link_libraries(qorvath PUBLIC m Threads::Threads)
+target_link_libraries(qorvath_engine PUBLIC m Threads::Threads)
 
 # Release builds of the engine use link-time optimisation: small out-of-line helpers (the rotation of an angle,
 # shape and manifold routines called from other units) then inline into the solver and collision loops. It changes

@@ -3,7 +3,7 @@
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
-install(TARGETS qorvath serivo EXPORT QorvathTargets
+install(TARGETS qorvath_engine serivo EXPORT QorvathTargets
     ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
     INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 # Headers keep their engine/... paths so that `#include "engine/qorvath.h"` works the same installed. The layers'
@@ -37,6 +37,6 @@ install(FILES ${PROJECT_BINARY_DIR}/qorvath.pc ${PROJECT_BINARY_DIR}/serivo.pc
 export(EXPORT QorvathTargets NAMESPACE Qorvath:: FILE ${PROJECT_BINARY_DIR}/QorvathTargets.cmake)
 
 # The command-line companion, built with the testbed whose scenes it runs.
-if(TARGET qorvath_cli)
-    install(TARGETS qorvath_cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+if(TARGET qorvath)
+    install(TARGETS qorvath RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()

@@ -7,6 +7,7 @@
 
 #include <json/value.h>
 
+#include "engine/foundation/qxInputCheck.h"
 #include "engine/foundation/qxMath.h"
 
 namespace serivo
@@ -56,9 +57,9 @@ private:
 // metres; far beyond this its geometry loses the precision its tolerances need and the collision routines fail
 // their own checks, so such an element is refused like a malformed one.
 const float kLengthLimit = 1.0e5f;
-// Largest magnitude of any other number (a mass, an angle, a speed, a force). Products of a few such numbers, as the
-// solver forms them, then stay far from the float range, where they would turn into infinities and NaN.
-const float kScalarLimit = 1.0e9f;
+// Largest magnitude of any other number (a mass, an angle, a speed, a force): the engine's working range, beyond
+// which it refuses a number (and stops at it, in builds with assertions).
+const float kScalarLimit = qx_inputMagnitudeLimit;
 
 // A JSON integer (as the parser stores numbers written without fraction or exponent).
 bool IsInteger(const Json::Value& value);

@@ -18,7 +18,7 @@ rounds="${QX_BENCH_ROUNDS:-3}"
 started=$(date +%s)
 extra=("$@")
 
-bash "$root/tools/setup.sh"
+bash "$root/tools/setup.sh" bench
 
 # The release peer: Debian's source package of Chipmunk2D (the deb-src entry comes from setup.sh), built with its
 # own CMake. Its Release type adds -ffast-math, so the flags are given whole under the plain build type.

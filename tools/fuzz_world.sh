@@ -8,7 +8,7 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 seconds="${1:-60}"
 build="$root/build-fuzz-world"
 
-bash "$root/tools/setup.sh"
+bash "$root/tools/setup.sh" clang
 CC=clang-14 CXX=clang++-14 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g" \
     -DQX_SANITIZE=ON -DQX_BUILD_FUZZERS=ON -DQX_BLOCK_ALLOCATOR_PASSTHROUGH=ON -DQX_BUILD_TESTS=OFF -DQX_BUILD_TESTBED=OFF
 cmake --build "$build" --parallel "$(nproc)" --target qxWorldFuzzer

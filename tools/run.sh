@@ -1,21 +1,19 @@
 #!/usr/bin/env bash
-# Sets up, builds and starts the testbed (or, until it exists, the console demo).
+# Sets up, builds and starts the testbed; the command-line program (build/cli/qorvath) is built beside it.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="$root/build"
 
-bash "$root/tools/setup.sh"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-# Only what runs; the tests are tools/test.sh's business.
-if [ -f "$root/testbed/CMakeLists.txt" ]; then
-    cmake --build "$build" --parallel "$(nproc)" --target testbed
-else
-    cmake --build "$build" --parallel "$(nproc)" --target qorvath_demo
+# Only the packages the two programs need; tools/test.sh adds the tests' own when it runs.
+bash "$root/tools/setup.sh" desktop
+tests=()
+if [ ! -f "$build/CMakeCache.txt" ]; then
+    # A fresh build folder leaves the tests out (no GoogleTest yet); one tools/test.sh made keeps its choice.
+    tests=(-DQX_BUILD_TESTS=OFF)
 fi
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release "${tests[@]}" >/dev/null
+cmake --build "$build" --parallel "$(nproc)" --target testbed qorvath
 
-if [ ! -x "$build/testbed/testbed" ]; then
-    exec "$build/tools/demo/qorvath_demo"
-fi
 if [ -z "${DISPLAY:-}" ]; then
     echo "No display found (DISPLAY is not set); to run the testbed without one: xvfb-run -a $build/testbed/testbed"
     exit 1

@@ -7,6 +7,7 @@
 set -euo pipefail
 
 cd "$(dirname "$0")/.."
+bash tools/setup.sh test clang
 build_dir="${1:-build-tsan}"
 jobs="${CMAKE_BUILD_PARALLEL_LEVEL:-4}"
 

@@ -8,7 +8,7 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${1:-$root/build-wasm}"
 shift || true
 
-bash "$root/tools/setup.sh"
+bash "$root/tools/setup.sh" webtest
 # emcc's JavaScript tools need acorn, which Debian installs where node does not look by itself.
 export NODE_PATH=/usr/share/nodejs
 native="${QX_NATIVE_QORVATH:-$root/build/cli/qorvath}"

@@ -269,6 +269,33 @@ if still_scene single-step && [ "$(changed paused single-step "$scene_area")" -g
 else
     fail "n did not take one step and stay paused"
 fi
+
+# u steps back: three single steps, then three steps back, show each frame shown before, the last one being the
+# frame before the steps. Each key is waited for (with a bound) until the picture changes.
+key_and_wait() {
+    xdotool key "$1"
+    for _ in $(seq 1 30); do
+        shot "$2"
+        [ "$(changed "$3" "$2" "$scene_area")" -gt 0 ] && return 0
+    done
+    return 1
+}
+rewind_ok=1
+key_and_wait n ahead-1 single-step || rewind_ok=0
+key_and_wait n ahead-2 ahead-1 || rewind_ok=0
+key_and_wait n ahead-3 ahead-2 || rewind_ok=0
+key_and_wait u back-1 ahead-3 || rewind_ok=0
+still_scene back-1 || rewind_ok=0
+[ "$(changed ahead-2 back-1 "$scene_area")" -eq 0 ] || rewind_ok=0
+key_and_wait u back-2 back-1 || rewind_ok=0
+key_and_wait u back-3 back-2 || rewind_ok=0
+still_scene back-3 || rewind_ok=0
+[ "$(changed single-step back-3 "$scene_area")" -eq 0 ] || rewind_ok=0
+if [ "$rewind_ok" -eq 1 ]; then
+    pass "u steps back frame by frame to the frames shown before"
+else
+    fail "u did not show the frames shown before the steps"
+fi
 xdotool key p
 alive "pause, single step and resume (p, n)"
 # The first overlay line becomes the pause notice.

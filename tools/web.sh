@@ -6,7 +6,7 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 port="${1:-8080}"
 build="$root/build-web"
 
-bash "$root/tools/setup.sh"
+bash "$root/tools/setup.sh" web
 # emcc's JavaScript tools need acorn, which Debian installs where node does not look by itself.
 export NODE_PATH=/usr/share/nodejs
 emcmake cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQX_BUILD_TESTS=OFF

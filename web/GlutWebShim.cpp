@@ -17,7 +17,17 @@ EM_BOOL OnWheel(int, const EmscriptenWheelEvent* event, void*)
     {
         // The browser's positive delta scrolls down, GLUT's positive direction is up.
         const int direction = event->deltaY < 0.0 ? 1 : -1;
-        g_wheelCallback(0, direction, static_cast<int>(event->mouse.targetX), static_cast<int>(event->mouse.targetY));
+        // The event's place is in CSS pixels; GLUT's are the drawing buffer's, as for the mouse.
+        int width = 0;
+        int height = 0;
+        double cssWidth = 0.0;
+        double cssHeight = 0.0;
+        emscripten_get_canvas_element_size("#canvas", &width, &height);
+        emscripten_get_element_css_size("#canvas", &cssWidth, &cssHeight);
+        const double sx = cssWidth > 0.0 ? width / cssWidth : 1.0;
+        const double sy = cssHeight > 0.0 ? height / cssHeight : 1.0;
+        g_wheelCallback(0, direction, static_cast<int>(event->mouse.targetX * sx),
+                        static_cast<int>(event->mouse.targetY * sy));
     }
     return EM_TRUE;
 }

@@ -2,6 +2,7 @@
 // listens to them itself, since Emscripten's GLUT listens passively and cannot keep the page from scrolling).
 #include "scenes/framework/Camera.h"
 #include "testbed/framework/Panel.h"
+#include "testbed/framework/Render.h"
 #include "testbed/framework/Shell.h"
 #include "scenes/framework/TestEntries.h"
 
@@ -84,11 +85,20 @@ extern "C"
         return name != nullptr ? name : "";
     }
 
-    /// The window (the canvas's drawing buffer) takes a new size in pixels.
-    EMSCRIPTEN_KEEPALIVE void qxWebResize(int width, int height)
+    /// The window (the canvas's drawing buffer) takes a new size in pixels, `ratio` of them to a CSS pixel: the
+    /// panel and the text grow by it, so that they keep their size on screen.
+    EMSCRIPTEN_KEEPALIVE void qxWebResize(int width, int height, float ratio)
     {
         if (width > 0 && height > 0 && !Shell().stopped)
         {
+            const float before = PanelScale();
+            SetPanelScale(ratio);
+            SetTextScale(static_cast<int>(std::lround(PanelScale())));
+            if (PanelScale() != before)
+            {
+                // The panel's width changed under the same window: the view's area follows now.
+                Resize(Shell().width, Shell().height);
+            }
             glutReshapeWindow(width, height);
         }
     }

@@ -19,6 +19,12 @@ extern "C"
         return Shell().testIndex;
     }
 
+    /// The width in window pixels of the view the panel leaves.
+    EMSCRIPTEN_KEEPALIVE int qxWebViewWidth()
+    {
+        return Shell().tw;
+    }
+
     /// The running scene's title.
     EMSCRIPTEN_KEEPALIVE const char* qxWebSceneTitle()
     {

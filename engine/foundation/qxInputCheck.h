@@ -79,10 +79,16 @@ inline void qxAssignNormal(float& target, float value)
     }
 }
 
+// Finite and not below zero: a contact's friction and restitution.
+inline bool qxIsFiniteNonNegative(float x)
+{
+    return qxIsValid(x) && x >= 0.0f;
+}
+
 // Damping divides a velocity by 1 + h c: any c of zero or more is safe, a negative one can divide by zero.
 inline bool qxIsDamping(float c)
 {
-    return qxIsValid(c) && c >= 0.0f;
+    return qxIsFiniteNonNegative(c);
 }
 
 inline void qxAssignDamping(float& target, float value)

@@ -126,6 +126,20 @@ struct qxVec3
     float x, y, z;
 };
 
+// A small matrix's determinant is a sum of products; far below the sum of their magnitudes (or with that sum
+// overflowed) it is mostly rounding, and a solve by cofactors would divide by the noise. A determinant of exactly
+// zero stays the singular case.
+inline bool qxIsTrustedDeterminant(float det, float termMagnitudeSum)
+{
+    constexpr float trust = 1024.0f * qx_epsilon;
+    return std::isfinite(termMagnitudeSum) && (det == 0.0f || std::fabs(det) >= trust * termMagnitudeSum);
+}
+
+inline bool qxIsTrustedDeterminant(float det, float term1, float term2)
+{
+    return qxIsTrustedDeterminant(det, std::fabs(term1) + std::fabs(term2));
+}
+
 struct qxMat22
 {
     qxMat22() = default;
@@ -160,6 +174,10 @@ struct qxMat22
         float a = colX.x, b = colY.x, c = colX.y, d = colY.y;
         qxMat22 B;
         float det = a * d - b * c;
+        if (!qxIsTrustedDeterminant(det, a * d, b * c))
+        {
+            return GetInversePivoted();
+        }
         if (det != 0.0f)
         {
             det = 1.0f / det;
@@ -176,6 +194,10 @@ struct qxMat22
     {
         float a11 = colX.x, a12 = colY.x, a21 = colX.y, a22 = colY.y;
         float det = a11 * a22 - a12 * a21;
+        if (!qxIsTrustedDeterminant(det, a11 * a22, a12 * a21))
+        {
+            return SolvePivoted(b);
+        }
         if (det != 0.0f)
         {
             det = 1.0f / det;
@@ -185,6 +207,11 @@ struct qxMat22
         x.y = det * (a11 * b.y - a21 * b.x);
         return x;
     }
+
+    // Gaussian elimination with complete pivoting, for a matrix whose determinant rounding has swamped: what the
+    // float matrix cannot resolve gets zero, and a matrix with nothing to resolve solves and inverts to zero.
+    qxVec2 SolvePivoted(const qxVec2& b) const;
+    qxMat22 GetInversePivoted() const;
 
     qxVec2 colX, colY;
 };
@@ -201,7 +228,8 @@ struct qxMat33
         colZ.SetZero();
     }
 
-    // Solves A * x = b; a singular matrix yields the zero vector.
+    // Solves A * x = b; a singular matrix yields the zero vector. Like qxMat22, a matrix whose determinant is lost
+    // in rounding is solved by elimination instead.
     qxVec3 Solve33(const qxVec3& b) const;
 
     // Solves the upper-left 2x2 block against b.

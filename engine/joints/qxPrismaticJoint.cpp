@@ -371,6 +371,7 @@ bool qxPrismaticJoint::SolvePositionConstraints(const qxSolverData& data)
     qxVec2 P = impulse.x * perp + impulse.z * axis;
     float LA = impulse.x * s1 + impulse.y + impulse.z * a1;
     float LB = impulse.x * s2 + impulse.y + impulse.z * a2;
+    qxLimitPositionStep(mA, iA, mB, iB, P, LA, LB);
 
     qxApplyImpulseA(cA, aA, mA, iA, P, LA);
     qxApplyImpulseB(cB, aB, mB, iB, P, LB);

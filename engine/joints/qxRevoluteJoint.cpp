@@ -290,9 +290,12 @@ bool qxRevoluteJoint::SolvePositionConstraints(const qxSolverData& data)
         K.colY.y = mA + mB + iA * rA.x * rA.x + iB * rB.x * rB.x;
 
         qxVec2 impulse = -K.Solve(C);
+        float LA = qxCross(rA, impulse);
+        float LB = qxCross(rB, impulse);
+        qxLimitPositionStep(mA, iA, mB, iB, impulse, LA, LB);
 
-        qxApplyImpulseA(cA, aA, mA, iA, impulse, qxCross(rA, impulse));
-        qxApplyImpulseB(cB, aB, mB, iB, impulse, qxCross(rB, impulse));
+        qxApplyImpulseA(cA, aA, mA, iA, impulse, LA);
+        qxApplyImpulseB(cB, aB, mB, iB, impulse, LB);
     }
 
     data.positions[indexA] = {cA, aA};

@@ -197,9 +197,12 @@ bool qxWeldJoint::SolvePositionConstraints(const qxSolverData& data)
         angularError = 0.0f;
 
         qxVec2 P = -K.Solve22(C1);
+        float LA = qxCross(rA, P);
+        float LB = qxCross(rB, P);
+        qxLimitPositionStep(mA, iA, mB, iB, P, LA, LB);
 
-        qxApplyImpulseA(cA, aA, mA, iA, P, qxCross(rA, P));
-        qxApplyImpulseB(cB, aB, mB, iB, P, qxCross(rB, P));
+        qxApplyImpulseA(cA, aA, mA, iA, P, LA);
+        qxApplyImpulseB(cB, aB, mB, iB, P, LB);
     }
     else
     {
@@ -213,9 +216,12 @@ bool qxWeldJoint::SolvePositionConstraints(const qxSolverData& data)
 
         qxVec3 impulse = -K.Solve33(C);
         qxVec2 P(impulse.x, impulse.y);
+        float LA = qxCross(rA, P) + impulse.z;
+        float LB = qxCross(rB, P) + impulse.z;
+        qxLimitPositionStep(mA, iA, mB, iB, P, LA, LB);
 
-        qxApplyImpulseA(cA, aA, mA, iA, P, qxCross(rA, P) + impulse.z);
-        qxApplyImpulseB(cB, aB, mB, iB, P, qxCross(rB, P) + impulse.z);
+        qxApplyImpulseA(cA, aA, mA, iA, P, LA);
+        qxApplyImpulseB(cB, aB, mB, iB, P, LB);
     }
 
     data.positions[indexA] = {cA, aA};

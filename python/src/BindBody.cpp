@@ -188,7 +188,7 @@ void BindBody(py::module_& m, py::class_<Body>& cls)
             [](const Body& b, const qxVec2& force, const py::object& point)
             {
                 qxBody* body = b.Get();
-                body->ApplyForce(RequireFinite(force, "force"), PointOrCenter(body, point));
+                body->ApplyForce(RequireInRange(force, "force"), PointOrCenter(body, point));
             },
             py::arg("force"), py::arg("point") = py::none(),
             "Applies a force (N) at a world point (the centre of mass by default) until the step ends.")
@@ -197,16 +197,16 @@ void BindBody(py::module_& m, py::class_<Body>& cls)
             [](const Body& b, const qxVec2& impulse, const py::object& point)
             {
                 qxBody* body = b.Get();
-                body->ApplyLinearImpulse(RequireFinite(impulse, "impulse"), PointOrCenter(body, point));
+                body->ApplyLinearImpulse(RequireInRange(impulse, "impulse"), PointOrCenter(body, point));
             },
             py::arg("impulse"), py::arg("point") = py::none(),
             "Applies an impulse (N s) at a world point (the centre of mass by default), changing the velocity now.")
         .def(
-            "apply_torque", [](const Body& b, float torque) { b.Get()->ApplyTorque(RequireFinite(torque, "torque")); },
+            "apply_torque", [](const Body& b, float torque) { b.Get()->ApplyTorque(RequireInRange(torque, "torque")); },
             py::arg("torque"), "Applies a torque (N m) until the step ends.")
         .def(
             "apply_angular_impulse",
-            [](const Body& b, float impulse) { b.Get()->ApplyAngularImpulse(RequireFinite(impulse, "impulse")); },
+            [](const Body& b, float impulse) { b.Get()->ApplyAngularImpulse(RequireInRange(impulse, "impulse")); },
             py::arg("impulse"), "Applies an angular impulse (N m s).")
         .def(
             "world_point", [](const Body& b, const qxVec2& p) { return b.Get()->GetWorldPoint(p); },

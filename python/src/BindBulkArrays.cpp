@@ -5,6 +5,7 @@
 
 #include "engine/dynamics/qxBody.h"
 #include "engine/dynamics/qxWorld.h"
+#include "engine/foundation/qxInputCheck.h"
 #include "python/src/Bindings.h"
 #include "python/src/Errors.h"
 
@@ -21,6 +22,9 @@ struct Columns
 {
     void (*read)(const qxBody* body, float* row);
     void (*write)(qxBody* body, const float* row);
+    // The engine's check on each number of a row written, and what it asks, for the error.
+    bool (*accepts)(float value);
+    const char* rule;
 };
 
 const Columns kTransforms = {[](const qxBody* b, float* row)
@@ -29,7 +33,8 @@ const Columns kTransforms = {[](const qxBody* b, float* row)
                                  row[1] = b->GetPosition().y;
                                  row[2] = b->GetAngle();
                              },
-                             [](qxBody* b, const float* row) { b->SetTransform(qxVec2(row[0], row[1]), row[2]); }};
+                             [](qxBody* b, const float* row) { b->SetTransform(qxVec2(row[0], row[1]), row[2]); },
+                             [](float x) { return qxIsValid(x); }, "finite numbers only"};
 
 const Columns kVelocities = {[](const qxBody* b, float* row)
                              {
@@ -41,7 +46,9 @@ const Columns kVelocities = {[](const qxBody* b, float* row)
                              {
                                  b->SetLinearVelocity(qxVec2(row[0], row[1]));
                                  b->SetAngularVelocity(row[2]);
-                             }};
+                             },
+                             [](float x) { return qxIsInRange(x); },
+                             "finite numbers of at most the engine's working range in magnitude only"};
 
 // An array's rows go through these bytewise: numpy allows float32 arrays at any byte offset (a view into a byte
 // buffer), and a float may not be loaded from or stored to an address that is not a multiple of four.
@@ -111,9 +118,9 @@ void Write(const WorldHandle& w, const Columns& columns, const FloatRows& rows, 
     {
         float row[3];
         LoadRow(data + RowBytes * size_t(i), row);
-        if (!std::isfinite(row[0]) || !std::isfinite(row[1]) || !std::isfinite(row[2]))
+        if (!columns.accepts(row[0]) || !columns.accepts(row[1]) || !columns.accepts(row[2]))
         {
-            throw py::value_error(std::string(what) + " must hold finite numbers only");
+            throw py::value_error(std::string(what) + " must hold " + columns.rule);
         }
     }
     data += RowBytes * size_t(rows.shape(0));

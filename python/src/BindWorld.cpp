@@ -8,6 +8,7 @@
 
 #include "engine/dynamics/qxBody.h"
 #include "engine/dynamics/qxWorld.h"
+#include "engine/foundation/qxInputCheck.h"
 #include "engine/foundation/qxThreadPool.h"
 #include "engine/joints/qxJoint.h"
 #include "python/src/Bindings.h"
@@ -68,7 +69,7 @@ WorldHandle NewWorld(const qxVec2& gravity, const std::string& solver, int threa
         throw py::value_error("threads must be a whole number from 0 to " +
                               std::to_string(qxThreadPool::qx_maxWorkers));
     }
-    qxVec2 g = RequireFinite(gravity, "gravity");
+    qxVec2 g = RequireInRange(gravity, "gravity");
     qxSolverMode mode = SolverMode(solver);
     WorldHandle world = AdoptWorld(new qxWorld(g));
     world.Get()->SetSolverMode(mode);
@@ -153,7 +154,7 @@ void BindWorld(py::module_& m, py::class_<WorldHandle>& cls)
             "The worker threads the world steps on; 0 for none.")
         .def_property(
             "gravity", [](const WorldHandle& w) { return w.Get()->GetGravity(); },
-            [](const WorldHandle& w, const qxVec2& g) { w.Get()->SetGravity(RequireFinite(g, "gravity")); },
+            [](const WorldHandle& w, const qxVec2& g) { w.Get()->SetGravity(RequireInRange(g, "gravity")); },
             "The gravity in m/s^2.")
         .def_property_readonly(
             "locked", [](const WorldHandle& w) { return w.Get()->IsLocked(); },
@@ -219,6 +220,7 @@ void BindWorld(py::module_& m, py::class_<WorldHandle>& cls)
                 {
                     throw py::value_error("dt must be a finite number, not negative");
                 }
+                RequireAccepted(qxIsNormalOrZero(dt), "dt", "must be 0 or a normal float, not subnormal");
                 if (velocity_iterations < 0 || position_iterations < 0)
                 {
                     throw py::value_error("iteration counts must not be negative");

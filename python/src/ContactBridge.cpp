@@ -140,15 +140,15 @@ void BindContacts(py::module_& m)
             "Whether the solver handles this contact; pre_solve may switch it off for this step.")
         .def_property(
             "friction", [](const ContactView& c) { return c.Get()->GetFriction(); },
-            [](const ContactView& c, float v) { c.Get()->SetFriction(RequireFinite(v, "friction")); },
+            [](const ContactView& c, float v) { c.Get()->SetFriction(RequireNonNegative(v, "friction")); },
             "The mixed friction of the two fixtures.")
         .def_property(
             "restitution", [](const ContactView& c) { return c.Get()->GetRestitution(); },
-            [](const ContactView& c, float v) { c.Get()->SetRestitution(RequireFinite(v, "restitution")); },
+            [](const ContactView& c, float v) { c.Get()->SetRestitution(RequireNonNegative(v, "restitution")); },
             "The mixed restitution of the two fixtures.")
         .def_property(
             "tangent_speed", [](const ContactView& c) { return c.Get()->GetTangentSpeed(); },
-            [](const ContactView& c, float v) { c.Get()->SetTangentSpeed(RequireFinite(v, "tangent_speed")); },
+            [](const ContactView& c, float v) { c.Get()->SetTangentSpeed(RequireInRange(v, "tangent_speed")); },
             "Surface speed along the tangent (m/s), as on a conveyor belt.")
         .def_property_readonly(
             "normal",

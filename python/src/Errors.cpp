@@ -1,9 +1,11 @@
 #include "python/src/Errors.h"
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "engine/dynamics/qxWorld.h"
+#include "engine/foundation/qxInputCheck.h"
 
 namespace py = pybind11;
 
@@ -69,6 +71,48 @@ qxVec2 RequireFinite(const qxVec2& value, const char* what)
         throw py::value_error(std::string(what) + " must have finite coordinates");
     }
     return value;
+}
+
+namespace
+{
+std::string WorkingRange()
+{
+    char text[64];
+    std::snprintf(text, sizeof(text), "%g", double(qx_inputMagnitudeLimit));
+    return std::string("must be a finite number of at most ") + text + " in magnitude (the engine's working range)";
+}
+} // namespace
+
+float RequireInRange(float value, const char* what)
+{
+    if (!qxIsInRange(value))
+    {
+        throw py::value_error(std::string(what) + " " + WorkingRange());
+    }
+    return value;
+}
+
+qxVec2 RequireInRange(const qxVec2& value, const char* what)
+{
+    if (!qxIsInRange(value))
+    {
+        throw py::value_error(std::string(what) + ": each coordinate " + WorkingRange());
+    }
+    return value;
+}
+
+float RequireNonNegative(float value, const char* what)
+{
+    RequireAccepted(qxIsFiniteNonNegative(value), what, "must be a finite number, not negative");
+    return value;
+}
+
+void RequireAccepted(bool accepted, const char* what, const char* rule)
+{
+    if (!accepted)
+    {
+        throw py::value_error(std::string(what) + " " + rule);
+    }
 }
 
 float RequirePositive(float value, const char* what)

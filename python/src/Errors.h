@@ -38,4 +38,15 @@ float RequireFinite(float value, const char* what);
 qxVec2 RequireFinite(const qxVec2& value, const char* what);
 // Throws ValueError unless the value is finite and above zero.
 float RequirePositive(float value, const char* what);
+
+// Throws ValueError naming the quantity unless it lies in the engine's working range (qxIsInRange: finite and at
+// most qx_inputMagnitudeLimit in magnitude), as every speed, force, torque, impulse and gravity must: the engine
+// would refuse it, and stop at it in builds with assertions.
+float RequireInRange(float value, const char* what);
+qxVec2 RequireInRange(const qxVec2& value, const char* what);
+// Throws ValueError unless the value is finite and not below zero (qxIsFiniteNonNegative).
+float RequireNonNegative(float value, const char* what);
+// Throws ValueError "<what> <rule>" unless `accepted`, the answer of one of the engine's input checks
+// (engine/foundation/qxInputCheck.h) for the value the caller is about to hand it.
+void RequireAccepted(bool accepted, const char* what, const char* rule);
 } // namespace qxpy

@@ -83,10 +83,20 @@ void Rectangle(int x0, int y0, int x1, int y1)
 
 } // namespace
 
-void DrawBitmapText(int x, int y, const char* text)
+void DrawBitmapText(int x, int y, const char* text, int scale)
 {
     glBegin(GL_TRIANGLES);
-    ForEachLitRun(x, y, text, [](int x0, int py, int x1) { Rectangle(x0, py, x1, py + 1); });
+    if (scale <= 1)
+    {
+        ForEachLitRun(x, y, text, [](int x0, int py, int x1) { Rectangle(x0, py, x1, py + 1); });
+    }
+    else
+    {
+        // Runs about the origin, then every texel blown up about the baseline's start.
+        ForEachLitRun(0, 0, text, [x, y, scale](int x0, int py, int x1) {
+            Rectangle(x + x0 * scale, y + py * scale, x + x1 * scale, y + (py + 1) * scale);
+        });
+    }
     glEnd();
 }
 

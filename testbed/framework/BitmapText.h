@@ -3,8 +3,9 @@
 #pragma once
 
 /// Draws text in the current colour with its baseline at window pixel (x, y), counted from the top-left corner,
-/// under a projection that maps window pixels one to one.
-void DrawBitmapText(int x, int y, const char* text);
+/// under a projection that maps window pixels one to one. With a scale above 1 each glyph texel covers scale x scale
+/// pixels (screens with several pixels to a point).
+void DrawBitmapText(int x, int y, const char* text, int scale = 1);
 
 /// How many pixels DrawBitmapText lights for the text.
 int BitmapTextLitPixels(const char* text);

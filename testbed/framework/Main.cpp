@@ -163,6 +163,13 @@ int main(int argc, char** argv)
     bindings.keyboard = Keyboard;
     bindings.keyboardUp = KeyboardUp;
     bindings.special = KeyboardSpecial;
+    bindings.stepBack = StepBack;
+    bindings.rewindNote = &s.rewindNote;
+#ifndef __EMSCRIPTEN__
+    // The page has no file system of the user's to write into: no Save or Open there.
+    bindings.saveWorld = SaveWorld;
+    bindings.openWorld = OpenWorld;
+#endif
     PanelCreate(bindings, s.width, s.height);
 
     glutTimerFunc(k_framePeriodMs, Timer, 0);

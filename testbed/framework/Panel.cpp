@@ -67,6 +67,16 @@ struct PanelState
     PressOwner keyOwner[k_keySlots] = {};
 };
 
+// Kept apart from the rest of the panel's state, which PanelCreate starts over: the path outlives a window.
+struct FileControls
+{
+    std::string path = "world.json";
+    bool exactSnapshot = false;
+    std::string message;
+};
+
+FileControls s_files;
+
 PanelState s_panel;
 
 int ImGuiButton(int glutButton)
@@ -87,7 +97,7 @@ int ImGuiButton(int glutButton)
 bool OnPanel(int x, int y)
 {
     (void)y;
-    if (x >= s_panel.windowWidth - k_panelWidth)
+    if (x >= s_panel.windowWidth - PanelWidth())
     {
         return true;
     }
@@ -287,10 +297,14 @@ bool HoldKeyRelease(bool special, int key, int x, int y, int modifiers)
     return true;
 }
 
+float s_panelScale = 1.0f;
+
 void ApplyStyle()
 {
-    ImGui::StyleColorsDark();
+    // From Dear ImGui's defaults each time, so that a scale applied before is not applied on top of.
     ImGuiStyle& style = ImGui::GetStyle();
+    style = ImGuiStyle();
+    ImGui::StyleColorsDark();
     // Compact enough for every control to fit the default 480-pixel window.
     style.WindowPadding = ImVec2(6.0f, 6.0f);
     style.FramePadding = ImVec2(4.0f, 1.0f);
@@ -301,6 +315,11 @@ void ApplyStyle()
     // Opaque, so that neither the scene's text nor the labels under an open drop-down show through.
     style.Colors[ImGuiCol_WindowBg].w = 1.0f;
     style.Colors[ImGuiCol_PopupBg].w = 1.0f;
+    if (s_panelScale != 1.0f)
+    {
+        style.ScaleAllSizes(s_panelScale);
+    }
+    ImGui::GetIO().FontGlobalScale = s_panelScale;
 }
 
 // Both spinners answer whether the value ended up different (a step past a limit is clamped back: no change).
@@ -336,6 +355,8 @@ const char* const k_shellControls[] = {
     "v: fit the view to the scene",
     "p: pause",
     "n: single step",
+    "u: step back one frame (pauses); the world only, not the scene's own counters; at most the last 10 s of "
+    "frames or 256 MiB, whichever is less; a body, fixture or joint made or removed cuts the history there",
     "r: restart the scene",
     "[ ]: previous/next scene",
     "Esc: quit",
@@ -396,7 +417,7 @@ void FramesSection(const FrameTimes& t)
     void* data = const_cast<FrameTimes*>(&t);
     char overlay[64];
     // This Dear ImGui's plots take no width relative to the panel's edge: the room left is given.
-    const ImVec2 size(ImGui::GetContentRegionAvail().x, 40.0f);
+    const ImVec2 size(ImGui::GetContentRegionAvail().x, 40.0f * s_panelScale);
     snprintf(overlay, sizeof(overlay), "physics %.2f ms", latestPhysics);
     ImGui::PlotLines("##physics", PhysicsOldestFirst, data, t.count, 0, overlay, 0.0f, peak, size);
     snprintf(overlay, sizeof(overlay), "drawing %.2f ms", latestDrawing);
@@ -416,6 +437,39 @@ float DrawingMsAt(const FrameTimes& times, int age)
     return age >= 0 && age < times.count ? times.drawingMs[SlotAt(times, age)] : 0.0f;
 }
 
+std::string& PanelWorldPath()
+{
+    return s_files.path;
+}
+
+bool& PanelExactSnapshot()
+{
+    return s_files.exactSnapshot;
+}
+
+const std::string& PanelFileMessage()
+{
+    return s_files.message;
+}
+
+void PanelSaveWorld()
+{
+    const PanelBindings& b = s_panel.bindings;
+    if (b.saveWorld != nullptr)
+    {
+        b.saveWorld(s_files.path.c_str(), s_files.exactSnapshot, &s_files.message);
+    }
+}
+
+void PanelOpenWorld()
+{
+    const PanelBindings& b = s_panel.bindings;
+    if (b.openWorld != nullptr)
+    {
+        b.openWorld(s_files.path.c_str(), &s_files.message);
+    }
+}
+
 std::vector<std::string> PanelHelpLines(const Test* scene)
 {
     std::vector<std::string> lines(std::begin(k_shellControls), std::end(k_shellControls));
@@ -431,6 +485,30 @@ std::vector<std::string> PanelHelpLines(const Test* scene)
         lines.push_back(SceneKeyLabel(k.keys) + ": " + k.action);
     }
     return lines;
+}
+
+void SetPanelScale(float scale)
+{
+    const float wanted = std::isfinite(scale) && scale >= 1.0f && scale <= 8.0f ? scale : 1.0f;
+    if (wanted == s_panelScale)
+    {
+        return;
+    }
+    s_panelScale = wanted;
+    if (s_panel.created)
+    {
+        ApplyStyle();
+    }
+}
+
+float PanelScale()
+{
+    return s_panelScale;
+}
+
+int PanelWidth()
+{
+    return static_cast<int>(std::lround(k_panelWidth * s_panelScale));
 }
 
 void PanelCreate(const PanelBindings& bindings, int windowWidth, int windowHeight)
@@ -484,7 +562,8 @@ int PanelControls(const PanelBindings& b, int windowWidth, int windowHeight)
 {
     int pressed = 0;
     bool edited = false;
-    const float width = static_cast<float>(k_panelWidth);
+    const float width = static_cast<float>(PanelWidth());
+    const float scale = s_panelScale;
     ImGui::SetNextWindowPos(ImVec2(static_cast<float>(windowWidth) - width, 0.0f));
     ImGui::SetNextWindowSize(ImVec2(width, static_cast<float>(windowHeight)));
     const ImGuiWindowFlags flags = ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove |
@@ -523,7 +602,7 @@ int PanelControls(const PanelBindings& b, int windowWidth, int windowHeight)
     ImGui::Separator();
 
     Settings* s = b.settings;
-    ImGui::PushItemWidth(100.0f);
+    ImGui::PushItemWidth(100.0f * scale);
     edited |= SpinnerInt("Vel Iters", &s->velocityIters, 1, 500);
     edited |= SpinnerInt("Pos Iters", &s->positionIters, 0, 100);
     edited |= SpinnerFloat("Hertz", b.settingsHz, 5.0f, 200.0f);
@@ -538,9 +617,9 @@ int PanelControls(const PanelBindings& b, int windowWidth, int windowHeight)
     {
         ImGui::Spacing();
         const ImVec2 topLeft = ImGui::GetCursorScreenPos();
-        const float inset = 6.0f;
+        const float inset = 6.0f * scale;
         ImGui::Indent(inset);
-        ImGui::Dummy(ImVec2(0.0f, 1.0f));
+        ImGui::Dummy(ImVec2(0.0f, scale));
         ImGui::TextUnformatted("Draw");
         edited |= ImGui::CheckboxFlags("Shapes", &s->showShapes, 1);
         edited |= ImGui::CheckboxFlags("Joints", &s->showJoints, 1);
@@ -555,7 +634,7 @@ int PanelControls(const PanelBindings& b, int windowWidth, int windowHeight)
         ImGui::Unindent(inset);
         const ImVec2 cursor = ImGui::GetCursorScreenPos();
         const ImVec2 bottomRight(topLeft.x + ImGui::GetContentRegionAvail().x, cursor.y);
-        ImGui::GetWindowDrawList()->AddRect(topLeft, bottomRight, ImGui::GetColorU32(ImGuiCol_Border), 3.0f);
+        ImGui::GetWindowDrawList()->AddRect(topLeft, bottomRight, ImGui::GetColorU32(ImGuiCol_Border), 3.0f * scale);
         ImGui::Spacing();
     }
 
@@ -586,6 +665,10 @@ int PanelControls(const PanelBindings& b, int windowWidth, int windowHeight)
         const FrameTimes& t = *b.frames;
         ImGui::SameLine();
         ImGui::Text("%.0f fps, %.1f ms", FrameRate(t), PhysicsMsAt(t, 0) + DrawingMsAt(t, 0));
+    }
+    if (b.frames != nullptr)
+    {
+        const FrameTimes& t = *b.frames;
         if (ImGui::CollapsingHeader("Frames"))
         {
             const bool opened = ImGui::IsItemToggledOpen();
@@ -607,6 +690,48 @@ int PanelControls(const PanelBindings& b, int windowWidth, int windowHeight)
         if (opened)
         {
             ImGui::SetScrollHereY(1.0f);
+        }
+    }
+    // Last, so that every control above keeps its place in the default window; open from the start.
+    if ((b.stepBack != nullptr || b.saveWorld != nullptr) &&
+        ImGui::CollapsingHeader("World", ImGuiTreeNodeFlags_DefaultOpen))
+    {
+        if (b.stepBack != nullptr)
+        {
+            if (ImGui::Button("Step Back"))
+            {
+                pressed |= panelStepBack;
+            }
+            if (b.rewindNote != nullptr && !b.rewindNote->empty())
+            {
+                ImGui::TextWrapped("%s", b.rewindNote->c_str());
+            }
+        }
+        if (b.saveWorld != nullptr && b.openWorld != nullptr)
+        {
+            char path[512];
+            std::snprintf(path, sizeof(path), "%s", s_files.path.c_str());
+            ImGui::PushItemWidth(-1.0f);
+            if (ImGui::InputText("##WorldPath", path, sizeof(path)))
+            {
+                // The path changes nothing in the world: no extra frame for it.
+                s_files.path = path;
+            }
+            ImGui::PopItemWidth();
+            ImGui::Checkbox("exact snapshot", &s_files.exactSnapshot);
+            if (ImGui::Button("Save world"))
+            {
+                pressed |= panelSaveWorld;
+            }
+            ImGui::SameLine();
+            if (ImGui::Button("Open world"))
+            {
+                pressed |= panelOpenWorld;
+            }
+            if (!s_files.message.empty())
+            {
+                ImGui::TextWrapped("%s", s_files.message.c_str());
+            }
         }
     }
 
@@ -650,6 +775,18 @@ void PanelDraw()
     if ((pressed & panelFitView) != 0 && b.fitView != nullptr)
     {
         b.fitView(0);
+    }
+    if ((pressed & panelStepBack) != 0 && b.stepBack != nullptr)
+    {
+        b.stepBack(0);
+    }
+    if ((pressed & panelSaveWorld) != 0)
+    {
+        PanelSaveWorld();
+    }
+    if ((pressed & panelOpenWorld) != 0)
+    {
+        PanelOpenWorld();
     }
     if ((pressed & panelQuit) != 0 && b.exit != nullptr)
     {

@@ -12,13 +12,22 @@ class Test;
 constexpr int k_panelWidth = 200;
 
 // The part of the window the panel leaves free for drawing (left, bottom, width, height); never negative.
-inline void GetViewportArea(int windowWidth, int windowHeight, int* x, int* y, int* w, int* h)
+inline void GetViewportArea(int windowWidth, int windowHeight, int* x, int* y, int* w, int* h,
+                            int panelWidth = k_panelWidth)
 {
     *x = 0;
     *y = 0;
-    *w = windowWidth - k_panelWidth > 0 ? windowWidth - k_panelWidth : 0;
+    *w = windowWidth - panelWidth > 0 ? windowWidth - panelWidth : 0;
     *h = windowHeight > 0 ? windowHeight : 0;
 }
+
+// Window pixels per panel pixel: 1 on the desktop; the web page sets its screen's device pixel ratio, so that the
+// panel keeps its size on screen over a drawing buffer that many times larger. Values outside [1, 8] (or not
+// finite) count as 1. Takes effect on the next frame.
+void SetPanelScale(float scale);
+float PanelScale();
+// The panel's width in window pixels (k_panelWidth at scale 1).
+int PanelWidth();
 
 // The last frames' times for the panel's readout and graph: physics (the world's step) and drawing (the rest of
 // the frame's work: the scene's drawing, its text and the panel), and the time between frames.
@@ -63,6 +72,12 @@ struct PanelBindings
     void (*keyboard)(unsigned char key, int x, int y);
     void (*keyboardUp)(unsigned char key, int x, int y);
     void (*special)(int key, int x, int y);
+    // The Step Back button; and what the step back says when it cannot go further (may be null).
+    void (*stepBack)(int);
+    const std::string* rewindNote;
+    // Save world / Open world under the path typed in the panel; null leaves the controls out.
+    bool (*saveWorld)(const char* path, bool exactSnapshot, std::string* message);
+    bool (*openWorld)(const char* path, std::string* message);
 };
 
 // The help section's lines: every control of the shell, then the scene's own keys (or that it has none).
@@ -94,7 +109,18 @@ enum PanelButton
     panelQuit = 8,
     panelChanged = 16,
     panelFitView = 32,
+    panelStepBack = 64,
+    panelSaveWorld = 128,
+    panelOpenWorld = 256,
 };
+
+// The path Save world and Open world use, the "exact snapshot" switch, and what the last of them said.
+std::string& PanelWorldPath();
+bool& PanelExactSnapshot();
+const std::string& PanelFileMessage();
+// Runs Save world or Open world as the buttons do, keeping what it said for the panel.
+void PanelSaveWorld();
+void PanelOpenWorld();
 int PanelControls(const PanelBindings& bindings, int windowWidth, int windowHeight);
 
 // Events reach the panel first; each returns true when the panel claims the event for itself.

@@ -15,6 +15,8 @@
 namespace
 {
 
+int s_textScale = 1;
+
 // The rim of every circle: 16 vertices counter-clockwise from the point right of the centre,
 // the angle accumulated in single precision.
 void CircleRim(const qxVec2& center, float radius, qxVec2* rim)
@@ -437,7 +439,7 @@ void DrawTextAtWindowPixel(float x, float y, const char* text, float r, float g,
     glLoadIdentity();
 
     glColor3f(r, g, b);
-    DrawBitmapText(static_cast<int>(std::floor(x)), static_cast<int>(std::floor(y)), text);
+    DrawBitmapText(static_cast<int>(std::floor(x)), static_cast<int>(std::floor(y)), text, s_textScale);
 
     glPopMatrix();
     glMatrixMode(GL_PROJECTION);
@@ -448,6 +450,8 @@ void DrawTextAtWindowPixel(float x, float y, const char* text, float r, float g,
 // Screen text is placed as a raster position under gluOrtho2D(0, w, h, 0) would be: scaled onto the viewport.
 void DrawScreenTextGL(int x, int y, const char* text)
 {
+    x *= s_textScale;
+    y *= s_textScale;
     const int w = glutGet(GLUT_WINDOW_WIDTH);
     const int h = glutGet(GLUT_WINDOW_HEIGHT);
     int viewport[4];
@@ -493,6 +497,11 @@ void FlushDrawing()
         DrawLayers();
     }
     ResetBatch();
+}
+
+void SetTextScale(int scale)
+{
+    s_textScale = scale >= 1 && scale <= 8 ? scale : 1;
 }
 
 void SetDrawBatching(bool on)

@@ -24,6 +24,9 @@ bool DrawBatching();
 // The GL draw calls the renderer issued since the last ResetDrawCallCount (a begin/end pair or an array draw each).
 int DrawCallCount();
 void ResetDrawCallCount();
+// Window pixels per text pixel (1 on the desktop; the web page's device pixel ratio, rounded): glyphs grow by it and
+// screen text's places, given in text pixels, are scaled by it too, so the lines keep their layout.
+void SetTextScale(int scale);
 
 // The testbed's debug-draw sink: OpenGL into the current GLUT window. Without one (a scene built
 // and stepped headless) every operation still runs its own part, formatting included, but issues no GL call;

@@ -7,18 +7,106 @@
 #include <GL/freeglut.h>
 #include <GL/glu.h>
 
+#include "engine/dynamics/qxSnapshot.h"
+#ifndef __EMSCRIPTEN__
+#include "cli/WorldDocument.h"
+#include "serializer/Serivo.h"
+#endif
+
+#include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 namespace
 {
 
 ShellState s_shell;
 
+// A world read from a file, with nothing of its own: the harness's drag, bombs and overlays only.
+class OpenedScene : public Test
+{
+public:
+    explicit OpenedScene(std::unique_ptr<qxWorld> world)
+    {
+        // The harness made a world of its own; the opened one takes its place, with the same listeners.
+        delete m_world;
+        m_world = world.release();
+        m_world->SetDestructionListener(&m_jointWatcher);
+        m_world->SetContactListener(this);
+        m_world->SetDebugDraw(&m_renderer);
+        // The drag joint hangs from a static body; the first one created serves, so the world gains no body.
+        m_ground = nullptr;
+        for (qxBody* b = m_world->GetBodyList(); b != nullptr; b = b->GetNext())
+        {
+            if (b->GetType() == staticBody)
+            {
+                m_ground = b;
+            }
+        }
+        if (m_ground == nullptr)
+        {
+            qxBodyDef bodyDef;
+            m_ground = m_world->CreateBody(&bodyDef);
+        }
+    }
+};
+
+// Starts the history over at the world as it is now.
+void ResetRewind()
+{
+    ShellState& s = s_shell;
+    s.rewind.clear();
+    s.rewindBytes = 0;
+    s.rewindNote.clear();
+    if (s.test == nullptr)
+    {
+        return;
+    }
+    std::vector<uint8_t> now = qxSaveSnapshot(*s.test->m_world);
+    if (!now.empty())
+    {
+        s.rewindBytes = now.size();
+        s.rewind.push_back(std::move(now));
+    }
+}
+
+void RecordFrame()
+{
+    ShellState& s = s_shell;
+    std::vector<uint8_t> now = qxSaveSnapshot(*s.test->m_world);
+    if (now.empty())
+    {
+        return;
+    }
+    s.rewindBytes += now.size();
+    s.rewind.push_back(std::move(now));
+    s.rewindNote.clear();
+    const size_t frames = RewindFrameLimit(s.settingsHz);
+    // The latest frame stays even when it alone is over the budget: it is where a step back starts.
+    while (s.rewind.size() > 1 && (s.rewind.size() > frames || s.rewindBytes > k_rewindBudgetBytes))
+    {
+        s.rewindBytes -= s.rewind.front().size();
+        s.rewind.pop_front();
+    }
+}
+
 void CreateCurrentTest()
 {
     ShellState& s = s_shell;
     s.entry = g_testEntries + s.testIndex;
-    s.test = s.entry->factory();
+    std::unique_ptr<qxWorld> opened;
+    if (!s.openedWorld.empty() &&
+        qxWorldFromSnapshot(s.openedWorld.data(), s.openedWorld.size(), &opened).Ok())
+    {
+        s.test = new OpenedScene(std::move(opened));
+    }
+    else
+    {
+        s.openedWorld.clear();
+        s.openedTitle.clear();
+        s.test = s.entry->factory();
+    }
+    ResetRewind();
 }
 
 void DeleteCurrentTest()
@@ -86,7 +174,7 @@ void Resize(int w, int h)
     s.width = w;
     s.height = h;
 
-    GetViewportArea(w, h, &s.tx, &s.ty, &s.tw, &s.th);
+    GetViewportArea(w, h, &s.tx, &s.ty, &s.tw, &s.th, PanelWidth());
     glViewport(s.tx, s.ty, s.tw, s.th);
 
     // A minimised window has no height and so no aspect ratio: keep the last projection.
@@ -125,7 +213,12 @@ void DrawFrame()
 
     qxVec2 oldCenter = s.settings.cameraCenter;
     s.settings.stepHz = s.settingsHz;
+    const int stepsBefore = s.test->m_stepIndex;
     s.test->Step(&s.settings);
+    if (s.test->m_stepIndex != stepsBefore)
+    {
+        RecordFrame();
+    }
     // What the step drew goes out under the projection it was drawn for.
     FlushDrawing();
     // Scenes that follow a body move the camera inside their step.
@@ -134,7 +227,11 @@ void DrawFrame()
         Resize(s.width, s.height);
     }
 
-    s.test->DrawTitle(5, 15, s.entry->title);
+    s.test->DrawTitle(5, 15, s.openedTitle.empty() ? s.entry->title : s.openedTitle.c_str());
+    if (!s.rewindNote.empty())
+    {
+        s.test->m_renderer.DrawString(5, s.test->m_textY, "%s", s.rewindNote.c_str());
+    }
     FlushDrawing();
     glDisable(GL_SCISSOR_TEST);
 }
@@ -145,6 +242,7 @@ void FinishFrame()
     if (s.testSelection != s.testIndex)
     {
         s.testIndex = s.testSelection;
+        s.openedWorld.clear();
         DeleteCurrentTest();
         CreateCurrentTest();
         ResetCamera();
@@ -200,6 +298,11 @@ void Keyboard(unsigned char key, int x, int y)
         // Same scene anew; the camera stays where it is.
         DeleteCurrentTest();
         CreateCurrentTest();
+        break;
+
+    case 'u':
+        // No scene uses the key.
+        StepBack(0);
         break;
 
     case 'v':
@@ -365,6 +468,140 @@ void Restart(int)
     CreateCurrentTest();
     Resize(s_shell.width, s_shell.height);
 }
+
+size_t RewindFrameLimit(float stepHz)
+{
+    const float frames = k_rewindSeconds * stepHz;
+    // At least the frame now and the one before it, whatever the rate.
+    return frames >= 2.0f ? static_cast<size_t>(frames) : 2;
+}
+
+void StepBack(int)
+{
+    ShellState& s = s_shell;
+    s.settings.paused = 1;
+    s.settings.singleStep = 0;
+    if (s.test == nullptr)
+    {
+        return;
+    }
+    if (s.rewind.size() < 2)
+    {
+        s.rewindNote = "Step back: history starts here";
+        return;
+    }
+    const std::vector<uint8_t>& previous = s.rewind[s.rewind.size() - 2];
+    const qxSnapshotResult result = qxRestoreSnapshot(*s.test->m_world, previous.data(), previous.size());
+    if (result.Ok())
+    {
+        s.rewindBytes -= s.rewind.back().size();
+        s.rewind.pop_back();
+        s.rewindNote.clear();
+        return;
+    }
+    // A body, fixture or joint came or went since that frame (or the world refused it): nothing before now can be
+    // restored in place, so the history starts again here.
+    ResetRewind();
+    s.rewindNote = result.status == qxSnapshotStatus::structureChanged
+                       ? "Step back: history starts here (the world's bodies or joints changed)"
+                       : "Step back: history starts here (" + result.message + ")";
+}
+
+#ifndef __EMSCRIPTEN__
+namespace
+{
+bool EndsWith(const std::string& text, const std::string& end)
+{
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+} // namespace
+
+bool SaveWorld(const char* path, bool exactSnapshot, std::string* message)
+{
+    ShellState& s = s_shell;
+    const std::string name = path != nullptr ? path : "";
+    if (name.empty())
+    {
+        *message = "Save: no file name";
+        return false;
+    }
+    if (s.test == nullptr)
+    {
+        *message = "Save: no world";
+        return false;
+    }
+    if (!exactSnapshot && EndsWith(name, ".json"))
+    {
+        Serivo serializer(true);
+        std::string said;
+        serializer.setMessageHandler([&said](const std::string& text) { said += text; });
+        if (!serializer.writeToFile(s.test->m_world, name.c_str()))
+        {
+            while (!said.empty() && said.back() == '\n')
+            {
+                said.pop_back();
+            }
+            *message = said.empty() ? "cannot write " + name : said;
+            return false;
+        }
+        *message = "Saved a JSON document to " + name;
+        return true;
+    }
+    const std::vector<uint8_t> bytes = qxSaveSnapshot(*s.test->m_world);
+    FILE* file = std::fopen(name.c_str(), "wb");
+    if (file == nullptr)
+    {
+        *message = "cannot write " + name;
+        return false;
+    }
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    const bool closed = std::fclose(file) == 0;
+    if (!written || !closed || bytes.empty())
+    {
+        *message = "cannot write " + name;
+        return false;
+    }
+    *message = "Saved a snapshot to " + name;
+    return true;
+}
+
+bool OpenWorld(const char* path, std::string* message)
+{
+    ShellState& s = s_shell;
+    const std::string name = path != nullptr ? path : "";
+    if (name.empty())
+    {
+        *message = "Open: no file name";
+        return false;
+    }
+    Serivo serializer(true);
+    std::string said;
+    serializer.setMessageHandler([&said](const std::string& text) { said += text; });
+    WorldFileKind kind = WorldFileKind::jsonDocument;
+    std::string reason;
+    std::unique_ptr<qxWorld> world = ReadWorldFile(serializer, name, &kind, &reason);
+    if (world == nullptr)
+    {
+        *message = reason.empty() ? name + " holds no world" : reason;
+        return false;
+    }
+    // Kept as a snapshot, so that Restart brings back the world exactly as it was opened.
+    std::vector<uint8_t> opened = qxSaveSnapshot(*world);
+    if (opened.empty())
+    {
+        *message = name + ": the world cannot be kept";
+        return false;
+    }
+    DeleteCurrentTest();
+    s.openedWorld = std::move(opened);
+    s.openedTitle = "Opened: " + name;
+    CreateCurrentTest();
+    Resize(s.width, s.height);
+    *message = std::string(kind == WorldFileKind::snapshot ? "Opened a snapshot from " : "Opened a JSON document from ") +
+               name;
+    return true;
+}
+#endif
 
 void Exit(int code)
 {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <imgui.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -35,6 +36,17 @@ void ShellSpecial(int key, int, int)
     s_shellKeys.push_back(256 + key);
 }
 
+// A panel of the default window's size, its font built and its clock at 60 Hz.
+void CreatePanel(const PanelBindings& bindings)
+{
+    PanelCreate(bindings, 640, 480);
+    ImGuiIO& io = ImGui::GetIO();
+    unsigned char* pixels = nullptr;
+    int w = 0, h = 0;
+    io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
+    io.DeltaTime = 1.0f / 60.0f;
+}
+
 // The panel without a window system: Dear ImGui builds its frames, nothing is drawn.
 class PanelFixture : public ::testing::Test
 {
@@ -55,15 +67,14 @@ protected:
         bindings.special = ShellSpecial;
         s_shellKeys.clear();
         s_shellReleases.clear();
-        PanelCreate(bindings, 640, 480);
-        ImGuiIO& io = ImGui::GetIO();
-        unsigned char* pixels = nullptr;
-        int w = 0, h = 0;
-        io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
-        io.DeltaTime = 1.0f / 60.0f;
+        CreatePanel(bindings);
     }
 
-    void TearDown() override { PanelDestroy(); }
+    void TearDown() override
+    {
+        SetPanelScale(1.0f);
+        PanelDestroy();
+    }
 
 public:
     const PanelBindings& Bindings() const { return bindings; }
@@ -112,6 +123,41 @@ TEST_F(PanelFixture, BuildsAFrameThatFitsBesideTheViewport)
     EXPECT_EQ(selection, 0);
     EXPECT_EQ(settings.velocityIters, 8);
     EXPECT_EQ(hz, 60.0f);
+}
+
+TEST_F(PanelFixture, AScaledPanelIsWiderAndStaysInItsStrip)
+{
+    SetPanelScale(3.0f);
+    EXPECT_EQ(PanelWidth(), 3 * k_panelWidth);
+    ImGui::GetIO().DisplaySize = ImVec2(1920.0f, 1440.0f);
+    ImGui::NewFrame();
+    PanelControls(bindings, 1920, 1440);
+    ImGui::Render();
+    const ImDrawData* data = ImGui::GetDrawData();
+    float left = 1920.0f;
+    for (int l = 0; l < data->CmdListsCount; ++l)
+    {
+        for (const ImDrawVert& v : data->CmdLists[l]->VtxBuffer)
+        {
+            left = std::min(left, v.pos.x);
+        }
+    }
+    EXPECT_GE(left, 1920.0f - 3 * k_panelWidth - 0.5f);
+    EXPECT_LT(left, 1920.0f - 3 * k_panelWidth + 10.0f);
+    EXPECT_EQ(ImGui::GetIO().FontGlobalScale, 3.0f);
+    EXPECT_TRUE(PanelMouse(GLUT_LEFT_BUTTON, GLUT_DOWN, 1920 - 3 * k_panelWidth + 5, 200));
+    EXPECT_TRUE(PanelMouse(GLUT_LEFT_BUTTON, GLUT_UP, 1920 - 3 * k_panelWidth + 5, 200));
+
+    // Back at 1 the style is the plain one again, not scaled twice over; nonsense scales count as 1.
+    const float scrollbar = ImGui::GetStyle().ScrollbarSize;
+    for (float wrong : {1.0f, 0.5f, 0.0f, -2.0f, 9.0f, NAN, INFINITY})
+    {
+        SetPanelScale(2.0f);
+        SetPanelScale(wrong);
+        EXPECT_EQ(PanelScale(), 1.0f) << wrong;
+        EXPECT_EQ(PanelWidth(), k_panelWidth) << wrong;
+        EXPECT_EQ(ImGui::GetStyle().ScrollbarSize * 3.0f, scrollbar) << wrong;
+    }
 }
 
 TEST_F(PanelFixture, ClaimsPressesOnItsStripUntilTheirRelease)
@@ -579,4 +625,113 @@ TEST(FrameTimes, KeepsTheLatestFramesAndTheirRate)
     EXPECT_EQ(PhysicsMsAt(t, 0), 0.0f);
     EXPECT_EQ(DrawingMsAt(t, 0), 0.0f);
     EXPECT_TRUE(std::isfinite(FrameRate(t)));
+}
+
+namespace
+{
+
+int s_stepBacks = 0;
+void CountStepBack(int)
+{
+    ++s_stepBacks;
+}
+
+// What the file buttons were asked to do.
+std::vector<std::string> s_fileCalls;
+bool RecordSave(const char* path, bool exact, std::string* message)
+{
+    s_fileCalls.push_back(std::string("save ") + path + (exact ? " exact" : ""));
+    *message = "saved it";
+    return true;
+}
+bool RecordOpen(const char* path, std::string* message)
+{
+    s_fileCalls.push_back(std::string("open ") + path);
+    *message = std::string("cannot open ") + path;
+    return false;
+}
+
+// The panel with the step back and the file controls bound, as the testbed binds them.
+class FilePanelFixture : public PanelFixture
+{
+protected:
+    void SetUp() override
+    {
+        PanelFixture::SetUp();
+        PanelDestroy();
+        bindings.stepBack = CountStepBack;
+        bindings.rewindNote = &note;
+        bindings.saveWorld = RecordSave;
+        bindings.openWorld = RecordOpen;
+        s_stepBacks = 0;
+        s_fileCalls.clear();
+        CreatePanel(bindings);
+    }
+
+    // Scrolls the panel to its end, where the World section is, then clicks every few pixels up two columns of the
+    // strip (from the bottom, so that nothing above opens and pushes the section away); the union of the buttons
+    // pressed.
+    int ClickUp()
+    {
+        for (int i = 0; i < 30; ++i)
+        {
+            PanelWheel(0, -1, 640 - k_panelWidth + 14, 240);
+            Frame();
+        }
+        int all = 0;
+        for (int y = 470; y > 20; y -= 4)
+        {
+            for (int x : {640 - k_panelWidth + 14, 640 - k_panelWidth + 110})
+            {
+                PanelMouse(GLUT_LEFT_BUTTON, GLUT_DOWN, x, y);
+                PanelMouse(GLUT_LEFT_BUTTON, GLUT_UP, x, y);
+                for (int f = 0; f < 3; ++f)
+                {
+                    all |= Frame();
+                }
+            }
+        }
+        return all;
+    }
+
+    std::string note;
+};
+
+} // namespace
+
+TEST_F(FilePanelFixture, StepBackSaveAndOpenAreButtonsInTheStrip)
+{
+    Frame();
+    EXPECT_EQ(PanelWorldPath(), "world.json");
+    const int pressed = ClickUp();
+    EXPECT_NE(pressed & panelStepBack, 0);
+    EXPECT_NE(pressed & panelSaveWorld, 0);
+    EXPECT_NE(pressed & panelOpenWorld, 0);
+    // What the buttons report is theirs to act on; the panel only keeps what they said.
+    PanelWorldPath() = "a/b.snapshot";
+    PanelExactSnapshot() = true;
+    PanelSaveWorld();
+    PanelOpenWorld();
+    ASSERT_EQ(s_fileCalls.size(), 2u);
+    EXPECT_EQ(s_fileCalls[0], "save a/b.snapshot exact");
+    EXPECT_EQ(s_fileCalls[1], "open a/b.snapshot");
+    EXPECT_EQ(PanelFileMessage(), "cannot open a/b.snapshot");
+    PanelWorldPath() = "world.json";
+    PanelExactSnapshot() = false;
+}
+
+TEST(PanelHelp, ListsTheStepBackWithItsLimits)
+{
+    bool found = false;
+    for (const std::string& line : PanelHelpLines(nullptr))
+    {
+        if (line.rfind("u: step back", 0) == 0)
+        {
+            found = true;
+            EXPECT_NE(line.find("10 s"), std::string::npos);
+            EXPECT_NE(line.find("256 MiB"), std::string::npos);
+            EXPECT_NE(line.find("counters"), std::string::npos);
+        }
+    }
+    EXPECT_TRUE(found);
 }

@@ -1,4 +1,5 @@
 #include "scenes/framework/Camera.h"
+#include "testbed/framework/BitmapText.h"
 #include "testbed/framework/Panel.h"
 #include "testbed/framework/Render.h"
 #include "testbed/framework/Shell.h"
@@ -271,6 +272,34 @@ TEST_F(RenderFixture, ScreenTextSitsOnItsBaselineAndRestoresTheMatrices)
         }
     }
     EXPECT_GT(lit, 20);
+}
+
+TEST_F(RenderFixture, ScaledScreenTextKeepsItsLayoutAtTwiceTheSize)
+{
+    // Each glyph texel covers 2 x 2 pixels, and the place given in text pixels doubles with it.
+    SetTextScale(2);
+    draw.DrawString(5, 15, "%d/%d", 12, 34);
+    SetTextScale(1);
+
+    const int baseline = k_size - 2 * 15;
+    int lit = 0;
+    const std::vector<Rgb> pixels = ReadAll();
+    for (int y = 0; y < k_size; ++y)
+    {
+        for (int x = 0; x < k_size; ++x)
+        {
+            if (!Lit(pixels[y * k_size + x]))
+            {
+                continue;
+            }
+            ++lit;
+            EXPECT_GE(x, 2 * 5);
+            EXPECT_LT(x, 2 * (5 + 5 * 8));
+            EXPECT_GE(y, baseline - 2 * 3);
+            EXPECT_LT(y, baseline + 2 * 11);
+        }
+    }
+    EXPECT_EQ(lit, 4 * BitmapTextLitPixels("12/34"));
 }
 
 TEST_F(RenderFixture, WorldTextIsGreenAtItsWorldPoint)

@@ -21,7 +21,7 @@ namespace
 {
 
 // The keys the shell keeps for itself: a scene never sees them.
-constexpr const char* k_shellKeys = " []pnrxzv";
+constexpr const char* k_shellKeys = " []pnrxzvu";
 constexpr int k_framesHeld = 10;
 constexpr int k_framesAfter = 20;
 constexpr int k_framesWarmUp = 15;

@@ -2,6 +2,7 @@
 #include "testbed/framework/Panel.h"
 #include "testbed/framework/Shell.h"
 #include "scenes/HovercarSuspension.h"
+#include "scenes/framework/WorldHash.h"
 
 #include "TextRecorder.h"
 
@@ -9,7 +10,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -460,4 +464,227 @@ TEST_F(ShellFixture, AWindowNarrowerThanThePanelLeavesTheDraggedBodyFinite)
         Frame();
     }
     EXPECT_TRUE(std::isfinite(body->GetPosition().x) && std::isfinite(body->GetPosition().y));
+}
+
+namespace
+{
+
+uint64_t SceneHash()
+{
+    return WorldHash(Shell().test->m_world);
+}
+
+std::string TempPath(const char* name)
+{
+    return ::testing::TempDir() + name;
+}
+
+} // namespace
+
+TEST_F(ShellFixture, StepBackRetracesEveryFrameAndPauses)
+{
+    constexpr int frames = 40;
+    std::vector<uint64_t> hashes;
+    hashes.push_back(SceneHash());
+    for (int i = 0; i < frames; ++i)
+    {
+        Frame();
+        hashes.push_back(SceneHash());
+    }
+    ASSERT_NE(hashes.front(), hashes.back()) << "the scene must move for the test to mean anything";
+    for (int back = 1; back <= frames; ++back)
+    {
+        // The key and the panel's button do the same; use both.
+        if (back % 2 == 0)
+        {
+            Keyboard('u', 0, 0);
+        }
+        else
+        {
+            StepBack(0);
+        }
+        EXPECT_TRUE(s.settings.paused);
+        ASSERT_EQ(SceneHash(), hashes[frames - back]) << back << " frames back";
+        EXPECT_TRUE(s.rewindNote.empty());
+    }
+    // Past the scene's first frame there is nothing more, and the world stays.
+    StepBack(0);
+    EXPECT_EQ(SceneHash(), hashes.front());
+    EXPECT_NE(s.rewindNote.find("history starts here"), std::string::npos);
+
+    // Stepping on from a rewound world goes the way it went the first time.
+    for (int i = 1; i <= 5; ++i)
+    {
+        SingleStep(0);
+        Frame();
+        EXPECT_EQ(SceneHash(), hashes[i]);
+    }
+    EXPECT_TRUE(s.rewindNote.empty());
+}
+
+TEST_F(ShellFixture, AStructureChangeCutsTheHistoryThere)
+{
+    for (int i = 0; i < 5; ++i)
+    {
+        Frame();
+    }
+    // A body made between frames, as a bomb or a broken body would be.
+    qxBodyDef def;
+    def.type = dynamicBody;
+    def.position.Set(3.0f, 30.0f);
+    qxBody* added = s.test->m_world->CreateBody(&def);
+    qxCircleShape circle;
+    circle.m_radius = 0.5f;
+    added->CreateFixture(&circle, 1.0f);
+    std::vector<uint64_t> hashes;
+    for (int i = 0; i < 4; ++i)
+    {
+        Frame();
+        hashes.push_back(SceneHash());
+    }
+    // Back to the first frame that has the body...
+    for (int back = 1; back <= 3; ++back)
+    {
+        StepBack(0);
+        ASSERT_EQ(SceneHash(), hashes[3 - back]);
+    }
+    EXPECT_TRUE(s.rewindNote.empty());
+    // ...and no further: the world stays, the screen says so, and the history starts again at this frame.
+    StepBack(0);
+    EXPECT_EQ(SceneHash(), hashes[0]);
+    EXPECT_NE(s.rewindNote.find("history starts here"), std::string::npos);
+    EXPECT_EQ(s.rewind.size(), 1u);
+    Frame();
+    bool shown = false;
+    for (const TextRecorder::Line& line : recorder.lines)
+    {
+        shown = shown || line.text.find("history starts here") != std::string::npos;
+    }
+    EXPECT_TRUE(shown);
+}
+
+TEST_F(ShellFixture, TheHistoryKeepsTenSecondsOfFramesAtMost)
+{
+    EXPECT_EQ(RewindFrameLimit(60.0f), 600u);
+    EXPECT_EQ(RewindFrameLimit(5.0f), 50u);
+    // A rate of next to nothing still keeps a frame to go back to.
+    EXPECT_EQ(RewindFrameLimit(0.01f), 2u);
+    s.settingsHz = 5.0f;
+    for (int i = 0; i < 60; ++i)
+    {
+        Frame();
+        EXPECT_LE(s.rewind.size(), 50u);
+        EXPECT_LE(s.rewindBytes, k_rewindBudgetBytes);
+    }
+    EXPECT_EQ(s.rewind.size(), 50u);
+    size_t bytes = 0;
+    for (const std::vector<uint8_t>& frame : s.rewind)
+    {
+        bytes += frame.size();
+    }
+    EXPECT_EQ(s.rewindBytes, bytes);
+    // A new scene starts a new history.
+    Restart(0);
+    EXPECT_EQ(s.rewind.size(), 1u);
+}
+
+TEST_F(ShellFixture, SaveAndOpenRunTheSavedWorldInASceneOfItsOwn)
+{
+    struct Case
+    {
+        const char* file;
+        bool exact;
+        bool sameHash;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"shell_world.snapshot", false, true, "snapshot"},
+        {"shell_world_exact.json", true, true, "snapshot"},
+        {"shell_world.json", false, false, "JSON document"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.file);
+        ResetShell();
+        StartShell();
+        Resize(640, 480);
+        for (int i = 0; i < 30; ++i)
+        {
+            Frame();
+        }
+        const std::string path = TempPath(c.file);
+        std::string message;
+        ASSERT_TRUE(SaveWorld(path.c_str(), c.exact, &message)) << message;
+        EXPECT_NE(message.find(c.said), std::string::npos) << message;
+        const uint64_t saved = SceneHash();
+        const int32 bodies = s.test->m_world->GetBodyCount();
+        std::vector<uint64_t> onward;
+        for (int i = 0; i < 10; ++i)
+        {
+            Frame();
+            onward.push_back(SceneHash());
+        }
+
+        ASSERT_TRUE(OpenWorld(path.c_str(), &message)) << message;
+        EXPECT_NE(message.find(c.said), std::string::npos) << message;
+        EXPECT_EQ(s.test->m_world->GetBodyCount(), bodies);
+        EXPECT_EQ(s.test->m_stepIndex, 0);
+        if (c.sameHash)
+        {
+            EXPECT_EQ(SceneHash(), saved);
+        }
+        for (int i = 0; i < 10; ++i)
+        {
+            Frame();
+            if (c.sameHash)
+            {
+                ASSERT_EQ(SceneHash(), onward[i]) << "frame " << i;
+            }
+        }
+        EXPECT_EQ(s.test->m_stepIndex, 10);
+        ASSERT_FALSE(recorder.lines.empty());
+        EXPECT_EQ(recorder.lines.back().text, "Opened: " + path);
+        // The opened world rewinds and restarts like any scene.
+        StepBack(0);
+        if (c.sameHash)
+        {
+            EXPECT_EQ(SceneHash(), onward[8]);
+        }
+        const uint64_t opened = WorldHash(s.test->m_world);
+        Restart(0);
+        EXPECT_EQ(s.test->m_stepIndex, 0);
+        EXPECT_NE(SceneHash(), opened);
+        if (c.sameHash)
+        {
+            EXPECT_EQ(SceneHash(), saved);
+        }
+        // Choosing a scene of the catalog leaves the opened world.
+        s.testSelection = 1;
+        FinishFrame();
+        EXPECT_EQ(s.entry, g_testEntries + 1);
+        EXPECT_TRUE(s.openedTitle.empty());
+    }
+}
+
+TEST_F(ShellFixture, OpenAndSaveFailuresSayWhyAndKeepTheScene)
+{
+    ::Test* const before = s.test;
+    std::string message;
+    const std::string missing = TempPath("no_such_world.json");
+    EXPECT_FALSE(OpenWorld(missing.c_str(), &message));
+    EXPECT_NE(message.find(missing), std::string::npos) << message;
+
+    const std::string garbage = TempPath("shell_garbage.json");
+    FILE* f = std::fopen(garbage.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputs("not a world", f);
+    std::fclose(f);
+    EXPECT_FALSE(OpenWorld(garbage.c_str(), &message));
+    EXPECT_NE(message.find("not a world document"), std::string::npos) << message;
+
+    EXPECT_FALSE(OpenWorld("", &message));
+    EXPECT_FALSE(SaveWorld("", false, &message));
+    EXPECT_FALSE(SaveWorld("/nonexistent-folder/world.snapshot", false, &message));
+    EXPECT_NE(message.find("cannot write"), std::string::npos) << message;
+    EXPECT_EQ(s.test, before);
 }

@@ -70,6 +70,20 @@ async function addressAndControls() {
         check('the canvas follows the window', canvas.join(' ') === '900 640 900 640' && shell === '900 640',
             `canvas ${canvas.join(' ')}, testbed window ${shell}`);
 
+        // A phone: three device pixels to a CSS pixel. The drawing buffer has them all, and the panel stays 200 CSS
+        // pixels wide; then back to the plain window for the rest.
+        await page.setViewport({ width: 390, height: 800, deviceScaleFactor: 3 });
+        await frames(page, 5);
+        const phone = await page.$eval('#canvas', (c) => [c.width, c.height, c.clientWidth, c.clientHeight]);
+        const phoneView = await call(page, 'qxWebViewWidth', 'number');
+        check('the drawing buffer follows the device pixel ratio, the panel its CSS size',
+            phone.join(' ') === '1170 2400 390 800' && phoneView === 1170 - 3 * 200,
+            `canvas ${phone.join(' ')}, view ${phoneView} pixels wide`);
+        await page.setViewport({ width: 900, height: 640, deviceScaleFactor: 1 });
+        await frames(page, 5);
+        const restored = await call(page, 'qxWebViewWidth', 'number');
+        check('and back at one pixel to a CSS pixel', restored === 700, `view ${restored} pixels wide`);
+
         // Every control once, keys, mouse, wheel and touch.
         const box = await page.$eval('#canvas', (c) => {
             const r = c.getBoundingClientRect();

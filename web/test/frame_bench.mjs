@@ -1,11 +1,12 @@
 // The page's presented frames per scene: the browser's own animation frames (requestAnimationFrame timestamps)
 // while the testbed runs as a user sees it, so that a slow frame shows as a long gap between two presented ones.
-// Each scene is reached with ']' from the first, warmed up for a second, then timed over `frames` animation frames.
-// Usage: node frame_bench.mjs PAGE_DIR [frames [scene...]]
+// Each scene is reached with ']' from the first, warmed up for a second (QX_WARMUP_FRAMES animation frames, 60), then
+// timed over `frames` animation frames. Usage: node frame_bench.mjs PAGE_DIR [frames [scene...]]
 import { frames as waitFrames, openPage } from './PageDriver.mjs';
 
 const [pageDir, framesText, ...sceneTexts] = process.argv.slice(2);
 const frameCount = Number(framesText || 120);
+const warmUp = Number(process.env.QX_WARMUP_FRAMES || 60);
 const scenes = sceneTexts.length > 0 ? sceneTexts.map(Number) : Array.from({ length: 50 }, (_, i) => i);
 
 // Timestamps of `count` animation frames, taken inside the page so that no round trip to node falls between them.
@@ -34,7 +35,7 @@ try {
             await page.keyboard.press(']');
             current = (current + 1) % 50;
         }
-        await waitFrames(page, 60);
+        await waitFrames(page, warmUp);
         const title = await page.evaluate(() => Module.ccall('qxWebSceneTitle', 'string', [], []));
         const stamps = await presented(page, frameCount);
         const gaps = stamps.slice(1).map((t, i) => t - stamps[i]);

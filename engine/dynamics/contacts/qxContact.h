@@ -97,7 +97,7 @@ public:
     // Friction not below zero and finite numbers only, as for a fixture; a refused value leaves the old one.
     void SetFriction(float friction)
     {
-        if (qxAcceptInput(qxIsValid(friction) && friction >= 0.0f))
+        if (qxAcceptInput(qxIsFiniteNonNegative(friction)))
         {
             m_friction = friction;
         }
@@ -107,7 +107,7 @@ public:
 
     void SetRestitution(float restitution)
     {
-        if (qxAcceptInput(qxIsValid(restitution) && restitution >= 0.0f))
+        if (qxAcceptInput(qxIsFiniteNonNegative(restitution)))
         {
             m_restitution = restitution;
         }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cmath>
+
 #include "engine/dynamics/qxBody.h"
 #include "engine/dynamics/qxTimeStep.h"
 #include "engine/dynamics/internal/qxSolverImpulse.h"
@@ -30,4 +32,38 @@ template <typename Joint> void qxJoint::ClearSolverBodies(Joint& joint)
     joint.invMassB = 0.0f;
     joint.invIA = 0.0f;
     joint.invIB = 0.0f;
+}
+
+/// How much of a position correction to apply. A position iteration takes a Newton step on a linearisation that
+/// holds for small motions only; far from it (anchors on long lever arms, joints that fight each other) the whole
+/// step can throw a body further than the error it corrects, and the next step from there further still. The step
+/// shrinks to the largest one that moves neither body more than qx_linearCorrectionLimit nor turns either more
+/// than qx_angularCorrectionLimit; a correction within both is applied whole (fraction 1, its bits untouched).
+inline float qxPositionStepFraction(float mA, float iA, float mB, float iB, const qxVec2& P, float LA, float LB)
+{
+    float fraction = 1.0f;
+    float linear = qxMax(mA, mB);
+    float moveSquared = linear * linear * qxDot(P, P);
+    if (moveSquared > qx_linearCorrectionLimit * qx_linearCorrectionLimit)
+    {
+        fraction = qx_linearCorrectionLimit / std::sqrt(moveSquared);
+    }
+    float turn = qxMax(iA * qxAbs(LA), iB * qxAbs(LB));
+    if (turn > qx_angularCorrectionLimit)
+    {
+        fraction = qxMin(fraction, qx_angularCorrectionLimit / turn);
+    }
+    return fraction;
+}
+
+/// Scales a position correction (P, LA, LB) by qxPositionStepFraction.
+inline void qxLimitPositionStep(float mA, float iA, float mB, float iB, qxVec2& P, float& LA, float& LB)
+{
+    float fraction = qxPositionStepFraction(mA, iA, mB, iB, P, LA, LB);
+    if (fraction < 1.0f)
+    {
+        P *= fraction;
+        LA *= fraction;
+        LB *= fraction;
+    }
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 
 namespace
@@ -331,6 +332,144 @@ TEST(qxMat33, SymInverseReadsTheUpperTriangleOnly)
             EXPECT_EQ(At(invZ, r, c), 0.0f);
         }
     }
+}
+
+// The mass matrix of a rigid weld holding a body of inverse mass m and inverse inertia i at lever arm r from the
+// anchor, to a body that does not move (the point rows bordered by the angular row).
+qxMat33 WeldMass(float m, float i, const qxVec2& r)
+{
+    return Mat33(m + i * r.y * r.y, -i * r.x * r.y, -i * r.y, -i * r.x * r.y, m + i * r.x * r.x, i * r.x, -i * r.y,
+                 i * r.x, i);
+}
+
+// The solution of A x = b in double precision, from the float entries.
+void SolveInDouble(const double (&A)[3][3], const double (&b)[3], double (&x)[3])
+{
+    auto det = [](const double(&M)[3][3]) {
+        return M[0][0] * (M[1][1] * M[2][2] - M[1][2] * M[2][1]) - M[0][1] * (M[1][0] * M[2][2] - M[1][2] * M[2][0]) +
+               M[0][2] * (M[1][0] * M[2][1] - M[1][1] * M[2][0]);
+    };
+    double d = det(A);
+    for (int k = 0; k < 3; ++k)
+    {
+        double Ak[3][3];
+        for (int r = 0; r < 3; ++r)
+        {
+            for (int c = 0; c < 3; ++c)
+            {
+                Ak[r][c] = c == k ? b[r] : A[r][c];
+            }
+        }
+        x[k] = det(Ak) / d;
+    }
+}
+
+// Matrices whose determinant by cofactors cancels to rounding noise or overflows, though elimination solves them
+// well in float: a 2 cm ball (1 kg/m^2) welded a metre from a fixed body, whose inverse inertia is 2e4 times its
+// inverse mass, and entries so large that a product of three overflows.
+TEST(qxMat33, SolvesWhereTheDeterminantIsLostInRounding)
+{
+    const float ballInvMass = 1.0f / (qx_pi * 1e-4f);
+    const float ballInvInertia = ballInvMass / (0.5f * 1e-4f);
+    struct Case
+    {
+        const char* name;
+        qxMat33 K;
+    };
+    const Case cases[] = {
+        {"ball at the arm's end, level", WeldMass(ballInvMass, ballInvInertia, qxVec2(-1.0f, 0.0f))},
+        {"ball at the arm's end, turned", WeldMass(ballInvMass, ballInvInertia, qxVec2(-0.6f, -0.8f))},
+        // As the weld met it, turning with the arm: here the cofactors' determinant comes out of the wrong size.
+        {"ball at the arm's end, one step", Mat33(1128260.88f, -8388019.0f, 8463136.0f, -8388019.0f, 62540088.0f,
+                                                  -63096932.0f, 8463136.0f, -63096932.0f, 63661980.0f)},
+        {"products overflow", Mat33(3e13f, 1e13f, 0.0f, 1e13f, 2e13f, 1e12f, 0.0f, 1e12f, 4e13f)},
+    };
+    const qxVec3 b(1.5f, -2.0f, 0.75f);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        double A[3][3], rhs[3] = {b.x, b.y, b.z}, expected[3];
+        for (int r = 0; r < 3; ++r)
+        {
+            for (int col = 0; col < 3; ++col)
+            {
+                A[r][col] = At(c.K, r, col);
+            }
+        }
+        SolveInDouble(A, rhs, expected);
+
+        qxVec3 x = c.K.Solve33(b);
+        const float got[3] = {x.x, x.y, x.z};
+        qxMat33 inverse;
+        c.K.GetSymInverse33(&inverse);
+        qxVec3 y = qxMul(inverse, b);
+        const float viaInverse[3] = {y.x, y.y, y.z};
+        double scale = std::fabs(expected[0]) + std::fabs(expected[1]) + std::fabs(expected[2]);
+        for (int k = 0; k < 3; ++k)
+        {
+            EXPECT_NEAR(got[k], expected[k], 1e-3 * scale) << k;
+            EXPECT_NEAR(viaInverse[k], expected[k], 1e-3 * scale) << k;
+        }
+    }
+
+    // A prismatic joint's rows with lever arms of 100 m: the smallest eigenvalue (2.5e-5) lies below the rounding of
+    // the largest entries (319), so the float matrix says nothing of that direction. The solve resolves the others
+    // (the residual shrinks) and leaves it out instead of answering with an impulse of 8e4 from noise.
+    qxMat33 levers = Mat33(109.784f, -1.05965f, -186.029f, -1.05965f, 0.0103238f, 1.81242f, -186.029f, 1.81242f,
+                           319.205f);
+    qxVec3 x = levers.Solve33(b);
+    qxVec3 residual = qxMul(levers, x) - b;
+    auto length = [](const qxVec3& v) { return std::sqrt(qxDot(v, v)); };
+    EXPECT_LT(length(x), 1e3f * length(b));
+    EXPECT_LT(length(residual), length(b));
+}
+
+// The same for the 2 x 2 solves: the point block of a revolute joint holding that ball a metre from its axle, and
+// entries whose products overflow. Of a matrix singular to float precision only the direction it resolves is solved.
+TEST(qxMat22, SolvesWhereTheDeterminantIsLostInRounding)
+{
+    const float m = 1.0f / (qx_pi * 1e-4f);
+    const float i = m / (0.5f * 1e-4f);
+    const qxVec2 r(-0.6f, -0.8f);
+    struct Case
+    {
+        const char* name;
+        qxMat22 K;
+        qxVec2 b;
+        double expected[2];
+    };
+    // Expected values from the exact inverse [[d, -b], [-c, a]] / (a d - b c) in double precision.
+    auto exact = [](const qxMat22& K, const qxVec2& b, double (&x)[2]) {
+        double a11 = K.colX.x, a12 = K.colY.x, a21 = K.colX.y, a22 = K.colY.y;
+        double det = a11 * a22 - a12 * a21;
+        x[0] = (a22 * b.x - a12 * b.y) / det;
+        x[1] = (a11 * b.y - a21 * b.x) / det;
+    };
+    Case cases[] = {
+        {"ball on a revolute", qxMat22(m + i * r.y * r.y, -i * r.x * r.y, -i * r.x * r.y, m + i * r.x * r.x),
+         qxVec2(0.3f, -0.1f), {}},
+        {"products overflow", qxMat22(3e20f, 1e20f, 1e20f, 2e20f), qxVec2(1.0f, 2.0f), {}},
+    };
+    for (Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        exact(c.K, c.b, c.expected);
+        double scale = std::fabs(c.expected[0]) + std::fabs(c.expected[1]);
+        qxVec2 x = c.K.Solve(c.b);
+        qxVec2 y = qxMul(c.K.GetInverse(), c.b);
+        EXPECT_NEAR(x.x, c.expected[0], 1e-3 * scale);
+        EXPECT_NEAR(x.y, c.expected[1], 1e-3 * scale);
+        EXPECT_NEAR(y.x, c.expected[0], 1e-3 * scale);
+        EXPECT_NEAR(y.y, c.expected[1], 1e-3 * scale);
+    }
+
+    // Rows (1 1) and (1 1 + eps): cofactors would answer (1, -1) / eps; along (1, 1) the matrix is 2.
+    qxMat22 nearlySingular(1.0f, 1.0f, 1.0f, 1.0f + qx_epsilon);
+    qxVec2 x = nearlySingular.Solve(qxVec2(1.0f, 1.0f));
+    EXPECT_NEAR(x.x + x.y, 1.0f, 1e-6f);
+    EXPECT_LE(qxAbs(x.x - x.y), 1.0f);
+    qxVec2 y = qxMul(nearlySingular.GetInverse(), qxVec2(1.0f, 1.0f));
+    EXPECT_NEAR(y.x + y.y, 1.0f, 1e-6f);
 }
 
 TEST(qxRot, AxesAndComposition)

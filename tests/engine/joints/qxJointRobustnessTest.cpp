@@ -185,4 +185,75 @@ TEST_F(DegenerateJointTest, NoSoftnessNoForceAndNothingToTurn)
     ExpectFiniteAfterSteps();
 }
 
+// A box held by two joints to two kinematic bodies that drift apart and turn: the joints ask for the impossible and
+// fight. Each position correction is a step on a linearisation; unbounded, a step swings the box about an anchor on
+// an ever longer lever arm and the box is thrown further each step until the world is NaN. Whatever the joints
+// cannot hold, the box must stay finite and near the bodies holding it.
+TEST(FightingJointsTest, BoxHeldByTwoDriftingKinematicBodiesStaysNearThem)
+{
+    struct Case
+    {
+        const char* kind;
+        qxJointType type;
+    };
+    const Case cases[] = {{"revolute", revoluteJoint}, {"weld", weldJoint}, {"prismatic", prismaticJoint}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.kind);
+        qxWorld world(qxVec2(0.0f, -10.0f));
+        qxBody* holders[2];
+        for (int32 i = 0; i < 2; ++i)
+        {
+            qxBodyDef bd;
+            bd.type = kinematicBody;
+            bd.position.Set(float(i), 0.0f);
+            bd.linearVelocity.Set(i == 0 ? -0.1f : 0.1f, 0.0f);
+            bd.angularVelocity = i == 0 ? 1.0f : -1.0f;
+            holders[i] = world.CreateBody(&bd);
+        }
+        qxBodyDef bd;
+        bd.type = dynamicBody;
+        bd.position.Set(0.5f, 0.0f);
+        qxBody* box = world.CreateBody(&bd);
+        qxPolygonShape shape;
+        shape.SetAsBox(0.5f, 0.25f);
+        box->CreateFixture(&shape, 1.0f);
+
+        for (qxBody* holder : holders)
+        {
+            const qxVec2 anchor = holder->GetPosition();
+            qxRevoluteJointDef revolute;
+            qxWeldJointDef weld;
+            qxPrismaticJointDef prismatic;
+            qxJointDef* def = &revolute;
+            if (c.type == revoluteJoint)
+            {
+                revolute.Initialize(holder, box, anchor);
+            }
+            else if (c.type == weldJoint)
+            {
+                weld.Initialize(holder, box, anchor);
+                def = &weld;
+            }
+            else
+            {
+                prismatic.Initialize(holder, box, anchor, qxVec2(0.0f, 1.0f));
+                prismatic.enableLimit = true;
+                def = &prismatic;
+            }
+            ASSERT_NE(nullptr, world.CreateJoint(def));
+        }
+
+        for (int32 i = 0; i < 600; ++i)
+        {
+            world.Step(1.0f / 30.0f, 3, 3);
+            ASSERT_EQ("", FirstNonFinite(&world)) << "step " << i;
+        }
+        // Twenty seconds at 0.1 m/s: the holders are 5 m apart; the box stays within reach of them.
+        float reach = qxDistance(holders[0]->GetPosition(), holders[1]->GetPosition());
+        EXPECT_LT(qxDistance(box->GetPosition(), holders[0]->GetPosition()), 2.0f * reach);
+        EXPECT_LT(qxDistance(box->GetPosition(), holders[1]->GetPosition()), 2.0f * reach);
+    }
+}
+
 } // namespace

@@ -159,31 +159,48 @@ TEST_F(WeldJointTest, DampedSoftWeldSettles)
     EXPECT_NEAR(body->GetAngle(), 0.0f, 1e-3f);
     EXPECT_NEAR(body->GetAngularVelocity(), 0.0f, 1e-3f);
 }
-// A 2 cm ball welded 1 m out on a kinematic arm turning at 2 rad/s: the ball's inertia is tiny beside its lever
-// arm, so the rigid weld's mass matrix is close to singular, yet the ball must follow the arm round its circle.
+// A 2 cm ball welded 1 m out on a kinematic arm turning at 2 rad/s, under gravity: the ball's inertia is tiny beside
+// its lever arm, so the rigid weld's mass matrix is close to singular (most of all with the anchor at the axle, a
+// metre from the ball), yet the ball must follow the arm round its circle.
 TEST_F(WeldJointTest, SmallBallOnATurningKinematicArmFollowsIt)
 {
-    qxBodyDef bd;
-    bd.type = kinematicBody;
-    bd.angularVelocity = 2.0f;
-    qxBody* arm = world.CreateBody(&bd);
-
-    bd = qxBodyDef();
-    bd.type = dynamicBody;
-    bd.position.Set(1.0f, 0.0f);
-    qxBody* ball = world.CreateBody(&bd);
-    qxCircleShape circle;
-    circle.m_radius = 0.01f;
-    ball->CreateFixture(&circle, 1.0f);
-
-    ASSERT_NE(nullptr, Weld(arm, ball, ball->GetPosition()));
-    for (int32 i = 0; i < 600; ++i)
+    struct Case
     {
-        world.Step(kDt, 8, 3);
-        ASSERT_EQ("", qxtest::FirstNonFinite(&world)) << "step " << i;
+        const char* anchorAt;
+        qxVec2 anchor;
+    };
+    const Case cases[] = {{"the ball", qxVec2(1.0f, 0.0f)}, {"the axle", qxVec2(0.0f, 0.0f)}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.anchorAt);
+        qxWorld turning(qxVec2(0.0f, -10.0f));
+        qxBodyDef bd;
+        bd.type = kinematicBody;
+        bd.angularVelocity = 2.0f;
+        qxBody* arm = turning.CreateBody(&bd);
+
+        bd = qxBodyDef();
+        bd.type = dynamicBody;
+        bd.position.Set(1.0f, 0.0f);
+        qxBody* ball = turning.CreateBody(&bd);
+        qxCircleShape circle;
+        circle.m_radius = 0.01f;
+        ball->CreateFixture(&circle, 1.0f);
+
+        qxWeldJointDef wd;
+        wd.Initialize(arm, ball, c.anchor);
+        ASSERT_NE(nullptr, turning.CreateJoint(&wd));
+        float worst = 0.0f;
+        for (int32 i = 0; i < 600; ++i)
+        {
+            turning.Step(kDt, 8, 3);
+            ASSERT_EQ("", qxtest::FirstNonFinite(&turning)) << "step " << i;
+            worst = qxMax(worst, qxDistance(ball->GetPosition(), arm->GetWorldPoint(qxVec2(1.0f, 0.0f))));
+        }
+        // Ten seconds at 2 rad/s: the ball stays at the arm's end, 1 m from the axle, and turns with the arm.
+        EXPECT_LT(worst, 0.02f);
+        EXPECT_NEAR(1.0f, ball->GetPosition().Length(), 0.01f);
+        EXPECT_NEAR(2.0f, ball->GetAngularVelocity(), 0.05f);
     }
-    // Ten seconds at 2 rad/s: the ball is where the arm's end is, 1 m from the axle.
-    EXPECT_NEAR(1.0f, ball->GetPosition().Length(), 0.01f);
-    EXPECT_NEAR(0.0f, qxDistance(ball->GetPosition(), arm->GetWorldPoint(qxVec2(1.0f, 0.0f))), 0.02f);
 }
 } // namespace
