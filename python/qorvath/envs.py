@@ -9,9 +9,9 @@ It follows Gymnasium's vector-environment conventions without depending on Gymna
 
 A world that terminates or is truncated is reset in the same call: step() returns its first observation of the next
 episode, and infos["final_observation"] (with the mask infos["_final_observation"]) holds the last one of the
-episode that ended. Every world is reset to the state make_world() built: where worlds take snapshots, each world
-is restored in place from the snapshot it took when built (its handles stay valid); otherwise make_world() builds it
-anew. randomize, if given, then perturbs each reset world with the environment's random generator.
+episode that ended. Every world is reset to the state make_world() built: each world is restored in place from the
+snapshot it took when built, so its handles stay valid and make_world() runs only once per world. randomize, if
+given, then perturbs each reset world with the environment's random generator.
 """
 
 import numpy as np
@@ -49,9 +49,8 @@ class VectorEnv:
         if max_episode_steps is not None and int(max_episode_steps) < 1:
             raise ValueError("max_episode_steps must be at least 1, or None")
         self.num_envs = int(num_envs)
-        self._make_world = make_world
         worlds = [make_world() for _ in range(self.num_envs)]
-        self._snapshots = [world.snapshot() for world in worlds] if hasattr(worlds[0], "snapshot") else None
+        self._snapshots = [world.snapshot() for world in worlds]
         self.batch = Batch(worlds, bodies=list(bodies), fields=list(fields), actions=list(actions), threads=threads)
         columns = self.batch.action_shape[1]
         self.action_shape = tuple(action_shape) if action_shape is not None else (columns,)
@@ -72,12 +71,8 @@ class VectorEnv:
     def _reset_worlds(self, indices):
         worlds = self.batch.worlds
         for i in indices:
-            if self._snapshots is not None:
-                world = worlds[i]
-                world.restore(self._snapshots[i])
-            else:
-                world = self._make_world()
-                self.batch.replace(int(i), world)
+            world = worlds[i]
+            world.restore(self._snapshots[i])
             if self._randomize is not None:
                 self._randomize(world, self._rng)
         self._episode_steps[indices] = 0
@@ -100,7 +95,7 @@ class VectorEnv:
 
     @property
     def worlds(self):
-        """The worlds, in environment order (a reset world is a new World)."""
+        """The worlds, in environment order (the same World objects across resets)."""
         return self.batch.worlds
 
     def reset(self, seed=None, options=None):

@@ -7,7 +7,7 @@
 A job's world is a catalog scene (its name, title or index), a JSON document (text starting with "{"), a snapshot
 (bytes, from World.snapshot()) or a picklable function that returns a World (called with the job's parameters as
 keywords). The results come back in job order, one per job: its world hash, its metrics, its final world saved if
-asked, or the exception that job raised (the other jobs still finish).
+asked (as a snapshot), or the exception that job raised (the other jobs still finish).
 
 Without a client everything runs in this process, the worlds stepped together on a Batch: nothing beyond numpy is
 needed. With a client each job is a Dask task: a worker that dies mid-run is replaced by its nanny and the scheduler
@@ -32,7 +32,7 @@ class Job:
     world: a scene name, title or index; a JSON document text; snapshot bytes; or a function returning a World.
     settings: World attributes set before stepping (gravity, solver, warm_starting, allow_sleeping, ...).
     parameters: keyword arguments of the builder function (any other source takes none).
-    keep_world: also return the final world, saved (a snapshot where worlds have them, a JSON document otherwise).
+    keep_world: also return the final world as its snapshot (bytes; World.from_snapshot() steps on from it).
     """
 
     world: Any
@@ -157,7 +157,7 @@ def _finish(index, job, world, metric_functions):
     for name, function in metric_functions:
         result.metrics[name] = function(world)
     if job.keep_world:
-        result.world = world.snapshot() if hasattr(world, "snapshot") else world.to_json()
+        result.world = world.snapshot()
     return result
 
 

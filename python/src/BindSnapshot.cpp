@@ -25,18 +25,46 @@ std::vector<uint8_t> Bytes(const py::bytes& data)
     return std::vector<uint8_t>(text.begin(), text.end());
 }
 
+// Save and restore run without the GIL on a claimed world: another thread's step or change gets LockedError.
 py::bytes Snapshot(const WorldHandle& w)
 {
-    w.state->RequireUnlocked("snapshot the world");
-    const std::vector<uint8_t> bytes = qxSaveSnapshot(*w.Get());
+    WorldState::WorkScope work(*w.state, "snapshot the world");
+    const qxWorld* world = w.Get();
+    std::vector<uint8_t> bytes;
+    {
+        py::gil_scoped_release released;
+        bytes = qxSaveSnapshot(*world);
+    }
     return py::bytes(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+}
+
+void Restore(const WorldHandle& w, const py::bytes& data)
+{
+    WorldState::WorkScope work(*w.state, "restore the world");
+    qxWorld* world = w.Get();
+    const std::vector<uint8_t> bytes = Bytes(data);
+    qxSnapshotResult result;
+    {
+        // No listener hears a restore, so nothing needs the GIL back meanwhile.
+        py::gil_scoped_release released;
+        result = qxRestoreSnapshot(*world, bytes.data(), bytes.size());
+    }
+    if (!result.Ok())
+    {
+        throw py::value_error("cannot restore the world: " + result.message);
+    }
 }
 
 WorldHandle FromSnapshot(const py::bytes& data)
 {
     const std::vector<uint8_t> bytes = Bytes(data);
     std::unique_ptr<qxWorld> world;
-    const qxSnapshotResult result = qxWorldFromSnapshot(bytes.data(), bytes.size(), &world);
+    qxSnapshotResult result;
+    {
+        // The new world is no one else's yet.
+        py::gil_scoped_release released;
+        result = qxWorldFromSnapshot(bytes.data(), bytes.size(), &world);
+    }
     if (!result.Ok())
     {
         throw py::value_error("not a usable world snapshot: " + result.message);
@@ -152,22 +180,10 @@ void BindSnapshots(py::class_<WorldHandle>& world)
         .def("snapshot", &Snapshot,
              "The world's whole state as bytes: a world restored from them steps on bit for bit as this one does. "
              "Holds no user data, listener or thread count.")
-        .def(
-            "restore",
-            [](const WorldHandle& w, const py::bytes& data)
-            {
-                w.state->RequireUnlocked("restore the world");
-                const std::vector<uint8_t> bytes = Bytes(data);
-                const qxSnapshotResult result = qxRestoreSnapshot(*w.Get(), bytes.data(), bytes.size());
-                if (!result.Ok())
-                {
-                    throw py::value_error("cannot restore the world: " + result.message);
-                }
-            },
-            py::arg("data"),
-            "Puts the world back into the state of a snapshot it took while its bodies, fixtures and joints stay the "
-            "same. Every handle keeps working, as do user data and the contact listener. ValueError saying why, "
-            "with the world unchanged, for another structure or bytes that are no snapshot.")
+        .def("restore", &Restore, py::arg("data"),
+             "Puts the world back into the state of a snapshot it took while its bodies, fixtures and joints stay the "
+             "same. Every handle keeps working, as do user data and the contact listener. ValueError saying why, "
+             "with the world unchanged, for another structure or bytes that are no snapshot.")
         .def_static("from_snapshot", &FromSnapshot, py::arg("data"),
                     "A new world from a snapshot's bytes, with no user data and no listener, stepping on the calling "
                     "thread. ValueError saying why for bytes that are no usable snapshot.")

@@ -135,22 +135,31 @@ template <typename Fn> void ForEachWorld(const BatchLayout& layout, qxTaskSystem
                   });
 }
 
-// A world's own task system, put aside while the batch steps it: the batch already runs on the workers, and a task
-// system may not be entered from inside one of its tasks.
-class TasksAside
+// What a world's own stepping does that a batch does not want, put aside while the batch steps it: its task system
+// (the batch already runs on the workers, and a task system may not be entered from inside one of its tasks) and
+// its profiling (a profiled step reads the clock several times per island, a large share of a small world's step,
+// and changes no result).
+class BatchedWorld
 {
 public:
-    explicit TasksAside(qxWorld* world) : m_world(world), m_tasks(world->GetTaskSystem())
+    explicit BatchedWorld(qxWorld* world)
+        : m_world(world), m_tasks(world->GetTaskSystem()), m_profiling(world->GetProfiling())
     {
         m_world->SetTaskSystem(nullptr);
+        m_world->SetProfiling(false);
     }
-    ~TasksAside() { m_world->SetTaskSystem(m_tasks); }
-    TasksAside(const TasksAside&) = delete;
-    TasksAside& operator=(const TasksAside&) = delete;
+    ~BatchedWorld()
+    {
+        m_world->SetProfiling(m_profiling);
+        m_world->SetTaskSystem(m_tasks);
+    }
+    BatchedWorld(const BatchedWorld&) = delete;
+    BatchedWorld& operator=(const BatchedWorld&) = delete;
 
 private:
     qxWorld* m_world;
     qxTaskSystem* m_tasks;
+    bool m_profiling;
 };
 } // namespace
 
@@ -161,7 +170,7 @@ void RunBatch(const BatchLayout& layout, const BatchStep& step, qxTaskSystem* ta
                  [&](int32 w)
                  {
                      qxWorld* world = layout.worlds[size_t(w)];
-                     TasksAside aside(world);
+                     BatchedWorld batched(world);
                      const float* row = actions ? actions + size_t(w) * size_t(layout.actionColumns) : nullptr;
                      if (row)
                      {

@@ -53,6 +53,19 @@ def test_steps_split_over_calls_give_the_bits_of_one_call(alone_hashes):
     assert batch.hashes() == alone_hashes
 
 
+def test_a_world_stepped_by_turns_by_a_batch_and_by_itself_reaches_the_bits_of_stepping_alone(alone_hashes):
+    # The batch steps unprofiled and hands the world back as it found it; neither changes a result.
+    worlds = fresh_worlds()
+    batch = qorvath.Batch(worlds, threads=2)
+    for turn in range(STEPS // 10):
+        if turn % 2:
+            for world in worlds:
+                alone(world, 10)
+        else:
+            batch.step(10, DT)
+    assert [world.hash() for world in worlds] == alone_hashes
+
+
 def test_a_world_with_threads_of_its_own_keeps_them_and_its_bits(alone_hashes):
     worlds = fresh_worlds()
     threaded = qorvath.scenes.create(SCENES[0])

@@ -31,7 +31,6 @@ def test_reset_gives_the_observation_of_a_fresh_world_in_every_slot():
     assert env.reset()[0].tolist() == [fresh_observation().tolist()] * 4
 
 
-@pytest.mark.skipif(not hasattr(qorvath.World, "snapshot"), reason="worlds without snapshots are built anew")
 def test_a_reset_restores_each_world_in_place():
     env = make_env(num_envs=2)
     env.reset()
@@ -40,6 +39,13 @@ def test_a_reset_restores_each_world_in_place():
     env.reset()
     assert [world.bodies[1] for world in env.worlds] == carts
     assert [w.hash() for w in env.worlds] == [CARTPOLE["make_cartpole"]().hash()] * 2
+    # Contacts and warm-starting impulses went back too: the next steps are those of a fresh world.
+    fresh = CARTPOLE["make_cartpole"]()
+    for _ in range(5):
+        env.step(np.array([1, 1]))
+        fresh.bodies[1].apply_force((10.0, 0.0))
+        fresh.step(1 / 50, 8, 3)
+    assert [w.hash() for w in env.worlds] == [fresh.hash()] * 2
 
 
 def test_a_seeded_reset_is_repeatable_and_randomize_changes_the_start():

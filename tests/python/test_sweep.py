@@ -40,6 +40,14 @@ def document():
     return ramp(0.2).to_json()
 
 
+def snapshot_of(scene, steps):
+    """The scene's world after steps steps, as snapshot bytes."""
+    world = qorvath.scenes.create(scene)
+    for _ in range(steps):
+        world.step(1.0 / 60.0, 8, 3)
+    return world.snapshot()
+
+
 def jobs():
     return [
         sweep.Job("bridge", steps=120),
@@ -50,6 +58,7 @@ def jobs():
         *[sweep.Job(ramp, steps=150, parameters={"friction": f}) for f in (0.05, 0.2, 0.6)],
         sweep.Job(not_a_world),
         sweep.Job("pyramid", steps=80, settings={"solver": "wide", "warm_starting": False}),
+        sweep.Job(snapshot_of("car", 25), steps=40),
     ]
 
 
@@ -59,6 +68,8 @@ def alone(job):
         world = job.world(**job.parameters)
     elif isinstance(job.world, str) and job.world.startswith("{"):
         world = qorvath.World.from_json(job.world)
+    elif isinstance(job.world, bytes):
+        world = qorvath.World.from_snapshot(job.world)
     else:
         world = qorvath.scenes.create(job.world)
     for name, value in job.settings.items():
@@ -101,13 +112,34 @@ def test_friction_orders_the_slides():
     assert slides[0] > slides[1] > slides[2]
 
 
-def test_kept_worlds_and_metrics():
+@pytest.mark.parametrize("threads", [0, 2])
+def test_snapshot_jobs_reach_the_hashes_of_worlds_never_interrupted(threads):
+    # Snapshots taken part way through, each swept on to 90 steps in all, beside the same scenes stepped 90 alone.
+    cases = [("pyramid", 10), ("pyramid", 60), ("dominos", 30), ("bridge", 0), ("car", 89)]
+    expected = []
+    for scene, _ in cases:
+        world = qorvath.scenes.create(scene)
+        for _ in range(90):
+            world.step(1.0 / 60.0, 8, 3)
+        expected.append(world.hash())
+    jobs = [sweep.Job(snapshot_of(scene, taken), steps=90 - taken) for scene, taken in cases]
+    results = sweep.run(jobs, threads=threads, progress=False)
+    assert [r.error for r in results] == [None] * len(cases)
+    assert [r.hash for r in results] == expected
+
+
+def test_kept_worlds_are_snapshots_that_step_on_bit_for_bit():
     job = sweep.Job("dominos", steps=30, keep_world=True)
     result = sweep.run([job], metrics=["kinetic_energy", "awake_count", "contact_count"])[0]
-    kept = result.world
-    from_snapshot = getattr(qorvath.World, "from_snapshot", None)
-    world = from_snapshot(kept) if isinstance(kept, bytes) and from_snapshot else qorvath.World.from_json(kept)
-    assert world.body_count == qorvath.scenes.create("dominos").body_count
+    assert isinstance(result.world, bytes)
+    world = qorvath.World.from_snapshot(result.world)
+    assert world.hash() == result.hash
+    alone = qorvath.scenes.create("dominos")
+    for _ in range(50):
+        alone.step(job.dt, 8, 3)
+    for _ in range(20):
+        world.step(job.dt, 8, 3)
+    assert world.hash() == alone.hash()
     assert result.metrics["kinetic_energy"] >= 0 and result.metrics["awake_count"] >= 1
 
 

@@ -1,4 +1,4 @@
-"""Stepping, batches and JSON run without the GIL: other Python threads run meanwhile, and cannot race the world."""
+"""Stepping, batches, JSON and snapshots run without the GIL: other Python threads run meanwhile, and cannot race the world."""
 
 import threading
 
@@ -48,6 +48,8 @@ CALLS = [
     ("step", lambda world: [world.step(DT) for _ in range(40)]),
     ("batch", lambda world: qorvath.Batch([world], threads=2).step(40)),
     ("to_json", lambda world: [world.to_json() for _ in range(10)]),
+    ("snapshot", lambda world: [world.snapshot() for _ in range(300)]),
+    ("restore", lambda world: [world.restore(data) for data in [world.snapshot()] * 300]),
 ]
 
 
@@ -61,6 +63,58 @@ def test_another_thread_runs_during_the_call_and_is_refused_changes(name, call):
     # Free again afterwards.
     world.contact_listener = None
     world.step(DT)
+
+
+def test_a_step_on_another_thread_during_save_and_restore_is_refused():
+    world = heavy_world()
+    for _ in range(5):
+        world.step(DT)
+    data = world.snapshot()
+
+    refused = []
+
+    def save_and_restore():
+        # A probing step that got in between two calls refuses them in turn while it runs.
+        for call in [world.snapshot, lambda: world.restore(data)] * 150:
+            try:
+                call()
+            except qorvath.LockedError as error:
+                refused.append(str(error))
+
+    seen = probe_while(save_and_restore, lambda: world.step(DT))
+    assert seen, "no step was tried inside a save or a restore"
+    assert set(seen) == {"cannot step the world while another thread steps or saves the world"}
+    assert set(refused) <= {f"cannot {action} the world while another thread steps or saves the world"
+                            for action in ("snapshot", "restore")}
+    # Whatever steps got in between the calls, the world still rewinds and steps on as a fresh copy does.
+    world.restore(data)
+    fresh = qorvath.World.from_snapshot(data)
+    for _ in range(10):
+        world.step(DT)
+        fresh.step(DT)
+    assert world.hash() == fresh.hash()
+
+
+def test_worlds_made_from_a_snapshot_on_threads_step_on_to_the_same_bits():
+    source = heavy_world()
+    for _ in range(5):
+        source.step(DT)
+    data = source.snapshot()
+    for _ in range(10):
+        source.step(DT)
+    worlds: list = [None] * 4
+
+    def make_and_step(i):
+        worlds[i] = qorvath.World.from_snapshot(data)
+        for _ in range(10):
+            worlds[i].step(DT)
+
+    threads = [threading.Thread(target=make_and_step, args=(i,)) for i in range(4)]
+    for thread in threads:
+        thread.start()
+    for thread in threads:
+        thread.join()
+    assert [world.hash() for world in worlds] == [source.hash()] * 4
 
 
 def test_a_batch_stepping_on_another_thread_refuses_to_be_used_or_changed():
