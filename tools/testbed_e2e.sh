@@ -66,10 +66,14 @@ for offset in $(seq 0 40); do
     Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
     xvfb_pid=$!
     for _ in $(seq 1 50); do
-        # It must be our server that answers: one started at the same moment elsewhere makes ours quit.
+        # It must be our server that answers: one started at the same moment elsewhere makes ours quit, and the
+        # display's lock file names the process that holds it.
         if xdpyinfo -display ":$n" >/dev/null 2>&1; then
             sleep 0.2
-            kill -0 "$xvfb_pid" 2>/dev/null && display=":$n"
+            if kill -0 "$xvfb_pid" 2>/dev/null &&
+                [ "$(tr -d ' \n' <"/tmp/.X${n}-lock" 2>/dev/null)" = "$xvfb_pid" ]; then
+                display=":$n"
+            fi
             break
         fi
         kill -0 "$xvfb_pid" 2>/dev/null || break
