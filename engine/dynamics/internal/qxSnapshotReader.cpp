@@ -41,7 +41,8 @@ bool Finite(const qxAABB& box)
 
 // The bits of qxWorld's and qxBody's flags a snapshot may carry (the applier checks they match the engine's).
 constexpr int32 k_worldFlags = 0x0001 | 0x0004;
-constexpr uint16 k_bodyFlags = 0x003F;
+// No island mark: it is the step's own, clear between steps (the solve asserts it).
+constexpr uint16 k_bodyFlags = 0x003E;
 constexpr uint16 k_bodyActive = 0x0020;
 constexpr uint32 k_contactFlags = qxContact::islandFlag | qxContact::touchingFlag | qxContact::enabledFlag |
                                   qxContact::filterFlag | qxContact::toiFlag;
