@@ -38,6 +38,7 @@ qxWorld::qxWorld(const qxVec2& gravity)
 
     m_bodyCount = 0;
     m_jointCount = 0;
+    m_listedBodiesStale = true;
 
     m_warmStarting = true;
     m_continuousPhysics = true;
@@ -175,6 +176,7 @@ qxBody* qxWorld::CreateBody(const qxBodyDef* def)
     }
     m_bodyList = b;
     ++m_bodyCount;
+    m_listedBodiesStale = true;
 
     return b;
 }
@@ -265,6 +267,7 @@ void qxWorld::DestroyBodyLocked(qxBody* b)
     }
 
     --m_bodyCount;
+    m_listedBodiesStale = true;
     b->~qxBody();
     m_blockAllocator.Free(b, sizeof(qxBody));
 }

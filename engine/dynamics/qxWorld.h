@@ -8,6 +8,7 @@
 #include "engine/dynamics/qxTimeStep.h"
 
 #include <memory>
+#include <vector>
 
 struct qxAABB;
 struct qxBodyDef;
@@ -225,12 +226,16 @@ private:
     void SolveIslands(const qxTimeStep& step);
     // Builds every island first, in the same order, then solves them as tasks; what they share is written after.
     void SolveIslandBatch(const qxTimeStep& step);
-    // The solved bodies' fixture boxes, then the new pairs. The same walk over the bodies clears their island
-    // flags, resets their impact state for the time-of-impact pass (m_impactStateReset) and, when no user callback
-    // can run before the step's end, clears their forces (m_forcesCleared).
+    // The solved bodies' fixture boxes, then the new pairs. The same pass over the bodies (on workers in a large
+    // world, the tree edits after it in list order) clears their island flags, resets their impact state for the
+    // time-of-impact pass (m_impactStateReset) and, when no user callback can run before the step's end, clears
+    // their forces (m_forcesCleared).
     void SynchronizeSolvedBodies();
     // Every body's island flag clear between the phases that set it.
     bool BodyFlagsClear() const;
+    // The bodies in list order, for passes over every body that run on workers. Bodies come and go only outside
+    // a step, so the array is rebuilt at most once a step, after a body was created or destroyed.
+    qxBody* const* BodiesInListOrder();
     // Scratch for each worker of the task system, made on first use.
     qxStackAllocator* GetWorkerAllocators(int32 workerCount);
 
@@ -277,6 +282,9 @@ private:
 
     int32 m_bodyCount;
     int32 m_jointCount;
+
+    std::vector<qxBody*> m_listedBodies;
+    bool m_listedBodiesStale;
 
     qxVec2 m_gravity;
     bool m_allowSleep;

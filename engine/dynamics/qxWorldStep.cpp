@@ -244,30 +244,24 @@ void qxWorld::SynchronizeSolvedBodies()
         return;
     }
 
-    // The boxes at once; the tree changes after, in list order.
+    // Every body at once; the tree changes after, in list order.
     struct Moved
     {
-        qxBody* body;
         qxVec2 displacement;
         bool move;
     };
-    Moved* moved = static_cast<Moved*>(m_stackAllocator.Allocate(m_bodyCount * static_cast<int32>(sizeof(Moved))));
-    int32 count = 0;
-    for (qxBody* b = m_bodyList; b; b = b->GetNext())
-    {
-        if ((b->m_flags & qxBody::islandFlag) != 0 && b->GetType() != staticBody)
-        {
-            moved[count++].body = b;
-        }
-        finishBody(b);
-    }
-
-    qxParallelFor(*tasks, count, 64,
-                  [moved](int32 begin, int32 end, int32)
+    qxBody* const* bodies = BodiesInListOrder();
+    const int32 count = m_bodyCount;
+    Moved* moved = static_cast<Moved*>(m_stackAllocator.Allocate(count * static_cast<int32>(sizeof(Moved))));
+    qxParallelFor(*tasks, count, 256,
+                  [bodies, moved, &finishBody](int32 begin, int32 end, int32)
                   {
                       for (int32 i = begin; i < end; ++i)
                       {
-                          moved[i].move = moved[i].body->ComputeFixtureBoxes(&moved[i].displacement);
+                          qxBody* b = bodies[i];
+                          const bool solved = (b->m_flags & qxBody::islandFlag) != 0 && b->GetType() != staticBody;
+                          finishBody(b);
+                          moved[i].move = solved && b->ComputeFixtureBoxes(&moved[i].displacement);
                       }
                   });
 
@@ -275,11 +269,27 @@ void qxWorld::SynchronizeSolvedBodies()
     {
         if (moved[i].move)
         {
-            moved[i].body->MoveFixtureProxies(moved[i].displacement);
+            bodies[i]->MoveFixtureProxies(moved[i].displacement);
         }
     }
 
     m_stackAllocator.Free(moved);
+}
+
+qxBody* const* qxWorld::BodiesInListOrder()
+{
+    if (m_listedBodiesStale)
+    {
+        m_listedBodies.clear();
+        m_listedBodies.reserve(static_cast<size_t>(m_bodyCount));
+        for (qxBody* b = m_bodyList; b; b = b->m_next)
+        {
+            m_listedBodies.push_back(b);
+        }
+        m_listedBodiesStale = false;
+    }
+    assert(static_cast<int32>(m_listedBodies.size()) == m_bodyCount);
+    return m_listedBodies.data();
 }
 
 void qxWorld::Step(float dt, int32 velocityIterations, int32 positionIterations)
