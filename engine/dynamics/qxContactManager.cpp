@@ -94,6 +94,7 @@ void qxContactManager::Destroy(qxContact* c)
 
     qxContact::Destroy(c, m_allocator);
     --m_contactCount;
+    ++m_destroyedCount;
 }
 
 void qxContactManager::Collide()
@@ -107,6 +108,9 @@ void qxContactManager::Collide()
                            (m_contactFilter == nullptr || m_contactFilter == &qx_defaultFilter);
         narrowPhase->Compute(m_contactList, m_contactCount, m_broadPhase, *m_taskSystem, quiet);
     }
+    // Only a world large enough for workers has later passes that want the list as an array.
+    m_kept.clear();
+    m_keptValid = narrowPhase != nullptr;
 
     qxContact* c = m_contactList;
     while (c)
@@ -120,6 +124,10 @@ void qxContactManager::Collide()
         {
             // Nothing in this pass can undo what made it update: with no user callback no body falls asleep, and
             // the fat boxes do not move.
+            if (m_keptValid)
+            {
+                m_kept.push_back(c);
+            }
             c = c->GetNext();
             continue;
         }
@@ -159,6 +167,10 @@ void qxContactManager::Collide()
         // Sleeping and static bodies keep their contacts as they are.
         if (activeA == false && activeB == false)
         {
+            if (m_keptValid)
+            {
+                m_kept.push_back(c);
+            }
             c = c->GetNext();
             continue;
         }
@@ -177,13 +189,36 @@ void qxContactManager::Collide()
         }
 
         c->Update(m_contactListener, computed);
+        if (m_keptValid)
+        {
+            m_kept.push_back(c);
+        }
         c = c->GetNext();
     }
+    m_keptDestroyedCount = m_destroyedCount;
 
     if (narrowPhase)
     {
         narrowPhase->Clear();
     }
+}
+
+bool qxContactManager::ListInOrder(std::vector<qxContact*>* out) const
+{
+    if (m_keptValid == false || m_keptDestroyedCount != m_destroyedCount)
+    {
+        return false;
+    }
+
+    out->clear();
+    const qxContact* oldHead = m_kept.empty() ? nullptr : m_kept.front();
+    for (qxContact* c = m_contactList; c != oldHead; c = c->m_next)
+    {
+        out->push_back(c);
+    }
+    out->insert(out->end(), m_kept.begin(), m_kept.end());
+    assert(static_cast<int32>(out->size()) == m_contactCount);
+    return true;
 }
 
 void qxContactManager::FindNewContacts()

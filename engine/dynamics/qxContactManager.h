@@ -3,7 +3,9 @@
 #include "engine/collision/qxBroadPhase.h"
 #include "engine/dynamics/qxWorldCallbacks.h"
 
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 class qxContact;
 class qxBlockAllocator;
@@ -39,6 +41,11 @@ public:
     // Narrow phase over every contact; destroys those whose boxes parted or whose filter now refuses them.
     void Collide();
 
+    // The whole list in order, for a pass on workers, without walking it when the collision pass of this step
+    // recorded the contacts it kept: new contacts only ever join at the head. False when it did not (it ran on the
+    // calling thread) or a contact was destroyed since.
+    bool ListInOrder(std::vector<qxContact*>* out) const;
+
     qxBroadPhase m_broadPhase;
     // The proxy pairs of every contact in the list, so that AddPair finds an existing contact at once. Held apart,
     // as the narrow phase below, so that their headers stay out of the installed ones.
@@ -53,4 +60,9 @@ public:
 
 private:
     std::unique_ptr<qxNarrowPhase> m_narrowPhase;
+    // What the last collision pass kept, in list order, and the count of destroyed contacts at its end.
+    std::vector<qxContact*> m_kept;
+    bool m_keptValid = false;
+    uint64_t m_destroyedCount = 0;
+    uint64_t m_keptDestroyedCount = 0;
 };

@@ -260,6 +260,9 @@ private:
 
     static bool ContactImpactTime(qxContact* contact, float* alpha);
     qxContact* FindEarliestImpact(ImpactSearch& search, float* minAlpha);
+    // The first search of a fresh step on workers; false when the list is not at hand as an array.
+    bool FindEarliestImpactOnWorkers(ImpactSearch& search, qxContact** minContact, float* minAlpha);
+    static bool IsImpactCandidate(const qxContact* contact);
     static void CollectCandidate(ImpactSearch& search, qxContact* contact);
     bool ReachImpact(qxContact* contact, float alpha);
     void CollectImpactIsland(qxIsland& island, qxContact* contact, float alpha);
@@ -285,6 +288,7 @@ private:
 
     std::vector<qxBody*> m_listedBodies;
     bool m_listedBodiesStale;
+    std::vector<qxContact*> m_listedContacts;
 
     qxVec2 m_gravity;
     bool m_allowSleep;

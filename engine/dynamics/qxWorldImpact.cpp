@@ -139,6 +139,13 @@ qxContact* qxWorld::FindEarliestImpact(ImpactSearch& search, float* minAlphaOut)
     qxContact* minContact = nullptr;
     float minAlpha = 1.0f;
 
+    if (search.resetContacts && FindEarliestImpactOnWorkers(search, &minContact, &minAlpha))
+    {
+        search.resetContacts = false;
+        *minAlphaOut = minAlpha;
+        return minContact;
+    }
+
     if (search.candidates != nullptr && search.walkedHead == m_contactManager.m_contactList)
     {
         for (int32 i = 0; i < search.candidateCount; ++i)
@@ -202,14 +209,109 @@ qxContact* qxWorld::FindEarliestImpact(ImpactSearch& search, float* minAlphaOut)
     return minContact;
 }
 
-// Keeps every contact but those between two ordinary dynamic bodies with no cached time.
-void qxWorld::CollectCandidate(ImpactSearch& search, qxContact* c)
+// A fresh step starts every body's sweep at alpha0 = 0 (the fixture sync or the pass's own reset saw to it), so no
+// contact's judgement advances a sweep: each reads only its bodies and writes only itself, and they may all be
+// judged at once. The contacts that are no candidate never take part, so the times are computed for the
+// candidates alone, in a pass of their own that spreads them evenly (the ground's contacts sit together at the
+// list's end). The earliest is then picked in list order as the walk does: the first of equal times wins.
+bool qxWorld::FindEarliestImpactOnWorkers(ImpactSearch& search, qxContact** minContactOut, float* minAlphaOut)
+{
+    qxTaskSystem* tasks = m_contactManager.m_taskSystem;
+    const int32 count = m_contactManager.m_contactCount;
+    if (qxWorthParallel(tasks, count, qxGetParallelThresholds().contacts) == false ||
+        m_contactManager.ListInOrder(&m_listedContacts) == false)
+    {
+        return false;
+    }
+
+    // The candidates are the later searches' when they may skip the others.
+    if (search.candidates != nullptr)
+    {
+        m_stackAllocator.Free(search.candidates);
+        search.candidates = nullptr;
+    }
+    qxContact** candidates =
+        static_cast<qxContact**>(m_stackAllocator.Allocate(qxMax(count, 1) * static_cast<int32>(sizeof(qxContact*))));
+    bool* kept = static_cast<bool*>(m_stackAllocator.Allocate(count * static_cast<int32>(sizeof(bool))));
+
+    qxContact* const* contacts = m_listedContacts.data();
+    qxParallelFor(*tasks, count, 256,
+                  [contacts, kept](int32 begin, int32 end, int32)
+                  {
+                      for (int32 i = begin; i < end; ++i)
+                      {
+                          qxContact* c = contacts[i];
+                          c->m_flags &= ~(qxContact::toiFlag | qxContact::islandFlag);
+                          c->m_toiCount = 0;
+                          c->m_toi = 1.0f;
+                          kept[i] = IsImpactCandidate(c);
+                      }
+                  });
+
+    int32 candidateCount = 0;
+    for (int32 i = 0; i < count; ++i)
+    {
+        if (kept[i])
+        {
+            candidates[candidateCount++] = contacts[i];
+        }
+    }
+    m_stackAllocator.Free(kept);
+
+    float* alphas = static_cast<float*>(m_stackAllocator.Allocate(candidateCount * static_cast<int32>(sizeof(float))));
+    qxParallelFor(*tasks, candidateCount, 4,
+                  [candidates, alphas](int32 begin, int32 end, int32)
+                  {
+                      for (int32 i = begin; i < end; ++i)
+                      {
+                          float alpha;
+                          // 1 is never earlier than the search's start, as a contact that takes no part.
+                          alphas[i] = ContactImpactTime(candidates[i], &alpha) ? alpha : 1.0f;
+                      }
+                  });
+
+    qxContact* minContact = nullptr;
+    float minAlpha = 1.0f;
+    for (int32 i = 0; i < candidateCount; ++i)
+    {
+        if (alphas[i] < minAlpha)
+        {
+            minContact = candidates[i];
+            minAlpha = alphas[i];
+        }
+    }
+    m_stackAllocator.Free(alphas);
+
+    if (search.callbackFree)
+    {
+        search.candidates = candidates;
+        search.candidateCapacity = qxMax(count, 1);
+        search.candidateCount = candidateCount;
+        search.walkedHead = m_contactManager.m_contactList;
+    }
+    else
+    {
+        m_stackAllocator.Free(candidates);
+    }
+
+    *minContactOut = minContact;
+    *minAlphaOut = minAlpha;
+    return true;
+}
+
+// Every contact but those between two ordinary dynamic bodies with no cached time.
+bool qxWorld::IsImpactCandidate(const qxContact* c)
 {
     const qxBody* bA = c->m_linkB.other;
     const qxBody* bB = c->m_linkA.other;
     const bool ordinary = (c->m_flags & qxContact::toiFlag) == 0 && bA->m_type == dynamicBody &&
                           bB->m_type == dynamicBody && bA->IsBullet() == false && bB->IsBullet() == false;
-    if (ordinary == false)
+    return ordinary == false;
+}
+
+void qxWorld::CollectCandidate(ImpactSearch& search, qxContact* c)
+{
+    if (IsImpactCandidate(c))
     {
         assert(search.candidateCount < search.candidateCapacity);
         search.candidates[search.candidateCount++] = c;
