@@ -104,6 +104,7 @@ qxBody::qxBody(const qxBodyDef* def, qxWorld* world)
     m_invInertia = 0.0f;
 
     m_islandIndex = 0;
+    m_listIndex = 0;
 
     m_userData = def->userData;
 

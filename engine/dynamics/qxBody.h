@@ -359,6 +359,8 @@ private:
     qxBodyType m_type;
     uint16 m_flags;
     int32 m_islandIndex;
+    // Place in the world's list, kept by qxWorld::BodiesInListOrder while the list stands.
+    int32 m_listIndex;
 
     // m_transform.rotation is always the rotation of m_sweep.angle.
     qxTransform m_transform;

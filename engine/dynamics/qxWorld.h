@@ -22,6 +22,8 @@ class qxIsland;
 class qxJoint;
 class qxShape;
 class qxTaskSystem;
+struct qxIslandArrays;
+struct qxIslandRange;
 
 /// Owns every body, fixture, joint and contact of a simulation and advances it.
 class qxWorld
@@ -226,6 +228,17 @@ private:
     void SolveIslands(const qxTimeStep& step);
     // Builds every island first, in the same order, then solves them as tasks; what they share is written after.
     void SolveIslandBatch(const qxTimeStep& step);
+    // Builds the islands of SolveIslandBatch one by one into the shared arrays, and gives their ranges, how many,
+    // their bodies in all, whether every solve leaves the static bodies as they are, and the largest island.
+    void BuildIslandsInOrder(const qxIslandArrays& arrays, qxIslandRange* ranges, int32* islandCount,
+                             int32* bodyTotal, bool* staticKept, int32* largestIsland);
+    // Builds the islands of SolveIslandBatch on workers. Fills the shared arrays and ranges exactly as the build one
+    // by one does; false, with nothing done, where it cannot (gear joints, or the contacts not at hand as an array).
+    bool BuildIslandsOnWorkers(const qxIslandArrays& arrays, qxIslandRange* ranges, int32* islandCount,
+                               int32* bodyTotal, bool* staticKept, int32* largestIsland);
+    struct IslandScratch;
+    // BuildIsland on a worker, into its scratch.
+    void SearchIsland(IslandScratch& scratch, qxBody* seed);
     // The solved bodies' fixture boxes, then the new pairs. The same pass over the bodies (on workers in a large
     // world, the tree edits after it in list order) clears their island flags, resets their impact state for the
     // time-of-impact pass (m_impactStateReset) and, when no user callback can run before the step's end, clears
@@ -289,6 +302,18 @@ private:
     std::vector<qxBody*> m_listedBodies;
     bool m_listedBodiesStale;
     std::vector<qxContact*> m_listedContacts;
+
+    // What one worker gathers while building islands, and its marks of the static bodies it met (by list index).
+    struct IslandScratch
+    {
+        std::vector<qxBody*> bodies;
+        std::vector<qxContact*> contacts;
+        std::vector<qxJoint*> joints;
+        std::vector<int32> statics;
+        std::vector<qxBody*> stack;
+        std::vector<int32> marks;
+    };
+    std::vector<IslandScratch> m_islandScratch;
 
     qxVec2 m_gravity;
     bool m_allowSleep;

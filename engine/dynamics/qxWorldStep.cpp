@@ -284,6 +284,7 @@ qxBody* const* qxWorld::BodiesInListOrder()
         m_listedBodies.reserve(static_cast<size_t>(m_bodyCount));
         for (qxBody* b = m_bodyList; b; b = b->m_next)
         {
+            b->m_listIndex = static_cast<int32>(m_listedBodies.size());
             m_listedBodies.push_back(b);
         }
         m_listedBodiesStale = false;

@@ -13,10 +13,10 @@
 #include "engine/foundation/qxTaskSystem.h"
 #include "engine/joints/qxJoint.h"
 
+#include <algorithm>
 #include <cmath>
+#include <numeric>
 
-namespace
-{
 // Where one island's bodies, contacts and joints lie in the shared arrays, and how its solve ended.
 struct qxIslandRange
 {
@@ -45,6 +45,8 @@ struct qxIslandArrays
     int32 jointCapacity;
 };
 
+namespace
+{
 // A view of one island that was built before: its counts are set, its arrays are the shared ones.
 struct qxIslandView
 {
@@ -116,7 +118,427 @@ private:
     bool m_profiling;
     qxStackAllocator* m_allocators;
 };
+
+// Union-find over the bodies' list indices, on workers. Only roots are linked, always the larger index under the
+// smaller, so a set's root is its smallest index whatever order the unions ran in; halving a path only ever points
+// an index at one of its ancestors.
+int32 qxFindRoot(int32* parent, int32 x)
+{
+    for (;;)
+    {
+        const int32 p = __atomic_load_n(parent + x, __ATOMIC_RELAXED);
+        if (p == x)
+        {
+            return x;
+        }
+        const int32 grand = __atomic_load_n(parent + p, __ATOMIC_RELAXED);
+        if (grand != p)
+        {
+            __atomic_store_n(parent + x, grand, __ATOMIC_RELAXED);
+        }
+        x = grand;
+    }
+}
+
+void qxUnite(int32* parent, int32 a, int32 b)
+{
+    for (;;)
+    {
+        a = qxFindRoot(parent, a);
+        b = qxFindRoot(parent, b);
+        if (a == b)
+        {
+            return;
+        }
+        if (b < a)
+        {
+            std::swap(a, b);
+        }
+        int32 expected = b;
+        if (__atomic_compare_exchange_n(parent + b, &expected, a, false, __ATOMIC_RELAXED, __ATOMIC_RELAXED))
+        {
+            return;
+        }
+    }
+}
+
+// Where one island built on a worker lies in that worker's scratch.
+struct qxBuiltIsland
+{
+    int32 worker;
+    int32 bodyOffset;
+    int32 bodyCount;
+    int32 contactOffset;
+    int32 contactCount;
+    int32 jointOffset;
+    int32 jointCount;
+    int32 staticOffset;
+    int32 staticCount;
+    bool staticKept;
+};
 } // namespace
+
+void qxWorld::BuildIslandsInOrder(const qxIslandArrays& arrays, qxIslandRange* ranges, int32* islandCount,
+                                  int32* bodyTotal, bool* staticKept, int32* largestIsland)
+{
+    qxBody** stack = static_cast<qxBody**>(m_stackAllocator.Allocate(m_bodyCount * static_cast<int32>(sizeof(qxBody*))));
+    int32 count = 0;
+    qxIslandRange next = {};
+    bool kept = true;
+    int32 largest = 0;
+    qxBody* const* listed = BodiesInListOrder();
+    for (int32 k = 0; k < m_bodyCount; ++k)
+    {
+        qxBody* seed = listed[k];
+        if (qxIsland::IsSeed(seed) == false)
+        {
+            continue;
+        }
+
+        qxIsland island(arrays.bodies + next.bodyStart, arrays.bodyCapacity - next.bodyStart,
+                        arrays.contacts + next.contactStart, arrays.contactCapacity - next.contactStart,
+                        arrays.joints + next.jointStart, arrays.jointCapacity - next.jointStart, nullptr, nullptr,
+                        nullptr, nullptr);
+        BuildIsland(island, seed, stack, m_bodyCount);
+        island.RecordIslandIndices();
+        island.ReleaseStaticBodies();
+
+        for (int32 i = 0; i < island.m_bodyCount && kept; ++i)
+        {
+            const qxBody* b = island.m_bodies[i];
+            kept = b->GetType() != staticBody || qxSolveKeepsStatic(b);
+        }
+
+        largest = qxMax(largest, island.m_bodyCount);
+
+        qxIslandRange& range = ranges[count++];
+        range = next;
+        range.bodyCount = island.m_bodyCount;
+        range.contactCount = island.m_contactCount;
+        range.jointCount = island.m_jointCount;
+        next.bodyStart += island.m_bodyCount;
+        next.contactStart += island.m_contactCount;
+        next.jointStart += island.m_jointCount;
+    }
+    m_stackAllocator.Free(stack);
+
+    *islandCount = count;
+    *bodyTotal = next.bodyStart;
+    *staticKept = kept;
+    *largestIsland = largest;
+}
+
+// BuildIsland into a worker's scratch, with the static bodies marked in the worker's own array instead of by their
+// flag; a mark is -2 for a static body on the stack and its place in the island once taken.
+void qxWorld::SearchIsland(IslandScratch& scratch, qxBody* seed)
+{
+    int32* marks = scratch.marks.data();
+    qxBody** stack = scratch.stack.data();
+    int32 local = 0;
+    int32 stackCount = 0;
+    stack[stackCount++] = seed;
+    seed->m_flags |= qxBody::islandFlag;
+    while (stackCount > 0)
+    {
+        qxBody* b = stack[--stackCount];
+        assert(b->IsActive() == true);
+        scratch.bodies.push_back(b);
+        if (b->GetType() == staticBody)
+        {
+            marks[b->m_listIndex] = local;
+            scratch.statics.push_back(local++);
+            continue;
+        }
+        b->m_islandIndex = local++;
+        b->SetAwake(true);
+
+        for (qxContactLink* ce = b->m_contactList; ce; ce = ce->next)
+        {
+            qxContact* contact = ce->contact;
+            if ((contact->m_flags & qxContact::islandFlag) || contact->IsEnabled() == false ||
+                contact->IsTouching() == false || contact->m_fixtureA->m_isSensor ||
+                contact->m_fixtureB->m_isSensor)
+            {
+                continue;
+            }
+
+            scratch.contacts.push_back(contact);
+            contact->m_flags |= qxContact::islandFlag;
+
+            qxBody* other = ce->other;
+            if (other->GetType() == staticBody)
+            {
+                if (marks[other->m_listIndex] != -1)
+                {
+                    continue;
+                }
+                marks[other->m_listIndex] = -2;
+            }
+            else
+            {
+                if (other->m_flags & qxBody::islandFlag)
+                {
+                    continue;
+                }
+                other->m_flags |= qxBody::islandFlag;
+            }
+            stack[stackCount++] = other;
+        }
+
+        for (qxJointLink* je = b->m_jointList; je; je = je->next)
+        {
+            if (je->joint->m_islandFlag == true)
+            {
+                continue;
+            }
+
+            qxBody* other = je->other;
+            if (other->IsActive() == false)
+            {
+                continue;
+            }
+
+            scratch.joints.push_back(je->joint);
+            je->joint->m_islandFlag = true;
+
+            if (other->GetType() == staticBody)
+            {
+                if (marks[other->m_listIndex] != -1)
+                {
+                    continue;
+                }
+                marks[other->m_listIndex] = -2;
+            }
+            else
+            {
+                if (other->m_flags & qxBody::islandFlag)
+                {
+                    continue;
+                }
+                other->m_flags |= qxBody::islandFlag;
+            }
+            stack[stackCount++] = other;
+        }
+    }
+}
+
+// The islands are the connected sets of non-static bodies over the links the depth-first search follows, and
+// each is built from its first seed in list order, as one by one. So the sets are found first (union-find on
+// workers), the seeds picked in list order, and then each island is searched on a worker exactly as BuildIsland
+// does, but without writing to static bodies, which several islands share: each worker marks the static bodies of
+// the island at hand in an array of its own, which also holds their places in the island. What the build one by
+// one writes to a static body (the wake, its island index, read by the joints' indices) is done afterwards in
+// island order, so the last island that holds it leaves its index as before.
+bool qxWorld::BuildIslandsOnWorkers(const qxIslandArrays& arrays, qxIslandRange* ranges, int32* islandCountOut,
+                                    int32* bodyTotalOut, bool* staticKeptOut, int32* largestIslandOut)
+{
+    // A gear's indices read bodies of other islands, as they stand when its own island is built.
+    if (m_gearCount > 0 || m_contactManager.ListInOrder(&m_listedContacts) == false)
+    {
+        return false;
+    }
+
+    qxTaskSystem& tasks = *m_contactManager.m_taskSystem;
+    const int32 workerCount = tasks.GetWorkerCount();
+    const int32 bodyCount = m_bodyCount;
+    const int32 contactCount = m_contactManager.m_contactCount;
+    qxBody* const* bodies = BodiesInListOrder();
+    qxContact* const* contacts = m_listedContacts.data();
+
+    auto allocate = [this](int32 count, size_t size)
+    { return m_stackAllocator.Allocate(qxMax(count, 1) * static_cast<int32>(size)); };
+    int32* parent = static_cast<int32*>(allocate(bodyCount, sizeof(int32)));
+    // Per body: whether it seeds an island; per root: whether its island's seed was found.
+    bool* seeds = static_cast<bool*>(allocate(bodyCount, sizeof(bool)));
+    bool* claimed = static_cast<bool*>(allocate(bodyCount, sizeof(bool)));
+    int32* seedIndices = static_cast<int32*>(allocate(bodyCount, sizeof(int32)));
+    qxBuiltIsland* built = static_cast<qxBuiltIsland*>(allocate(bodyCount, sizeof(qxBuiltIsland)));
+
+    std::iota(parent, parent + bodyCount, 0);
+    std::fill(claimed, claimed + bodyCount, false);
+
+    qxParallelFor(tasks, contactCount, 256,
+                  [parent, contacts](int32 begin, int32 end, int32)
+                  {
+                      for (int32 k = begin; k < end; ++k)
+                      {
+                          const qxContact* c = contacts[k];
+                          if (c->IsEnabled() == false || c->IsTouching() == false || c->m_fixtureA->m_isSensor ||
+                              c->m_fixtureB->m_isSensor)
+                          {
+                              continue;
+                          }
+                          const qxBody* bA = c->m_linkB.other;
+                          const qxBody* bB = c->m_linkA.other;
+                          if (bA->m_type != staticBody && bB->m_type != staticBody)
+                          {
+                              qxUnite(parent, bA->m_listIndex, bB->m_listIndex);
+                          }
+                      }
+                  });
+
+    for (qxJoint* j = m_jointList; j; j = j->m_next)
+    {
+        const qxBody* bA = j->m_bodyA;
+        const qxBody* bB = j->m_bodyB;
+        if (bA->IsActive() && bB->IsActive() && bA->m_type != staticBody && bB->m_type != staticBody)
+        {
+            qxUnite(parent, bA->m_listIndex, bB->m_listIndex);
+        }
+    }
+
+    qxParallelFor(tasks, bodyCount, 1024,
+                  [parent, seeds, bodies](int32 begin, int32 end, int32)
+                  {
+                      for (int32 i = begin; i < end; ++i)
+                      {
+                          __atomic_store_n(parent + i, qxFindRoot(parent, i), __ATOMIC_RELAXED);
+                          seeds[i] = qxIsland::IsSeed(bodies[i]);
+                      }
+                  });
+
+    // The first seed of each set in list order, in list order: the islands in the order of the build one by one.
+    int32 islandCount = 0;
+    for (int32 i = 0; i < bodyCount; ++i)
+    {
+        if (seeds[i] && claimed[parent[i]] == false)
+        {
+            claimed[parent[i]] = true;
+            seedIndices[islandCount++] = i;
+        }
+    }
+
+    if (static_cast<int32>(m_islandScratch.size()) < workerCount)
+    {
+        m_islandScratch.resize(static_cast<size_t>(workerCount));
+    }
+    for (int32 w = 0; w < workerCount; ++w)
+    {
+        IslandScratch& scratch = m_islandScratch[w];
+        scratch.bodies.clear();
+        scratch.contacts.clear();
+        scratch.joints.clear();
+        scratch.statics.clear();
+        scratch.stack.resize(static_cast<size_t>(bodyCount));
+        // Every mark is -1 between islands; only the size may need to follow the body count.
+        if (scratch.marks.size() != static_cast<size_t>(bodyCount))
+        {
+            scratch.marks.assign(static_cast<size_t>(bodyCount), -1);
+        }
+    }
+
+    qxParallelFor(
+        tasks, islandCount, 1,
+        [this, bodies, seedIndices, built](int32 begin, int32 end, int32 worker)
+        {
+            IslandScratch& scratch = m_islandScratch[worker];
+            const int32* marks = scratch.marks.data();
+            for (int32 k = begin; k < end; ++k)
+            {
+                qxBuiltIsland& out = built[k];
+                out.worker = worker;
+                out.bodyOffset = static_cast<int32>(scratch.bodies.size());
+                out.contactOffset = static_cast<int32>(scratch.contacts.size());
+                out.jointOffset = static_cast<int32>(scratch.joints.size());
+                out.staticOffset = static_cast<int32>(scratch.statics.size());
+
+                SearchIsland(scratch, bodies[seedIndices[k]]);
+
+                out.bodyCount = static_cast<int32>(scratch.bodies.size()) - out.bodyOffset;
+                out.contactCount = static_cast<int32>(scratch.contacts.size()) - out.contactOffset;
+                out.jointCount = static_cast<int32>(scratch.joints.size()) - out.jointOffset;
+                out.staticCount = static_cast<int32>(scratch.statics.size()) - out.staticOffset;
+
+                // The contacts' island indices (qxIsland::RecordIslandIndices), a static body's from the marks.
+                auto indexOf = [marks](const qxBody* body)
+                { return body->GetType() == staticBody ? marks[body->m_listIndex] : body->m_islandIndex; };
+                for (int32 i = 0; i < out.contactCount; ++i)
+                {
+                    qxContact* c = scratch.contacts[static_cast<size_t>(out.contactOffset + i)];
+                    c->m_islandIndexA = indexOf(c->m_fixtureA->GetBody());
+                    c->m_islandIndexB = indexOf(c->m_fixtureB->GetBody());
+                }
+
+                out.staticKept = true;
+                for (int32 i = 0; i < out.staticCount; ++i)
+                {
+                    const qxBody* b =
+                        scratch.bodies[static_cast<size_t>(out.bodyOffset + scratch.statics[static_cast<size_t>(
+                                                                                  out.staticOffset + i)])];
+                    out.staticKept = out.staticKept && qxSolveKeepsStatic(b);
+                    scratch.marks[static_cast<size_t>(b->m_listIndex)] = -1;
+                }
+            }
+        });
+
+    // In island order: the places in the shared arrays, and the writes to static bodies.
+    int32 bodyStart = 0;
+    int32 contactStart = 0;
+    int32 jointStart = 0;
+    bool staticKept = true;
+    int32 largestIsland = 0;
+    for (int32 k = 0; k < islandCount; ++k)
+    {
+        const qxBuiltIsland& b = built[k];
+        qxIslandRange& range = ranges[k];
+        range = {};
+        range.bodyStart = bodyStart;
+        range.bodyCount = b.bodyCount;
+        range.contactStart = contactStart;
+        range.contactCount = b.contactCount;
+        range.jointStart = jointStart;
+        range.jointCount = b.jointCount;
+        bodyStart += b.bodyCount;
+        contactStart += b.contactCount;
+        jointStart += b.jointCount;
+        staticKept = staticKept && b.staticKept;
+        largestIsland = qxMax(largestIsland, b.bodyCount);
+
+        const IslandScratch& scratch = m_islandScratch[b.worker];
+        for (int32 i = 0; i < b.staticCount; ++i)
+        {
+            const int32 local = scratch.statics[static_cast<size_t>(b.staticOffset + i)];
+            qxBody* body = scratch.bodies[static_cast<size_t>(b.bodyOffset + local)];
+            body->m_islandIndex = local;
+            body->SetAwake(true);
+        }
+        for (int32 i = 0; i < b.jointCount; ++i)
+        {
+            scratch.joints[static_cast<size_t>(b.jointOffset + i)]->RecordIslandIndices();
+        }
+    }
+    assert(bodyStart <= arrays.bodyCapacity && contactStart <= arrays.contactCapacity &&
+           jointStart <= arrays.jointCapacity);
+
+    qxParallelFor(tasks, islandCount, 4,
+                  [this, &arrays, ranges, built](int32 begin, int32 end, int32)
+                  {
+                      for (int32 k = begin; k < end; ++k)
+                      {
+                          const qxBuiltIsland& b = built[k];
+                          const qxIslandRange& range = ranges[k];
+                          const IslandScratch& scratch = m_islandScratch[b.worker];
+                          std::copy_n(scratch.bodies.data() + b.bodyOffset, b.bodyCount,
+                                      arrays.bodies + range.bodyStart);
+                          std::copy_n(scratch.contacts.data() + b.contactOffset, b.contactCount,
+                                      arrays.contacts + range.contactStart);
+                          std::copy_n(scratch.joints.data() + b.jointOffset, b.jointCount,
+                                      arrays.joints + range.jointStart);
+                      }
+                  });
+
+    m_stackAllocator.Free(built);
+    m_stackAllocator.Free(seedIndices);
+    m_stackAllocator.Free(claimed);
+    m_stackAllocator.Free(seeds);
+    m_stackAllocator.Free(parent);
+
+    *islandCountOut = islandCount;
+    *bodyTotalOut = bodyStart;
+    *staticKeptOut = staticKept;
+    *largestIslandOut = largestIsland;
+    return true;
+}
 
 void qxWorld::SolveIslandBatch(const qxTimeStep& step)
 {
@@ -141,44 +563,15 @@ void qxWorld::SolveIslandBatch(const qxTimeStep& step)
                           ? static_cast<qxContactImpulse*>(allocate(arrays.contactCapacity, sizeof(qxContactImpulse)))
                           : nullptr;
     qxIslandRange* ranges = static_cast<qxIslandRange*>(allocate(m_bodyCount, sizeof(qxIslandRange)));
-    qxBody** stack = static_cast<qxBody**>(allocate(m_bodyCount, sizeof(qxBody*)));
 
     // Build every island, in the order and with the flags of the one-by-one solve.
     int32 islandCount = 0;
-    qxIslandRange next = {};
     bool staticKept = true;
     int32 largestIsland = 0;
-    for (qxBody* seed = m_bodyList; seed; seed = seed->m_next)
+    int32 bodyTotal = 0;
+    if (BuildIslandsOnWorkers(arrays, ranges, &islandCount, &bodyTotal, &staticKept, &largestIsland) == false)
     {
-        if (qxIsland::IsSeed(seed) == false)
-        {
-            continue;
-        }
-
-        qxIsland island(arrays.bodies + next.bodyStart, arrays.bodyCapacity - next.bodyStart,
-                        arrays.contacts + next.contactStart, arrays.contactCapacity - next.contactStart,
-                        arrays.joints + next.jointStart, arrays.jointCapacity - next.jointStart, nullptr, nullptr,
-                        nullptr, nullptr);
-        BuildIsland(island, seed, stack, m_bodyCount);
-        island.RecordIslandIndices();
-        island.ReleaseStaticBodies();
-
-        for (int32 i = 0; i < island.m_bodyCount && staticKept; ++i)
-        {
-            const qxBody* b = island.m_bodies[i];
-            staticKept = b->GetType() != staticBody || qxSolveKeepsStatic(b);
-        }
-
-        largestIsland = qxMax(largestIsland, island.m_bodyCount);
-
-        qxIslandRange& range = ranges[islandCount++];
-        range = next;
-        range.bodyCount = island.m_bodyCount;
-        range.contactCount = island.m_contactCount;
-        range.jointCount = island.m_jointCount;
-        next.bodyStart += island.m_bodyCount;
-        next.contactStart += island.m_contactCount;
-        next.jointStart += island.m_jointCount;
+        BuildIslandsInOrder(arrays, ranges, &islandCount, &bodyTotal, &staticKept, &largestIsland);
     }
 
     qxIslandSolveTask task(arrays, ranges, step, m_gravity, m_allowSleep, deferReports, m_profiling,
@@ -209,7 +602,7 @@ void qxWorld::SolveIslandBatch(const qxTimeStep& step)
     };
 
     // One island that holds most of the bodies would keep the others waiting for it.
-    if (islandCount > 1 && staticKept && 2 * largestIsland <= next.bodyStart)
+    if (islandCount > 1 && staticKept && 2 * largestIsland <= bodyTotal)
     {
         tasks->ParallelFor(islandCount, 1, task);
         for (int32 i = 0; i < islandCount; ++i)
@@ -228,7 +621,6 @@ void qxWorld::SolveIslandBatch(const qxTimeStep& step)
         }
     }
 
-    m_stackAllocator.Free(stack);
     m_stackAllocator.Free(ranges);
     if (arrays.impulses != nullptr)
     {

@@ -83,7 +83,8 @@ void BuildPyramid(qxWorld* world)
 }
 
 // Sleep, joints (a gear and a mouse joint among them), kinematic bodies carrying boxes, bullets, a sensor and a chain.
-void BuildMixedWorld(qxWorld* world)
+// Without the gear the islands are built on workers too.
+void BuildMixedWorld(qxWorld* world, bool withGear)
 {
     qxBody* ground = qxtest::AddGround(world, 50.0f);
 
@@ -125,13 +126,16 @@ void BuildMixedWorld(qxWorld* world)
     slide.lowerTranslation = -2.0f;
     slide.upperTranslation = 2.0f;
     qxJoint* rackSlide = world->CreateJoint(&slide);
-    qxGearJointDef gear;
-    gear.bodyA = wheel;
-    gear.bodyB = rack;
-    gear.joint1 = wheelPin;
-    gear.joint2 = rackSlide;
-    gear.ratio = 1.0f;
-    world->CreateJoint(&gear);
+    if (withGear)
+    {
+        qxGearJointDef gear;
+        gear.bodyA = wheel;
+        gear.bodyB = rack;
+        gear.joint1 = wheelPin;
+        gear.joint2 = rackSlide;
+        gear.ratio = 1.0f;
+        world->CreateJoint(&gear);
+    }
 
     qxBody* dragged = qxtest::AddBox(world, qxVec2(8.0f, 1.0f), 0.5f, 0.5f);
     qxMouseJointDef md;
@@ -180,7 +184,8 @@ const NamedWorld kWorlds[] = {
     {"pyramid", BuildPyramid, 240, true},
     {"standard", qxtest::BuildStandardWorld, 600, true},
     {"joints", qxtest::BuildJointWorld, 240, false},
-    {"mixed", BuildMixedWorld, 400, true},
+    {"mixed", [](qxWorld* world) { BuildMixedWorld(world, true); }, 400, true},
+    {"mixed, no gear", [](qxWorld* world) { BuildMixedWorld(world, false); }, 400, true},
 };
 
 // Names a fixture by its body's and its own place in the lists, the same in every copy of a world.
