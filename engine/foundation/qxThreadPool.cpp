@@ -52,7 +52,7 @@ qxThreadPool::~qxThreadPool()
 {
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        m_stop = true;
+        m_stop.store(true);
         Publish(0);
     }
     m_wake.notify_all();
@@ -65,7 +65,7 @@ qxThreadPool::~qxThreadPool()
 void qxThreadPool::Publish(int32 rangeCount)
 {
     uint64_t generation = (m_claim.load(std::memory_order_relaxed) >> 32) + 1;
-    m_claim.store((generation << 32) | (static_cast<uint64_t>(rangeCount) << 16), std::memory_order_release);
+    m_claim.store((generation << 32) | (static_cast<uint64_t>(rangeCount) << 16), std::memory_order_seq_cst);
 }
 
 void qxThreadPool::ParallelFor(int32 itemCount, int32 minRange, qxTask& task)
@@ -88,15 +88,19 @@ void qxThreadPool::ParallelFor(int32 itemCount, int32 minRange, qxTask& task)
     int32 rangeSize = (itemCount + rangeCount - 1) / rangeCount;
     rangeCount = (itemCount + rangeSize - 1) / rangeSize;
 
+    m_task = &task;
+    m_itemCount = itemCount;
+    m_rangeSize = rangeSize;
+    m_completedRanges.store(0, std::memory_order_relaxed);
+    Publish(rangeCount);
+    if (m_sleepers.load(std::memory_order_seq_cst) > 0)
     {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_task = &task;
-        m_itemCount = itemCount;
-        m_rangeSize = rangeSize;
-        m_completedRanges.store(0, std::memory_order_relaxed);
-        Publish(rangeCount);
+        // Taking the mutex waits out a sleeper between its last look at the job and its wait.
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+        }
+        m_wake.notify_all();
     }
-    m_wake.notify_all();
 
     RunRanges(0);
 
@@ -129,18 +133,17 @@ void qxThreadPool::WorkerLoop(int32 worker)
         if (generation == seen)
         {
             std::unique_lock<std::mutex> lock(m_mutex);
-            m_wake.wait(lock, [&] { return (m_claim.load(std::memory_order_acquire) >> 32) != seen; });
+            m_sleepers.fetch_add(1, std::memory_order_seq_cst);
+            m_wake.wait(lock, [&] { return (m_claim.load(std::memory_order_seq_cst) >> 32) != seen; });
+            m_sleepers.fetch_sub(1, std::memory_order_relaxed);
             generation = m_claim.load(std::memory_order_acquire) >> 32;
         }
 
         seen = generation;
+        // Written before the generation that comes with it was published.
+        if (m_stop.load(std::memory_order_acquire))
         {
-            // The flag is written under the mutex together with the generation it comes with.
-            std::lock_guard<std::mutex> lock(m_mutex);
-            if (m_stop)
-            {
-                return;
-            }
+            return;
         }
 
         RunRanges(worker);

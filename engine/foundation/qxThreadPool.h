@@ -43,9 +43,13 @@ private:
 
     std::mutex m_callMutex;
 
+    // Workers that found no job after spinning block here; a job is announced through the mutex only when one
+    // does (m_sleepers, read after the job is published: either the caller sees the sleeper or the sleeper sees
+    // the job). Workers that wake never take the mutex otherwise.
     std::mutex m_mutex;
     std::condition_variable m_wake;
-    bool m_stop = false;
+    std::atomic<int32> m_sleepers{0};
+    std::atomic<bool> m_stop{false};
 
     // The job's generation (high 32 bits), its range count (next 16) and the next range to claim (low 16), in one
     // word: a worker that claims a range with it knows the job is still the current one and cannot finish before
