@@ -100,107 +100,104 @@ void qxContactManager::Destroy(qxContact* c)
 void qxContactManager::Collide()
 {
     // The manifolds first, all at once; the pass below takes them in list order.
-    qxNarrowPhase* narrowPhase = nullptr;
     if (qxWorthParallel(m_taskSystem, m_contactCount, qxGetParallelThresholds().contacts))
     {
-        narrowPhase = m_narrowPhase.get();
+        qxNarrowPhase* narrowPhase = m_narrowPhase.get();
         const bool quiet = (m_contactListener == nullptr || m_contactListener == &qx_defaultListener) &&
                            (m_contactFilter == nullptr || m_contactFilter == &qx_defaultFilter);
-        narrowPhase->Compute(m_contactList, m_contactCount, m_broadPhase, *m_taskSystem, quiet);
-    }
-    // Only a world large enough for workers has later passes that want the list as an array.
-    m_kept.clear();
-    m_keptValid = narrowPhase != nullptr;
+        // The list as the last step left it, without walking it when that step kept it as an array.
+        const bool listed = ListInOrder(&m_listed);
+        narrowPhase->Compute(listed ? &m_listed : nullptr, m_contactList, m_contactCount, m_broadPhase,
+                             *m_taskSystem, quiet);
 
+        // The computed contacts are the whole list in its order, and nothing in this pass adds to it or takes
+        // from it but the contact at hand, so the pass walks the array and passes over the applied ones (whose
+        // island flags the computing pass cleared).
+        m_kept.clear();
+        const int32 count = narrowPhase->Count();
+        for (int32 k = 0; k < count; ++k)
+        {
+            bool applied = false;
+            const qxManifold* computed = narrowPhase->TakeAt(k, &applied);
+            qxContact* c = narrowPhase->ContactAt(k);
+            if (applied || CollideOne(c, computed))
+            {
+                m_kept.push_back(c);
+            }
+        }
+        m_keptValid = true;
+        m_keptDestroyedCount = m_destroyedCount;
+        narrowPhase->Clear();
+        return;
+    }
+
+    // Only a world large enough for workers has later passes that want the list as an array.
+    m_keptValid = false;
     qxContact* c = m_contactList;
     while (c)
     {
         // Island flags start clear in the solve that follows.
         c->m_flags &= ~qxContact::islandFlag;
-
-        bool applied = false;
-        const qxManifold* computed = narrowPhase ? narrowPhase->Take(c, &applied) : nullptr;
-        if (applied)
-        {
-            // Nothing in this pass can undo what made it update: with no user callback no body falls asleep, and
-            // the fat boxes do not move.
-            if (m_keptValid)
-            {
-                m_kept.push_back(c);
-            }
-            c = c->GetNext();
-            continue;
-        }
-
-        qxFixture* fixtureA = c->GetFixtureA();
-        qxFixture* fixtureB = c->GetFixtureB();
-        int32 indexA = c->GetChildIndexA();
-        int32 indexB = c->GetChildIndexB();
-        qxBody* bodyA = fixtureA->GetBody();
-        qxBody* bodyB = fixtureB->GetBody();
-
-        // A filter or joint change asked for the pair to be judged again.
-        if (c->m_flags & qxContact::filterFlag)
-        {
-            if (bodyB->ShouldCollide(bodyA) == false)
-            {
-                qxContact* cNuke = c;
-                c = cNuke->GetNext();
-                Destroy(cNuke);
-                continue;
-            }
-
-            if (m_contactFilter && m_contactFilter->ShouldCollide(fixtureA, fixtureB) == false)
-            {
-                qxContact* cNuke = c;
-                c = cNuke->GetNext();
-                Destroy(cNuke);
-                continue;
-            }
-
-            c->m_flags &= ~qxContact::filterFlag;
-        }
-
-        bool activeA = bodyA->IsAwake() && bodyA->m_type != staticBody;
-        bool activeB = bodyB->IsAwake() && bodyB->m_type != staticBody;
-
-        // Sleeping and static bodies keep their contacts as they are.
-        if (activeA == false && activeB == false)
-        {
-            if (m_keptValid)
-            {
-                m_kept.push_back(c);
-            }
-            c = c->GetNext();
-            continue;
-        }
-
-        int32 proxyIdA = fixtureA->m_proxies[indexA].proxyId;
-        int32 proxyIdB = fixtureB->m_proxies[indexB].proxyId;
-        bool overlap = m_broadPhase.TestOverlap(proxyIdA, proxyIdB);
-
-        // The fat boxes parted: the contact ends here.
-        if (overlap == false)
-        {
-            qxContact* cNuke = c;
-            c = cNuke->GetNext();
-            Destroy(cNuke);
-            continue;
-        }
-
-        c->Update(m_contactListener, computed);
-        if (m_keptValid)
-        {
-            m_kept.push_back(c);
-        }
-        c = c->GetNext();
+        qxContact* next = c->GetNext();
+        CollideOne(c, nullptr);
+        c = next;
     }
-    m_keptDestroyedCount = m_destroyedCount;
+}
 
-    if (narrowPhase)
+bool qxContactManager::CollideOne(qxContact* c, const qxManifold* computed)
+{
+    qxFixture* fixtureA = c->GetFixtureA();
+    qxFixture* fixtureB = c->GetFixtureB();
+    int32 indexA = c->GetChildIndexA();
+    int32 indexB = c->GetChildIndexB();
+    qxBody* bodyA = fixtureA->GetBody();
+    qxBody* bodyB = fixtureB->GetBody();
+
+    // A filter or joint change asked for the pair to be judged again.
+    if (c->m_flags & qxContact::filterFlag)
     {
-        narrowPhase->Clear();
+        if (bodyB->ShouldCollide(bodyA) == false)
+        {
+            Destroy(c);
+            return false;
+        }
+
+        if (m_contactFilter && m_contactFilter->ShouldCollide(fixtureA, fixtureB) == false)
+        {
+            Destroy(c);
+            return false;
+        }
+
+        c->m_flags &= ~qxContact::filterFlag;
     }
+
+    bool activeA = bodyA->IsAwake() && bodyA->m_type != staticBody;
+    bool activeB = bodyB->IsAwake() && bodyB->m_type != staticBody;
+
+    // Sleeping and static bodies keep their contacts as they are.
+    if (activeA == false && activeB == false)
+    {
+        return true;
+    }
+
+    int32 proxyIdA = fixtureA->m_proxies[indexA].proxyId;
+    int32 proxyIdB = fixtureB->m_proxies[indexB].proxyId;
+    bool overlap = m_broadPhase.TestOverlap(proxyIdA, proxyIdB);
+
+    // The fat boxes parted: the contact ends here.
+    if (overlap == false)
+    {
+        Destroy(c);
+        return false;
+    }
+
+    c->Update(m_contactListener, computed);
+    return true;
+}
+
+void qxContactManager::ForgetListOrder()
+{
+    m_keptValid = false;
 }
 
 bool qxContactManager::ListInOrder(std::vector<qxContact*>* out) const

@@ -9,6 +9,7 @@
 
 class qxContact;
 class qxBlockAllocator;
+struct qxManifold;
 class qxNarrowPhase;
 class qxPairSet;
 class qxTaskSystem;
@@ -45,6 +46,8 @@ public:
     // recorded the contacts it kept: new contacts only ever join at the head. False when it did not (it ran on the
     // calling thread) or a contact was destroyed since.
     bool ListInOrder(std::vector<qxContact*>* out) const;
+    // For code that empties the list without Destroy (a snapshot being restored).
+    void ForgetListOrder();
 
     qxBroadPhase m_broadPhase;
     // The proxy pairs of every contact in the list, so that AddPair finds an existing contact at once. Held apart,
@@ -59,7 +62,11 @@ public:
     qxTaskSystem* m_taskSystem;
 
 private:
+    // The collision pass for one contact, with the manifold computed for it if any; false when it was destroyed.
+    bool CollideOne(qxContact* contact, const qxManifold* computed);
+
     std::unique_ptr<qxNarrowPhase> m_narrowPhase;
+    std::vector<qxContact*> m_listed;
     // What the last collision pass kept, in list order, and the count of destroyed contacts at its end.
     std::vector<qxContact*> m_kept;
     bool m_keptValid = false;

@@ -43,31 +43,37 @@ bool qxWouldUpdate(const qxContact* c, const qxBroadPhase& broadPhase)
 }
 } // namespace
 
-void qxNarrowPhase::Compute(qxContact* contactList, int32 contactCount, const qxBroadPhase& broadPhase,
-                            qxTaskSystem& tasks, bool quiet)
+void qxNarrowPhase::Compute(const std::vector<qxContact*>* listed, qxContact* contactList, int32 contactCount,
+                            const qxBroadPhase& broadPhase, qxTaskSystem& tasks, bool quiet)
 {
     size_t count = static_cast<size_t>(contactCount);
-    m_contacts.resize(count);
+    if (listed != nullptr)
+    {
+        m_contacts = *listed;
+    }
+    else
+    {
+        m_contacts.clear();
+        for (qxContact* c = contactList; c && m_contacts.size() < count; c = c->GetNext())
+        {
+            m_contacts.push_back(c);
+        }
+    }
+    count = m_contacts.size();
     m_manifolds.resize(count);
     m_computed.resize(count);
-    m_cursor = 0;
-
-    size_t i = 0;
-    for (qxContact* c = contactList; c && i < count; c = c->GetNext())
-    {
-        m_contacts[i++] = c;
-    }
-    m_contacts.resize(i);
 
     qxContact** contacts = m_contacts.data();
     qxManifold* manifolds = m_manifolds.data();
     unsigned char* computed = m_computed.data();
-    qxParallelFor(tasks, static_cast<int32>(i), qx_narrowPhaseMinRange,
+    qxParallelFor(tasks, static_cast<int32>(count), qx_narrowPhaseMinRange,
                   [&broadPhase, contacts, manifolds, computed, quiet](int32 begin, int32 end, int32)
                   {
                       for (int32 k = begin; k < end; ++k)
                       {
                           qxContact* c = contacts[k];
+                          // Island flags start clear in the solve that follows.
+                          c->m_flags &= ~qxContact::islandFlag;
                           computed[k] = qxWouldUpdate(c, broadPhase) ? qx_computed : qx_notComputed;
                           if (computed[k] == qx_computed)
                           {
@@ -81,28 +87,20 @@ void qxNarrowPhase::Compute(qxContact* contactList, int32 contactCount, const qx
                   });
 }
 
-const qxManifold* qxNarrowPhase::Take(const qxContact* contact, bool* applied)
+const qxManifold* qxNarrowPhase::TakeAt(int32 k, bool* applied) const
 {
-    *applied = false;
-    if (m_cursor < m_contacts.size() && m_contacts[m_cursor] == contact)
+    const size_t i = static_cast<size_t>(k);
+    *applied = m_computed[i] == qx_applied;
+    if (*applied)
     {
-        size_t k = m_cursor++;
-        if (m_computed[k] == qx_applied)
-        {
-            *applied = true;
-            return &m_manifolds[k];
-        }
-        bool sensor = contact->GetFixtureA()->IsSensor() || contact->GetFixtureB()->IsSensor();
-        return m_computed[k] == qx_computed && sensor == false ? &m_manifolds[k] : nullptr;
+        return &m_manifolds[i];
     }
-
-    // The list is not the one walked: trust none of the rest.
-    m_cursor = m_contacts.size();
-    return nullptr;
+    const qxContact* contact = m_contacts[i];
+    bool sensor = contact->GetFixtureA()->IsSensor() || contact->GetFixtureB()->IsSensor();
+    return m_computed[i] == qx_computed && sensor == false ? &m_manifolds[i] : nullptr;
 }
 
 void qxNarrowPhase::Clear()
 {
     m_contacts.clear();
-    m_cursor = 0;
 }

@@ -290,6 +290,7 @@ void qxSnapshotApplier::Restorer::DestroyContacts()
     }
     cm.m_contactList = nullptr;
     cm.m_contactCount = 0;
+    cm.ForgetListOrder();
     for (qxBody* b : m_bodies)
     {
         b->m_contactList = nullptr;

@@ -16,6 +16,7 @@
 #include "engine/dynamics/contacts/qxContact.h"
 #include "engine/dynamics/qxBody.h"
 #include "engine/dynamics/qxFixture.h"
+#include "engine/dynamics/qxSnapshot.h"
 #include "engine/dynamics/qxWorld.h"
 #include "engine/foundation/qxParallelThresholds.h"
 #include "engine/foundation/qxThreadPool.h"
@@ -425,6 +426,36 @@ TEST_F(ParallelStepTest, SwitchingThePoolBetweenStepsChangesNothing)
 }
 
 // The default thresholds keep small worlds on the calling thread and still give the same bits.
+// A restore makes every contact anew without destroying the old ones one by one: the step after it must not take
+// the contacts the step before kept for the list.
+TEST_F(ParallelStepTest, RestoringASnapshotBetweenStepsGivesTheUninterruptedWorld)
+{
+    for (const NamedWorld& world : kWorlds)
+    {
+        qxWorld w(qxVec2(0.0f, -10.0f));
+        w.SetTaskSystem(Pool(4));
+        world.build(&w);
+        for (int i = 0; i < 60; ++i)
+        {
+            w.Step(1.0f / 60.0f, 8, 3);
+        }
+        const std::vector<uint8_t> saved = qxSaveSnapshot(w);
+        std::vector<uint64_t> uninterrupted;
+        for (int i = 0; i < 30; ++i)
+        {
+            w.Step(1.0f / 60.0f, 8, 3);
+            uninterrupted.push_back(qxtest::HashWorld(&w));
+        }
+
+        ASSERT_TRUE(qxRestoreSnapshot(w, saved.data(), saved.size())) << world.name;
+        for (int i = 0; i < 30; ++i)
+        {
+            w.Step(1.0f / 60.0f, 8, 3);
+            ASSERT_EQ(uninterrupted[static_cast<size_t>(i)], qxtest::HashWorld(&w)) << world.name << ", step " << i;
+        }
+    }
+}
+
 TEST(ParallelStepDefaults, SmallAndLargeWorldsMatchWithDefaultThresholds)
 {
     qxThreadPool pool(4);
