@@ -14,7 +14,7 @@
 #include <cerrno>
 #include <cstdio>
 
-const char* const k_worldFilesNote = "Save world downloads the world under this name; Open world uploads a file.";
+const char* const k_worldFilesNote = "Save downloads under this name; Open uploads a file.";
 
 namespace
 {
