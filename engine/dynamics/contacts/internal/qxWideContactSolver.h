@@ -56,6 +56,9 @@ public:
     void SolveVelocityConstraints();
     /// Copies the accumulated impulses back into the sequential solver's constraints, which store and report them.
     void StoreImpulses();
+    /// One position iteration, colour by colour in the same batches; true when no point is deeper than three
+    /// times the linear slop (a NaN separation counts as too deep).
+    bool SolvePositionConstraints();
 
     /// Colours used by the island's contacts.
     int32 GetColorCount() const { return m_colorCount; }
