@@ -42,7 +42,8 @@ constexpr int32 qx_wideColorLimit = 16;
 /// IEEE single precision and the engine's sine and cosine; they differ from qxSolverMode::sequential.
 /// The solver uses no workers itself and shares nothing between islands, so results do not depend on how many
 /// workers step the world either.
-/// Position correction and time-of-impact sub-steps stay on the sequential solver.
+/// The position pass runs in the same colours and batches, with a lane sine and cosine (qxLaneTrig.inl);
+/// time-of-impact sub-steps stay on the sequential solver.
 class qxWideContactSolver
 {
 public:
