@@ -224,6 +224,8 @@ private:
 
     void Solve(const qxTimeStep& step);
     void BuildIsland(qxIsland& island, qxBody* seed, qxBody** stack, int32 stackSize);
+    // The depth-first search of an island (engine/dynamics/internal/qxIslandSearch.h).
+    template <typename Sink> static void SearchIslandFrom(qxBody* seed, qxBody** stack, int32 stackSize, Sink& sink);
     // Builds and solves the islands one after the other.
     void SolveIslands(const qxTimeStep& step);
     // Builds every island first, in the same order, then solves them as tasks; what they share is written after.

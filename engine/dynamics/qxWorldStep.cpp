@@ -13,6 +13,7 @@
 #include "engine/dynamics/qxDraw.h"
 #include "engine/dynamics/qxFixture.h"
 #include "engine/dynamics/internal/qxIsland.h"
+#include "engine/dynamics/internal/qxIslandSearch.h"
 #include "engine/foundation/qxParallelThresholds.h"
 #include "engine/foundation/qxTaskSystem.h"
 #include "engine/foundation/qxTimer.h"
@@ -24,104 +25,36 @@
 #include <atomic>
 #include <new>
 
-// A gear also moves the far bodies of the two joints it couples. An inactive one is in no island, so its island
-// index is left over from an earlier step: such a gear is left out, as a joint to an inactive body is.
-static bool qxCoupledBodiesActive(const qxJoint* joint)
-{
-    if (joint->GetType() != gearJoint)
-    {
-        return true;
-    }
-    const qxGearJoint* gear = static_cast<const qxGearJoint*>(joint);
-    return gear->GetJoint1()->GetBodyA()->IsActive() && gear->GetJoint2()->GetBodyA()->IsActive();
-}
-
 // Gathers the island of the seed by depth-first search over touching contacts and joints; each body is pushed at
 // most once, so the stack of stackSize entries is enough.
-void qxWorld::BuildIsland(qxIsland& island, qxBody* seed, qxBody** stack, [[maybe_unused]] int32 stackSize)
+void qxWorld::BuildIsland(qxIsland& island, qxBody* seed, qxBody** stack, int32 stackSize)
 {
-    island.Clear();
-    int32 stackCount = 0;
-    stack[stackCount++] = seed;
-    seed->m_flags |= qxBody::islandFlag;
-
-    while (stackCount > 0)
+    // Every body's island flag marks it as met; a static body's is cleared after each island
+    // (qxIsland::ReleaseStaticBodies), since it joins every island it touches.
+    struct Sink
     {
-        qxBody* b = stack[--stackCount];
-        assert(b->IsActive() == true);
-        island.Add(b);
-
-        b->SetAwake(true);
-
-        // Static bodies join islands but do not connect them.
-        if (b->GetType() == staticBody)
+        qxIsland& island;
+        bool Meet(qxBody* body)
         {
-            continue;
+            if (body->m_flags & qxBody::islandFlag)
+            {
+                return false;
+            }
+            body->m_flags |= qxBody::islandFlag;
+            return true;
         }
-
-        for (qxContactLink* ce = b->m_contactList; ce; ce = ce->next)
+        void Add(qxBody* body)
         {
-            qxContact* contact = ce->contact;
-
-            if (contact->m_flags & qxContact::islandFlag)
-            {
-                continue;
-            }
-
-            if (contact->IsEnabled() == false || contact->IsTouching() == false)
-            {
-                continue;
-            }
-
-            bool sensorA = contact->m_fixtureA->m_isSensor;
-            bool sensorB = contact->m_fixtureB->m_isSensor;
-            if (sensorA || sensorB)
-            {
-                continue;
-            }
-
-            island.Add(contact);
-            contact->m_flags |= qxContact::islandFlag;
-
-            qxBody* other = ce->other;
-
-            if (other->m_flags & qxBody::islandFlag)
-            {
-                continue;
-            }
-
-            assert(stackCount < stackSize);
-            stack[stackCount++] = other;
-            other->m_flags |= qxBody::islandFlag;
+            island.Add(body);
+            body->SetAwake(true);
         }
+        void Add(qxContact* contact) { island.Add(contact); }
+        void Add(qxJoint* joint) { island.Add(joint); }
+    };
 
-        for (qxJointLink* je = b->m_jointList; je; je = je->next)
-        {
-            if (je->joint->m_islandFlag == true)
-            {
-                continue;
-            }
-
-            qxBody* other = je->other;
-
-            if (other->IsActive() == false || qxCoupledBodiesActive(je->joint) == false)
-            {
-                continue;
-            }
-
-            island.Add(je->joint);
-            je->joint->m_islandFlag = true;
-
-            if (other->m_flags & qxBody::islandFlag)
-            {
-                continue;
-            }
-
-            assert(stackCount < stackSize);
-            stack[stackCount++] = other;
-            other->m_flags |= qxBody::islandFlag;
-        }
-    }
+    island.Clear();
+    Sink sink{island};
+    SearchIslandFrom(seed, stack, stackSize, sink);
 }
 
 void qxWorld::Solve(const qxTimeStep& step)

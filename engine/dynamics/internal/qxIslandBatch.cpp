@@ -9,6 +9,7 @@
 #include "engine/dynamics/contacts/qxContact.h"
 #include "engine/dynamics/qxBody.h"
 #include "engine/dynamics/internal/qxIsland.h"
+#include "engine/dynamics/internal/qxIslandSearch.h"
 #include "engine/dynamics/qxWorld.h"
 #include "engine/foundation/qxTaskSystem.h"
 #include "engine/joints/qxJoint.h"
@@ -232,94 +233,48 @@ void qxWorld::BuildIslandsInOrder(const qxIslandArrays& arrays, qxIslandRange* r
 // flag; a mark is -2 for a static body on the stack and its place in the island once taken.
 void qxWorld::SearchIsland(IslandScratch& scratch, qxBody* seed)
 {
-    int32* marks = scratch.marks.data();
-    qxBody** stack = scratch.stack.data();
-    int32 local = 0;
-    int32 stackCount = 0;
-    stack[stackCount++] = seed;
-    seed->m_flags |= qxBody::islandFlag;
-    while (stackCount > 0)
+    struct Sink
     {
-        qxBody* b = stack[--stackCount];
-        assert(b->IsActive() == true);
-        scratch.bodies.push_back(b);
-        if (b->GetType() == staticBody)
+        IslandScratch& scratch;
+        int32 local;
+        bool Meet(qxBody* body)
         {
-            marks[b->m_listIndex] = local;
-            scratch.statics.push_back(local++);
-            continue;
+            if (body->GetType() == staticBody)
+            {
+                int32& mark = scratch.marks[static_cast<size_t>(body->m_listIndex)];
+                if (mark != -1)
+                {
+                    return false;
+                }
+                mark = -2;
+                return true;
+            }
+            if (body->m_flags & qxBody::islandFlag)
+            {
+                return false;
+            }
+            body->m_flags |= qxBody::islandFlag;
+            return true;
         }
-        b->m_islandIndex = local++;
-        b->SetAwake(true);
-
-        for (qxContactLink* ce = b->m_contactList; ce; ce = ce->next)
+        // A static body's wake waits for the writes in island order.
+        void Add(qxBody* body)
         {
-            qxContact* contact = ce->contact;
-            if ((contact->m_flags & qxContact::islandFlag) || contact->IsEnabled() == false ||
-                contact->IsTouching() == false || contact->m_fixtureA->m_isSensor ||
-                contact->m_fixtureB->m_isSensor)
+            scratch.bodies.push_back(body);
+            if (body->GetType() == staticBody)
             {
-                continue;
+                scratch.marks[static_cast<size_t>(body->m_listIndex)] = local;
+                scratch.statics.push_back(local++);
+                return;
             }
-
-            scratch.contacts.push_back(contact);
-            contact->m_flags |= qxContact::islandFlag;
-
-            qxBody* other = ce->other;
-            if (other->GetType() == staticBody)
-            {
-                if (marks[other->m_listIndex] != -1)
-                {
-                    continue;
-                }
-                marks[other->m_listIndex] = -2;
-            }
-            else
-            {
-                if (other->m_flags & qxBody::islandFlag)
-                {
-                    continue;
-                }
-                other->m_flags |= qxBody::islandFlag;
-            }
-            stack[stackCount++] = other;
+            body->m_islandIndex = local++;
+            body->SetAwake(true);
         }
+        void Add(qxContact* contact) { scratch.contacts.push_back(contact); }
+        void Add(qxJoint* joint) { scratch.joints.push_back(joint); }
+    };
 
-        for (qxJointLink* je = b->m_jointList; je; je = je->next)
-        {
-            if (je->joint->m_islandFlag == true)
-            {
-                continue;
-            }
-
-            qxBody* other = je->other;
-            if (other->IsActive() == false)
-            {
-                continue;
-            }
-
-            scratch.joints.push_back(je->joint);
-            je->joint->m_islandFlag = true;
-
-            if (other->GetType() == staticBody)
-            {
-                if (marks[other->m_listIndex] != -1)
-                {
-                    continue;
-                }
-                marks[other->m_listIndex] = -2;
-            }
-            else
-            {
-                if (other->m_flags & qxBody::islandFlag)
-                {
-                    continue;
-                }
-                other->m_flags |= qxBody::islandFlag;
-            }
-            stack[stackCount++] = other;
-        }
-    }
+    Sink sink{scratch, 0};
+    SearchIslandFrom(seed, scratch.stack.data(), static_cast<int32>(scratch.stack.size()), sink);
 }
 
 // The islands are the connected sets of non-static bodies over the links the depth-first search follows, and
