@@ -1,6 +1,9 @@
 // Step time with the world's task system off and on: grids of 1k to 64k boxes in columns of 50, the pyramid and the
 // poured circles (the worlds of qxPeerBench), on thread pools of 1, 2, 4 and 8 workers. After the runs a table
-// gives each world's time per step and the speed-up over stepping without a pool.
+// gives each world's time per step and the speed-up over stepping without a pool, and a second one the serial part
+// of each step: its time less the time the stepping thread spent inside the task system's ParallelFor (the
+// counter serial_ms). That part decides how far workers can take a step, and a busy machine moves it less than the
+// parallel part, whose every job waits for its slowest worker.
 //
 // The worlds are built and warmed up outside the timing; sleeping is off so that every step does the same work.
 #include "bench/qxBenchScenes.h"
@@ -8,6 +11,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -41,17 +45,43 @@ std::vector<NamedScene> Scenes()
     return scenes;
 }
 
-qxThreadPool* Pool(int workers)
+using Clock = std::chrono::steady_clock;
+
+double Milliseconds(Clock::duration d)
 {
-    static std::map<int, std::unique_ptr<qxThreadPool>> pools;
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
+// A thread pool that adds up how long the calling thread spends inside ParallelFor.
+class TimedPool final : public qxTaskSystem
+{
+public:
+    explicit TimedPool(int workers) : m_pool(workers) {}
+    int32 GetWorkerCount() const override { return m_pool.GetWorkerCount(); }
+    void ParallelFor(int32 itemCount, int32 minRange, qxTask& task) override
+    {
+        const Clock::time_point start = Clock::now();
+        m_pool.ParallelFor(itemCount, minRange, task);
+        m_insideMs += Milliseconds(Clock::now() - start);
+    }
+    double InsideMs() const { return m_insideMs; }
+
+private:
+    qxThreadPool m_pool;
+    double m_insideMs = 0.0;
+};
+
+TimedPool* Pool(int workers)
+{
+    static std::map<int, std::unique_ptr<TimedPool>> pools;
     if (workers == 0)
     {
         return nullptr;
     }
-    std::unique_ptr<qxThreadPool>& pool = pools[workers];
+    std::unique_ptr<TimedPool>& pool = pools[workers];
     if (!pool)
     {
-        pool = std::make_unique<qxThreadPool>(workers);
+        pool = std::make_unique<TimedPool>(workers);
     }
     return pool.get();
 }
@@ -59,16 +89,22 @@ qxThreadPool* Pool(int workers)
 void StepWithWorkers(benchmark::State& state, const Scene& scene, const QorvathConfig& config, int workers)
 {
     QorvathWorld world(scene, config);
-    world.world->SetTaskSystem(Pool(workers));
+    TimedPool* pool = Pool(workers);
+    world.world->SetTaskSystem(pool);
     for (int i = 0; i < kWarmUpSteps; ++i)
     {
         world.Step();
     }
+    double serialMs = 0.0;
     for (auto _ : state)
     {
+        const double inside = pool ? pool->InsideMs() : 0.0;
+        const Clock::time_point start = Clock::now();
         world.Step();
+        serialMs += Milliseconds(Clock::now() - start) - (pool ? pool->InsideMs() - inside : 0.0);
     }
     state.counters["bodies"] = scene.BodyCount();
+    state.counters["serial_ms"] = benchmark::Counter(serialMs, benchmark::Counter::kAvgIterations);
 }
 
 // Collects the medians to print the speed-up table after Google Benchmark's own report.
@@ -95,6 +131,11 @@ public:
             std::string scene = name.substr(first + 1, second - first - 1);
             int workers = std::atoi(name.c_str() + second + 9);
             m_ms[scene][workers] = run.GetAdjustedRealTime();
+            const auto serial = run.counters.find("serial_ms");
+            if (serial != run.counters.end())
+            {
+                m_serialMs[scene][workers] = serial->second.value;
+            }
             if (std::find(m_order.begin(), m_order.end(), scene) == m_order.end())
             {
                 m_order.push_back(scene);
@@ -105,29 +146,42 @@ public:
     void Finalize() override
     {
         ConsoleReporter::Finalize();
+        PrintTable("no pool ms", m_ms, true);
+        PrintTable("serial ms", m_serialMs, false);
+    }
+
+private:
+    using Table = std::map<std::string, std::map<int, double>>;
+
+    // One row per world: the time with no pool, then each worker count's, with the speed-up or the share of the
+    // time with no pool.
+    void PrintTable(const char* firstColumn, Table& table, bool speedUp)
+    {
         std::printf("\n%-10s", "world");
         for (int workers : kWorkerCounts)
         {
-            std::printf(workers == 0 ? " %12s" : " %10s%-2d", workers == 0 ? "no pool ms" : "workers ", workers);
+            std::printf(workers == 0 ? " %12s" : " %10s%-2d", workers == 0 ? firstColumn : "workers ", workers);
         }
         std::printf("\n");
         for (const std::string& scene : m_order)
         {
-            std::map<int, double>& ms = m_ms[scene];
+            std::map<int, double>& ms = table[scene];
+            const double alone = m_ms[scene][0];
             std::printf("%-10s %12.3f", scene.c_str(), ms[0]);
             for (int workers : kWorkerCounts)
             {
                 if (workers != 0)
                 {
-                    std::printf(" %6.3f %4.2fx", ms[workers], ms[0] / ms[workers]);
+                    const double figure = speedUp ? alone / ms[workers] : 100.0 * ms[workers] / alone;
+                    std::printf(speedUp ? " %6.3f %4.2fx" : " %6.3f %4.1f%%", ms[workers], figure);
                 }
             }
             std::printf("\n");
         }
     }
 
-private:
-    std::map<std::string, std::map<int, double>> m_ms;
+    Table m_ms;
+    Table m_serialMs;
     std::vector<std::string> m_order;
 };
 } // namespace
