@@ -245,3 +245,21 @@ def test_replace_puts_a_new_world_in_a_slot():
     assert batch.observe()[0, 0].tolist() == [0.0, 0.5, 0.0, 0.0, 0.0, 0.0]
     with pytest.raises(IndexError):
         batch.replace(2, cart_and_pole())
+
+
+def test_after_replace_the_new_world_is_stepped_and_pushed_and_the_old_one_is_left_alone():
+    # The batch keeps its worlds' engine objects between calls: a replaced slot must reach the new ones (the push
+    # beats the slider motor's 5 N).
+    old, other, replacement, twin = cart_and_pole(), cart_and_pole(), cart_and_pole(), cart_and_pole()
+    batch = qorvath.Batch([old, other], bodies=[1], actions=[("force", 1)], threads=2)
+    batch.step(5)
+    batch.replace(0, replacement)
+    old_hash = old.hash()
+    push = np.array([[20.0, 0.0], [0.0, 0.0]], dtype=np.float32)
+    observed = batch.step(20, DT, actions=push)
+    for _ in range(20):
+        twin.bodies[1].apply_force((20.0, 0.0))
+        twin.step(DT, 8, 3)
+    assert old.hash() == old_hash
+    assert replacement.hash() == twin.hash()
+    assert observed[0, 0, 0] == np.float32(twin.bodies[1].position[0]) > 0.0
