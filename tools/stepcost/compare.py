@@ -8,7 +8,8 @@ its ratio to native. Every build must print the same world hash, or the run fail
       [--rounds 12] [--cpu 6] [--repetitions 3] [--node-flag=--no-liftoff ...] [world ...]
 
 The worlds are those of qorvath_step_cost (default: pyramid, peer_pyramid, circles, chain, grid_350x10). More than
-one --wasm compares builds with different options in the same run; a label before '=' names one in the table.
+one --wasm compares builds with different options in the same run; a label before '=' names one in the table, and
+node flags after the path, in the same argument, apply to that one only (--wasm "tiered=x.js --no-liftoff").
 """
 import argparse
 import os
@@ -47,9 +48,10 @@ def main():
 
     builds = [("native", [args.native] + tail)]
     for entry in args.wasm:
-        label, _, path = entry.rpartition("=")
+        first, *own_flags = entry.split()
+        label, _, path = first.rpartition("=")
         label = label or ("wasm" if len(args.wasm) == 1 else os.path.basename(os.path.dirname(path)) or path)
-        builds.append((label, [args.node, "--no-experimental-fetch"] + args.node_flag + [path] + tail))
+        builds.append((label, [args.node, "--no-experimental-fetch"] + args.node_flag + own_flags + [path] + tail))
 
     times = {label: {w: [] for w in worlds} for label, _ in builds}
     hashes = {}
