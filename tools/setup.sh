@@ -4,7 +4,8 @@
 #   test     desktop, plus GoogleTest, the Python module's build and tests, and the X tools the drawing tests use
 #            (tools/test.sh)
 #   clang    desktop, plus clang-14 and its runtimes: ThreadSanitizer, the fuzzers, the second compiler's hashes
-#   web      the web page: Emscripten, node and Dear ImGui's sources in .deps/imgui (tools/web.sh)
+#   web      the web page: Emscripten, node, and the sources of Dear ImGui and JsonCpp in .deps/imgui and
+#            .deps/jsoncpp (tools/web.sh)
 #   webtest  web, plus GoogleTest's sources, Chromium and the browser test's npm packages (tools/test_wasm.sh)
 #   bench    desktop, plus Google Benchmark and Chipmunk2D, packaged and as source (tools/bench.sh)
 #   all      every group above (the default; what CI uses on a fresh machine)
@@ -33,6 +34,7 @@ groups=("$@")
 
 packages=()
 want_imgui_source=0
+want_jsoncpp_source=0
 want_npm=0
 want_deb_src=0
 add_group() {
@@ -40,7 +42,7 @@ add_group() {
         desktop) packages+=("${desktop_packages[@]}") ;;
         test) add_group desktop; packages+=("${test_packages[@]}") ;;
         clang) add_group desktop; packages+=("${clang_packages[@]}") ;;
-        web) packages+=("${web_packages[@]}"); want_imgui_source=1; want_deb_src=1 ;;
+        web) packages+=("${web_packages[@]}"); want_imgui_source=1; want_jsoncpp_source=1; want_deb_src=1 ;;
         webtest) add_group web; packages+=("${webtest_packages[@]}"); want_npm=1 ;;
         bench) add_group desktop; packages+=("${bench_packages[@]}"); want_deb_src=1 ;;
         all) for g in test clang webtest bench; do add_group "$g"; done ;;
@@ -75,8 +77,8 @@ else
     "${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
 
-# Two things come from Debian's source packages: Dear ImGui for the web page (the binary package holds only a
-# native library) and Chipmunk2D for the benchmark's release peer (tools/bench.sh). Both need a deb-src entry for
+# Three things come from Debian's source packages: Dear ImGui and JsonCpp for the web page (their binary packages
+# hold only native libraries) and Chipmunk2D for the benchmark's release peer (tools/bench.sh). Both need a deb-src entry for
 # the same archive as the binary packages.
 if [ "$want_deb_src" -eq 1 ]; then
     sources=/etc/apt/sources.list.d/qorvath-src.sources
@@ -95,6 +97,16 @@ if [ "$want_imgui_source" -eq 1 ] && [ ! -f "$root/.deps/imgui/imgui.cpp" ]; the
     mkdir -p "$root/.deps"
     rm -rf "$root/.deps/imgui"
     mv "$scratch"/imgui-*/ "$root/.deps/imgui"
+    rm -rf "$scratch"
+fi
+
+# JsonCpp's sources (source package libjsoncpp), unpacked into .deps/jsoncpp, for the web page's serializer.
+if [ "$want_jsoncpp_source" -eq 1 ] && [ ! -f "$root/.deps/jsoncpp/src/lib_json/json_value.cpp" ]; then
+    scratch="$(mktemp -d)"
+    (cd "$scratch" && apt-get source -q libjsoncpp)
+    mkdir -p "$root/.deps"
+    rm -rf "$root/.deps/jsoncpp"
+    mv "$scratch"/libjsoncpp-*/ "$root/.deps/jsoncpp"
     rm -rf "$scratch"
 fi
 

@@ -66,6 +66,25 @@ int SceneFromText(const char* text)
 extern "C"
 {
 
+    /// A key the page hands on itself (down 1 for its press, 0 for its release): Backspace as 8 and Delete as 127,
+    /// the characters freeglut gives for them on the desktop. Emscripten's GLUT gives them as special keys of a
+    /// numbering of its own, which the panel's text fields do not know.
+    EMSCRIPTEN_KEEPALIVE void qxWebEditingKey(int key, int down, int modifiers)
+    {
+        const unsigned char c = static_cast<unsigned char>(key);
+        if (down != 0)
+        {
+            if (!PanelKeyboard(c, 0, 0, modifiers))
+            {
+                Keyboard(c, 0, 0);
+            }
+        }
+        else if (!PanelKeyboardUp(c, 0, 0, modifiers))
+        {
+            KeyboardUp(c, 0, 0);
+        }
+    }
+
     /// Switches to the scene a text names (its name, title or index) at the end of the frame; returns its index,
     /// or -1 (and nothing changes) when no scene has that name.
     EMSCRIPTEN_KEEPALIVE int qxWebChooseScene(const char* text)

@@ -1,5 +1,6 @@
 // What the page's browser test reads of the running testbed, through Module.ccall.
 #include "testbed/framework/BitmapText.h"
+#include "testbed/framework/Panel.h"
 #include "testbed/framework/Shell.h"
 #include "scenes/framework/TestEntries.h"
 
@@ -17,6 +18,30 @@ extern "C"
     EMSCRIPTEN_KEEPALIVE int qxWebSceneIndex()
     {
         return Shell().testIndex;
+    }
+
+    /// How many frames the running scene has stepped (paused frames not counted).
+    EMSCRIPTEN_KEEPALIVE int qxWebStepIndex()
+    {
+        return Shell().test != nullptr ? Shell().test->m_stepIndex : -1;
+    }
+
+    /// The title of a world opened from a file ("Opened: name"), or an empty text while a catalog scene runs.
+    EMSCRIPTEN_KEEPALIVE const char* qxWebOpenedTitle()
+    {
+        return Shell().openedTitle.c_str();
+    }
+
+    /// The name in the panel's World section: Save world's download name.
+    EMSCRIPTEN_KEEPALIVE const char* qxWebWorldPath()
+    {
+        return PanelWorldPath().c_str();
+    }
+
+    /// What the panel's World section last said of a Save world or Open world.
+    EMSCRIPTEN_KEEPALIVE const char* qxWebWorldFileMessage()
+    {
+        return PanelFileMessage().c_str();
     }
 
     /// The width in window pixels of the view the panel leaves.

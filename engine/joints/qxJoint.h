@@ -119,6 +119,7 @@ protected:
     friend class qxWorld;
     friend class qxBody;
     friend class qxIsland;
+    friend class qxWideJointSolver;
     friend class qxGearJoint;
     // World snapshots read and restore the private state.
     friend class qxSnapshotWriter;

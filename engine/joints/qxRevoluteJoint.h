@@ -96,6 +96,7 @@ public:
 protected:
     friend class qxJoint;
     friend class qxGearJoint;
+    friend class qxWideJointSolver;
 
     explicit qxRevoluteJoint(const qxRevoluteJointDef* def);
 

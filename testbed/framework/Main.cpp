@@ -4,6 +4,9 @@
 #include "engine/foundation/qxTimer.h"
 
 #include <GL/freeglut.h>
+#ifdef __EMSCRIPTEN__
+#include "web/WorldFiles.h"
+#endif
 
 #include <cstdio>
 #include <cstdlib>
@@ -165,8 +168,12 @@ int main(int argc, char** argv)
     bindings.special = KeyboardSpecial;
     bindings.stepBack = StepBack;
     bindings.rewindNote = &s.rewindNote;
-#ifndef __EMSCRIPTEN__
-    // The page has no file system of the user's to write into: no Save or Open there.
+#ifdef __EMSCRIPTEN__
+    // The page has no file system of the user's: it downloads what it saves and uploads what it opens.
+    bindings.saveWorld = DownloadWorld;
+    bindings.openWorld = UploadWorld;
+    bindings.worldFilesNote = k_worldFilesNote;
+#else
     bindings.saveWorld = SaveWorld;
     bindings.openWorld = OpenWorld;
 #endif

@@ -452,6 +452,11 @@ const std::string& PanelFileMessage()
     return s_files.message;
 }
 
+void PanelSetFileMessage(const std::string& message)
+{
+    s_files.message = message;
+}
+
 void PanelSaveWorld()
 {
     const PanelBindings& b = s_panel.bindings;
@@ -709,6 +714,10 @@ int PanelControls(const PanelBindings& b, int windowWidth, int windowHeight)
         }
         if (b.saveWorld != nullptr && b.openWorld != nullptr)
         {
+            if (b.worldFilesNote != nullptr)
+            {
+                ImGui::TextWrapped("%s", b.worldFilesNote);
+            }
             char path[512];
             std::snprintf(path, sizeof(path), "%s", s_files.path.c_str());
             ImGui::PushItemWidth(-1.0f);

@@ -78,6 +78,8 @@ struct PanelBindings
     // Save world / Open world under the path typed in the panel; null leaves the controls out.
     bool (*saveWorld)(const char* path, bool exactSnapshot, std::string* message);
     bool (*openWorld)(const char* path, std::string* message);
+    // A line above the path on how the two work where they do not read and write the path itself; may be null.
+    const char* worldFilesNote;
 };
 
 // The help section's lines: every control of the shell, then the scene's own keys (or that it has none).
@@ -118,6 +120,8 @@ enum PanelButton
 std::string& PanelWorldPath();
 bool& PanelExactSnapshot();
 const std::string& PanelFileMessage();
+// What an Open world that finishes later (the page's upload) says in the panel.
+void PanelSetFileMessage(const std::string& message);
 // Runs Save world or Open world as the buttons do, keeping what it said for the panel.
 void PanelSaveWorld();
 void PanelOpenWorld();

@@ -8,10 +8,8 @@
 #include <GL/glu.h>
 
 #include "engine/dynamics/qxSnapshot.h"
-#ifndef __EMSCRIPTEN__
 #include "cli/WorldDocument.h"
 #include "serializer/Serivo.h"
-#endif
 
 #include <cstdio>
 #include <cstdlib>
@@ -507,7 +505,6 @@ void StepBack(int)
                        : "Step back: history starts here (" + result.message + ")";
 }
 
-#ifndef __EMSCRIPTEN__
 namespace
 {
 bool EndsWith(const std::string& text, const std::string& end)
@@ -515,6 +512,11 @@ bool EndsWith(const std::string& text, const std::string& end)
     return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 } // namespace
+
+bool SavesAsJson(const std::string& name, bool exactSnapshot)
+{
+    return !exactSnapshot && EndsWith(name, ".json");
+}
 
 bool SaveWorld(const char* path, bool exactSnapshot, std::string* message)
 {
@@ -530,7 +532,7 @@ bool SaveWorld(const char* path, bool exactSnapshot, std::string* message)
         *message = "Save: no world";
         return false;
     }
-    if (!exactSnapshot && EndsWith(name, ".json"))
+    if (SavesAsJson(name, exactSnapshot))
     {
         Serivo serializer(true);
         std::string said;
@@ -601,7 +603,6 @@ bool OpenWorld(const char* path, std::string* message)
                name;
     return true;
 }
-#endif
 
 void Exit(int code)
 {

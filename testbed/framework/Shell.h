@@ -78,13 +78,14 @@ void Restart(int);
 void StepBack(int);
 // How many frames the step back keeps at a step rate.
 size_t RewindFrameLimit(float stepHz);
-#ifndef __EMSCRIPTEN__
-// Writes the running world to `path`: a JSON document when the name ends in ".json" and `exactSnapshot` is off,
-// else a snapshot. False with a one-line reason when it cannot; true with what was written.
+// Whether Save world writes a JSON document under `name`: when it ends in ".json" and `exactSnapshot` is off; else
+// a snapshot.
+bool SavesAsJson(const std::string& name, bool exactSnapshot);
+// Writes the running world to `path`, as SavesAsJson says. False with a one-line reason when it cannot; true with
+// what was written.
 bool SaveWorld(const char* path, bool exactSnapshot, std::string* message);
 // Reads a snapshot or a JSON document (told apart by content) and runs it in a plain scene of its own.
 bool OpenWorld(const char* path, std::string* message);
-#endif
 // Frames every fixture of the scene (the panel's Fit View and the 'v' key); without any, the default camera.
 void FitViewToScene(int);
 void Exit(int code);

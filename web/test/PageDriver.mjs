@@ -69,3 +69,50 @@ export async function frames(page, count) {
 export function nativeRun(qorvath, scene, steps) {
     return execFileSync(qorvath, ['run', String(scene), '--steps', String(steps)]).toString();
 }
+
+// Calls an exported C function of the page with one string argument.
+export const callWithText = (page, name, returns, text) =>
+    page.evaluate((n, r, t) => Module.ccall(n, r, ['string'], [t]), name, returns, text);
+
+// Waits up to `limit` animation frames for `predicate()` to hold; returns whether it did.
+export async function until(page, predicate, limit = 120) {
+    for (let i = 0; i < limit; i += 1) {
+        if (await predicate()) return true;
+        await frames(page, 1);
+    }
+    return predicate();
+}
+
+// The panel item labelled `label` (its full Dear ImGui label) as the page last drew it, as { x, y, w, h } in the
+// page's CSS pixels at one device pixel to a CSS pixel, or null when no frame draws it.
+export async function panelItem(page, label) {
+    let rect = null;
+    await until(page, async () => {
+        const text = await callWithText(page, 'qxWebPanelItem', 'string', label);
+        if (text === '') return false;
+        const [x, y, w, h] = text.split(' ').map(Number);
+        rect = { x, y, w, h };
+        return true;
+    }, 30);
+    return rect;
+}
+
+// Clicks the middle of a panel item with the mouse, as a user would, and gives the panel a few frames for it (it
+// hands a press and its release to Dear ImGui in frames of their own).
+export async function clickPanelItem(page, label) {
+    const rect = await panelItem(page, label);
+    if (rect === null) throw new Error(`the panel draws no "${label}"`);
+    const origin = await page.$eval('#canvas', (c) => {
+        const r = c.getBoundingClientRect();
+        return [r.left, r.top];
+    });
+    await page.mouse.click(origin[0] + rect.x + rect.w / 2, origin[1] + rect.y + rect.h / 2);
+    await frames(page, 4);
+}
+
+// The world hash `qorvath ARGS...` prints natively, or '' when it prints none.
+export function nativeHash(qorvath, args) {
+    const out = execFileSync(qorvath, args).toString();
+    const m = /world hash = ([0-9a-f]+)/.exec(out);
+    return m ? m[1] : '';
+}

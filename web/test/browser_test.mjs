@@ -1,9 +1,11 @@
 // Opens the web testbed in headless Chromium from a local server and checks it as a user would see it.
 // Usage: node browser_test.mjs PAGE_DIR NATIVE_QORVATH
 // Prints one line per check and "N passed, N failed"; the exit status is 1 when any check failed.
-import { existsSync } from 'node:fs';
-import { resolve } from 'node:path';
-import { call, frames, nativeRun, openPage } from './PageDriver.mjs';
+import { execFileSync } from 'node:child_process';
+import { existsSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join, resolve } from 'node:path';
+import { call, clickPanelItem, frames, nativeHash, nativeRun, openPage, panelItem, until } from './PageDriver.mjs';
 
 const [pageDir, nativeQorvath] = process.argv.slice(2).map((p) => (p ? resolve(p) : p));
 const sceneCount = 50;
@@ -134,6 +136,170 @@ async function addressAndControls() {
     }
 }
 
+// Replaces the name in the panel's World section by typing, as a user would.
+async function typeWorldPath(page, name) {
+    const field = await panelItem(page, '##WorldPath');
+    await page.mouse.click(field.x + field.w / 2, field.y + field.h / 2);
+    await frames(page, 2);
+    // A key at a time, each a few frames after the field shows the one before, as a user types: the panel gives
+    // Dear ImGui a key's press and its release in frames of their own.
+    const path = () => call(page, 'qxWebWorldPath', 'string');
+    const press = async (key, then) => {
+        await page.keyboard.press(key);
+        const shown = await until(page, async () => (await path()) === then, 60);
+        await frames(page, 4);
+        return shown;
+    };
+    const old = await path();
+    let ok = await press('End', old);
+    for (let i = old.length - 1; i >= 0 && ok; i -= 1) ok = await press('Backspace', old.slice(0, i));
+    for (let i = 1; i <= name.length && ok; i += 1) ok = await press(name[i - 1], name.slice(0, i));
+    await page.keyboard.press('Enter');
+    await frames(page, 3);
+    return ok;
+}
+
+// The file the browser downloaded as `name` into `folder`, once it is complete; null when none comes.
+async function downloaded(page, folder, name) {
+    const path = join(folder, name);
+    const done = await until(page, () => readdirSync(folder).includes(name), 600);
+    return done ? path : null;
+}
+
+// Clicks Open world and picks `file` in the file chooser it opens.
+async function openWorldFile(page, file) {
+    const [chooser] = await Promise.all([page.waitForFileChooser({ timeout: 20000 }), clickPanelItem(page, 'Open world')]);
+    await chooser.accept([file]);
+}
+
+// The panel's Save world and Open world on the page, and snapshots crossing between the native build and the page:
+// the page's download steps natively to the page's hashes, and a native snapshot uploaded steps on the page to the
+// native ones. Step counts are the scene's own (paused frames step nothing), so both sides step exactly as often.
+async function worldFiles() {
+    if (!nativeQorvath || !existsSync(nativeQorvath)) {
+        check('snapshots cross between the native build and the page', false, 'no native qorvath given');
+        return;
+    }
+    const folder = mkdtempSync(join(tmpdir(), 'qx-web-worlds-'));
+    const { page, errors, close } = await openPage(pageDir, '?scene=dominos');
+    try {
+        // Tall enough for the panel's World section, at one device pixel to a CSS pixel.
+        await page.setViewport({ width: 1000, height: 900, deviceScaleFactor: 1 });
+        const session = await page.browser().target().createCDPSession();
+        await session.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: folder });
+        const hash = () => call(page, 'qxWebLiveWorldHash', 'string');
+        const stepIndex = () => call(page, 'qxWebStepIndex', 'number');
+        const message = () => call(page, 'qxWebWorldFileMessage', 'string');
+        const openedTitle = () => call(page, 'qxWebOpenedTitle', 'string');
+        const same = (a, b) => a !== '' && b !== '' && BigInt(`0x${a}`) === BigInt(`0x${b}`);
+        const runFrom = (file, steps) => nativeHash(nativeQorvath, ['run', '--from', file, '--steps', String(steps)]);
+        const magic = (file) => readFileSync(file).subarray(0, 8).toString('latin1');
+        const togglePause = async () => {
+            await page.focus('#canvas');
+            await page.keyboard.press('p');
+            await frames(page, 3);
+        };
+        // Runs the paused page for a while and pauses it again; returns how many steps it took.
+        const runAWhile = async () => {
+            const from = await stepIndex();
+            await togglePause();
+            await frames(page, 45);
+            await togglePause();
+            return (await stepIndex()) - from;
+        };
+
+        // The page's own run of Dominos, saved as a snapshot and continued natively.
+        await frames(page, 40);
+        await togglePause();
+        const typed = await typeWorldPath(page, 'from-page.qxsnap');
+        const savedHash = await hash();
+        await clickPanelItem(page, 'Save world');
+        const saved = await downloaded(page, folder, 'from-page.qxsnap');
+        check('Save world downloads a snapshot under the typed name',
+            typed && saved !== null && magic(saved) === 'QXSNAP\r\n' &&
+                (await message()) === 'Downloaded a snapshot as from-page.qxsnap',
+            `typed ${typed}, file ${saved}, panel says "${await message()}"`);
+        if (saved !== null) {
+            const steps = await runAWhile();
+            const pageHash = await hash();
+            const nativeAtSave = runFrom(saved, 0);
+            const nativeLater = runFrom(saved, steps);
+            check(`the page's snapshot holds its world natively, and ${steps} more steps end alike`,
+                steps > 0 && same(nativeAtSave, savedHash) && same(nativeLater, pageHash),
+                `at the save page ${savedHash}, native ${nativeAtSave}; ${steps} steps on page ${pageHash}, ` +
+                    `native ${nativeLater}`);
+        }
+
+        // A name ending in .json gives a JSON document, unless "exact snapshot" is ticked.
+        await typeWorldPath(page, 'from-page.json');
+        await clickPanelItem(page, 'Save world');
+        const json = await downloaded(page, folder, 'from-page.json');
+        let nativeLoads = false;
+        if (json !== null) {
+            nativeLoads = /bodies\/contacts\/joints = 24\//.test(
+                execFileSync(nativeQorvath, ['load', json, '--steps', '0']).toString());
+        }
+        check('a .json name downloads a JSON document the native build loads',
+            json !== null && readFileSync(json, 'utf8').trimStart().startsWith('{') && nativeLoads &&
+                (await message()) === 'Downloaded a JSON document as from-page.json',
+            `file ${json}, native load ${nativeLoads}, panel says "${await message()}"`);
+        await clickPanelItem(page, 'exact snapshot');
+        await typeWorldPath(page, 'exact.json');
+        await clickPanelItem(page, 'Save world');
+        const exact = await downloaded(page, folder, 'exact.json');
+        await clickPanelItem(page, 'exact snapshot');
+        check('with "exact snapshot" ticked a .json name downloads a snapshot',
+            exact !== null && magic(exact) === 'QXSNAP\r\n', `file ${exact}, panel says "${await message()}"`);
+
+        // A snapshot the native build wrote, uploaded: the page steps it to the native hashes.
+        const native = join(folder, 'native.qxsnap');
+        execFileSync(nativeQorvath, ['save', 'dominos', '--steps', '120', '-o', native, '--snapshot']);
+        await openWorldFile(page, native);
+        const opened = await until(page, async () => (await openedTitle()) === 'Opened: native.qxsnap');
+        const openedHash = await hash();
+        const nativeOpened = runFrom(native, 0);
+        check('Open world uploads a native snapshot and runs it in a scene of its own, as natively',
+            opened && (await message()) === 'Opened a snapshot from native.qxsnap' && same(openedHash, nativeOpened) &&
+                (await call(page, 'qxWebWorldPath', 'string')) === 'native.qxsnap',
+            `title "${await openedTitle()}", panel says "${await message()}", page ${openedHash}, native ${nativeOpened}`);
+        const steps = await runAWhile();
+        const pageHash = await hash();
+        const nativeLater = runFrom(native, steps);
+        check(`a native snapshot stepped ${steps} times on the page hashes as natively`,
+            steps > 0 && same(pageHash, nativeLater), `page ${pageHash}, native ${nativeLater}`);
+
+        // The JSON document the page wrote opens too, told apart by content whatever its name.
+        const renamed = join(folder, 'document.qxsnap');
+        if (json !== null) writeFileSync(renamed, readFileSync(json));
+        await openWorldFile(page, renamed);
+        const openedJson = await until(page, async () => /JSON document/.test(await message()));
+        check('Open world tells a JSON document by its content',
+            json !== null && openedJson && (await message()) === 'Opened a JSON document from document.qxsnap' &&
+                (await openedTitle()) === 'Opened: document.qxsnap', `panel says "${await message()}"`);
+
+        // What is no world is refused in the panel and the world runs on; so is JSON nested past the parser's
+        // limit, which the parser throws on.
+        for (const [name, text, said] of [
+            ['garbage.txt', 'no world here', /^garbage\.txt is not a world document: /],
+            ['deep.json', '['.repeat(5000), /^deep\.json is not a world document: /],
+            ['cut.qxsnap', readFileSync(native).subarray(0, 100), /^cut\.qxsnap is not a usable world snapshot: /],
+        ]) {
+            const file = join(folder, name);
+            writeFileSync(file, text);
+            const before = await hash();
+            await openWorldFile(page, file);
+            const refused = await until(page, async () => said.test(await message()));
+            check(`Open world refuses ${name} in the panel, the world unchanged`,
+                refused && (await openedTitle()) === 'Opened: document.qxsnap' && (await hash()) === before,
+                `panel says "${await message()}", title "${await openedTitle()}"`);
+        }
+        check('saving and opening log no errors or warnings', errors.length === 0, errors.slice(0, 5).join(' | '));
+    } finally {
+        await close();
+        rmSync(folder, { recursive: true, force: true });
+    }
+}
+
 async function main() {
     const { page, errors, close } = await openPage(pageDir);
     try {
@@ -222,6 +388,7 @@ async function main() {
         await close();
     }
     await addressAndControls();
+    await worldFiles();
     console.log(`${passed} passed, ${failed} failed`);
     process.exit(failed === 0 ? 0 : 1);
 }

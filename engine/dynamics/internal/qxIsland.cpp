@@ -8,6 +8,7 @@
 #include "engine/dynamics/qxWorldCallbacks.h"
 #include "engine/foundation/qxStackAllocator.h"
 #include "engine/foundation/qxTimer.h"
+#include "engine/joints/internal/qxWideJointSolver.h"
 #include "engine/joints/qxJoint.h"
 
 #include <optional>
@@ -231,19 +232,37 @@ bool qxIsland::Solve(qxProfile* profile, const qxTimeStep& step, const qxVec2& g
         m_joints[i]->InitVelocityConstraints(solverData);
     }
 
+    // In the wide mode revolute joints go into lanes too (an island without joints needs no solver for them).
+    std::optional<qxWideJointSolver> wideJoints;
+    if (wideSolver && m_jointCount > 0)
+    {
+        wideJoints.emplace(m_joints, m_jointCount, m_bodyCount, m_allocator);
+    }
+
     timer.Store(profile != nullptr ? &profile->solveInit : nullptr);
 
     timer.Reset();
     for (int32 i = 0; i < step.velocityIterations; ++i)
     {
-        for (int32 j = 0; j < m_jointCount; ++j)
+        if (wideJoints)
         {
-            m_joints[j]->SolveVelocityConstraints(solverData);
+            wideJoints->SolveVelocityConstraints(solverData);
+        }
+        else
+        {
+            for (int32 j = 0; j < m_jointCount; ++j)
+            {
+                m_joints[j]->SolveVelocityConstraints(solverData);
+            }
         }
 
         wideSolver ? wideSolver->SolveVelocityConstraints() : contactSolver.SolveVelocityConstraints();
     }
 
+    if (wideJoints)
+    {
+        wideJoints->StoreImpulses();
+    }
     if (wideSolver)
     {
         wideSolver->StoreImpulses();
@@ -257,13 +276,21 @@ bool qxIsland::Solve(qxProfile* profile, const qxTimeStep& step, const qxVec2& g
     bool positionSolved = false;
     for (int32 i = 0; i < step.positionIterations; ++i)
     {
-        bool contactsOkay = contactSolver.SolvePositionConstraints();
+        bool contactsOkay =
+            wideSolver ? wideSolver->SolvePositionConstraints() : contactSolver.SolvePositionConstraints();
 
         bool jointsOkay = true;
-        for (int32 j = 0; j < m_jointCount; ++j)
+        if (wideJoints)
         {
-            bool jointOkay = m_joints[j]->SolvePositionConstraints(solverData);
-            jointsOkay = jointsOkay && jointOkay;
+            jointsOkay = wideJoints->SolvePositionConstraints(solverData);
+        }
+        else
+        {
+            for (int32 j = 0; j < m_jointCount; ++j)
+            {
+                bool jointOkay = m_joints[j]->SolvePositionConstraints(solverData);
+                jointsOkay = jointsOkay && jointOkay;
+            }
         }
 
         if (contactsOkay && jointsOkay)

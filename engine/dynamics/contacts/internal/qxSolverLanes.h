@@ -6,6 +6,9 @@
 
 #include "engine/foundation/qxSettings.h"
 
+#include <cmath>
+#include <cstring>
+
 /// One float: the portable lane, also used for constraints solved one by one.
 struct qxLane1
 {
@@ -74,6 +77,37 @@ inline qxMask1 operator|(qxMask1 a, qxMask1 b)
 inline qxLane1 qxSelect(qxMask1 mask, qxLane1 a, qxLane1 b)
 {
     return mask.m ? a : b;
+}
+inline qxLane1 qxLaneSqrt(qxLane1 a)
+{
+    return {std::sqrt(a.v)};
+}
+inline qxMask1 qxLess(qxLane1 a, qxLane1 b)
+{
+    return {a.v < b.v};
+}
+inline qxMask1 qxEqual(qxLane1 a, qxLane1 b)
+{
+    return {a.v == b.v};
+}
+inline qxMask1 operator^(qxMask1 a, qxMask1 b)
+{
+    return {a.m != b.m};
+}
+inline bool qxAll(qxMask1 a)
+{
+    return a.m;
+}
+inline bool qxAny(qxMask1 a)
+{
+    return a.m;
+}
+/// Whether bit `bit` of each lane's representation is set.
+inline qxMask1 qxBitSet(qxLane1 a, int32 bit)
+{
+    uint32 bits;
+    std::memcpy(&bits, &a.v, sizeof bits);
+    return {((bits >> bit) & 1u) != 0};
 }
 
 #if defined(__SSE2__)
@@ -147,6 +181,36 @@ inline qxMask4 operator|(qxMask4 a, qxMask4 b)
 inline qxLane4 qxSelect(qxMask4 mask, qxLane4 a, qxLane4 b)
 {
     return {_mm_or_ps(_mm_and_ps(mask.m, a.v), _mm_andnot_ps(mask.m, b.v))};
+}
+// SQRTPS is correctly rounded, as sqrtf is.
+inline qxLane4 qxLaneSqrt(qxLane4 a)
+{
+    return {_mm_sqrt_ps(a.v)};
+}
+inline qxMask4 qxLess(qxLane4 a, qxLane4 b)
+{
+    return {_mm_cmplt_ps(a.v, b.v)};
+}
+inline qxMask4 qxEqual(qxLane4 a, qxLane4 b)
+{
+    return {_mm_cmpeq_ps(a.v, b.v)};
+}
+inline qxMask4 operator^(qxMask4 a, qxMask4 b)
+{
+    return {_mm_xor_ps(a.m, b.m)};
+}
+inline bool qxAll(qxMask4 a)
+{
+    return _mm_movemask_ps(a.m) == 0xF;
+}
+inline bool qxAny(qxMask4 a)
+{
+    return _mm_movemask_ps(a.m) != 0;
+}
+inline qxMask4 qxBitSet(qxLane4 a, int32 bit)
+{
+    const __m128i one = _mm_set1_epi32(1 << bit);
+    return {_mm_castsi128_ps(_mm_cmpeq_epi32(_mm_and_si128(_mm_castps_si128(a.v), one), one))};
 }
 #endif
 
@@ -225,5 +289,34 @@ QX_AVX2 inline qxMask8 operator|(qxMask8 a, qxMask8 b)
 QX_AVX2 inline qxLane8 qxSelect(qxMask8 mask, qxLane8 a, qxLane8 b)
 {
     return {_mm256_blendv_ps(b.v, a.v, mask.m)};
+}
+QX_AVX2 inline qxLane8 qxLaneSqrt(qxLane8 a)
+{
+    return {_mm256_sqrt_ps(a.v)};
+}
+QX_AVX2 inline qxMask8 qxLess(qxLane8 a, qxLane8 b)
+{
+    return {_mm256_cmp_ps(a.v, b.v, _CMP_LT_OQ)};
+}
+QX_AVX2 inline qxMask8 qxEqual(qxLane8 a, qxLane8 b)
+{
+    return {_mm256_cmp_ps(a.v, b.v, _CMP_EQ_OQ)};
+}
+QX_AVX2 inline qxMask8 operator^(qxMask8 a, qxMask8 b)
+{
+    return {_mm256_xor_ps(a.m, b.m)};
+}
+QX_AVX2 inline bool qxAll(qxMask8 a)
+{
+    return _mm256_movemask_ps(a.m) == 0xFF;
+}
+QX_AVX2 inline bool qxAny(qxMask8 a)
+{
+    return _mm256_movemask_ps(a.m) != 0;
+}
+QX_AVX2 inline qxMask8 qxBitSet(qxLane8 a, int32 bit)
+{
+    const __m256i one = _mm256_set1_epi32(1 << bit);
+    return {_mm256_castsi256_ps(_mm256_cmpeq_epi32(_mm256_and_si256(_mm256_castps_si256(a.v), one), one))};
 }
 #endif

@@ -5,6 +5,8 @@
 
 constexpr int32 W = Lane::width;
 
+#include "engine/dynamics/contacts/internal/qxLaneTrig.inl"
+
 /// A field of the batch as lanes.
 QX_KERNEL inline Lane Field(const float* batch, int32 field)
 {
@@ -243,4 +245,160 @@ QX_KERNEL void SolveBatches(const qxWideBatchSet& set, qxSolverVelocity* velocit
         Scatter(velocities, lanes + qx_wideIndexA * W, lanes + qx_wideWritesA * W, a);
         Scatter(velocities, lanes + qx_wideIndexB * W, lanes + qx_wideWritesB * W, b);
     }
+}
+
+QX_KERNEL inline Lane PositionField(const float* batch, int32 field)
+{
+    return qxLoad(batch + field * W, Lane{});
+}
+
+/// The centres and angles of one side of the batch's constraints.
+struct Positions
+{
+    Lane cx, cy, a;
+};
+
+QX_KERNEL inline Positions GatherPositions(const qxSolverPosition* positions, const int32* indices)
+{
+    alignas(32) float x[W], y[W], a[W];
+    for (int32 l = 0; l < W; ++l)
+    {
+        const qxSolverPosition& p = positions[indices[l]];
+        x[l] = p.center.x;
+        y[l] = p.center.y;
+        a[l] = p.angle;
+    }
+    return {qxLoad(x, Lane{}), qxLoad(y, Lane{}), qxLoad(a, Lane{})};
+}
+
+QX_KERNEL inline void ScatterPositions(qxSolverPosition* positions, const int32* indices, const int32* writes,
+                                       const Positions& p)
+{
+    alignas(32) float x[W], y[W], a[W];
+    qxStore(x, p.cx);
+    qxStore(y, p.cy);
+    qxStore(a, p.a);
+    for (int32 l = 0; l < W; ++l)
+    {
+        if (writes[l] != 0)
+        {
+            positions[indices[l]] = {qxVec2(x[l], y[l]), a[l]};
+        }
+    }
+}
+
+/// A body's transform at its current centre and angle: the rotation and the origin c - R * localCenter.
+struct Frame
+{
+    Lane c, s, px, py;
+};
+
+QX_KERNEL inline Frame FrameOf(const Positions& p, Lane localCenterX, Lane localCenterY)
+{
+    Frame f;
+    LaneSinCos(p.a, f.s, f.c);
+    f.px = p.cx - (f.c * localCenterX - f.s * localCenterY);
+    f.py = p.cy - (f.s * localCenterX + f.c * localCenterY);
+    return f;
+}
+
+/// One position iteration over batches [begin, end), the sequential solver's per-point correction in each lane;
+/// true when no corrected point was deeper than three times the linear slop.
+QX_KERNEL bool SolvePositionBatches(const qxWideBatchSet& set, qxSolverPosition* positions, int32 begin, int32 end)
+{
+    const Lane zero = qxSplat(0.0f, Lane{});
+    const Lane rate = qxSplat(qx_positionCorrectionRate, Lane{});
+    const Lane slop = qxSplat(qx_linearTolerance, Lane{});
+    const Lane maxCorrection = qxSplat(-qx_linearCorrectionLimit, Lane{});
+    const Lane deepest = qxSplat(-3.0f * qx_linearTolerance, Lane{});
+    const Lane epsilon = qxSplat(qx_epsilon, Lane{});
+    const Lane half = qxSplat(0.5f, Lane{});
+    Mask okay = qxGreaterEqual(zero, zero);
+
+    for (int32 batch = begin; batch < end; ++batch)
+    {
+        const float* f = set.Floats(batch);
+        const float* p = set.PositionFloats(batch);
+        const int32* lanes = set.Lanes(batch);
+        const int32 pointCount = set.positionPointCounts[batch];
+
+        Lane mA = Field(f, qx_wideInvMassA), iA = Field(f, qx_wideInvIA);
+        Lane mB = Field(f, qx_wideInvMassB), iB = Field(f, qx_wideInvIB);
+        Positions a = GatherPositions(positions, lanes + qx_wideIndexA * W);
+        Positions b = GatherPositions(positions, lanes + qx_wideIndexB * W);
+
+        Lane centerAX = PositionField(p, qx_widePosLocalCenterAX), centerAY = PositionField(p, qx_widePosLocalCenterAY);
+        Lane centerBX = PositionField(p, qx_widePosLocalCenterBX), centerBY = PositionField(p, qx_widePosLocalCenterBY);
+        Lane normalX = PositionField(p, qx_widePosLocalNormalX), normalY = PositionField(p, qx_widePosLocalNormalY);
+        Lane planeLocalX = PositionField(p, qx_widePosLocalPointX);
+        Lane planeLocalY = PositionField(p, qx_widePosLocalPointY);
+        Lane radiusA = PositionField(p, qx_widePosRadiusA), radiusB = PositionField(p, qx_widePosRadiusB);
+        Lane type = PositionField(p, qx_widePosType);
+        Lane lanePoints = PositionField(p, qx_widePosPointCount);
+        Mask circles = qxEqual(type, zero);
+        Mask faceB = qxEqual(type, qxSplat(2.0f, Lane{}));
+
+        // Each point sees the bodies as moved by the previous one.
+        for (int32 j = 0; j < pointCount; ++j)
+        {
+            Frame fa = FrameOf(a, centerAX, centerAY);
+            Frame fb = FrameOf(b, centerBX, centerBY);
+
+            // The body whose face (or, for circles, whose centre) holds the plane, and the other.
+            Frame plane = {qxSelect(faceB, fb.c, fa.c), qxSelect(faceB, fb.s, fa.s), qxSelect(faceB, fb.px, fa.px),
+                           qxSelect(faceB, fb.py, fa.py)};
+            Frame clip = {qxSelect(faceB, fa.c, fb.c), qxSelect(faceB, fa.s, fb.s), qxSelect(faceB, fa.px, fb.px),
+                          qxSelect(faceB, fa.py, fb.py)};
+
+            Lane planeX = (plane.c * planeLocalX - plane.s * planeLocalY) + plane.px;
+            Lane planeY = (plane.s * planeLocalX + plane.c * planeLocalY) + plane.py;
+            Lane clipLocalX = PositionField(p, qx_widePosLocalPoint0X + 2 * j);
+            Lane clipLocalY = PositionField(p, qx_widePosLocalPoint0Y + 2 * j);
+            Lane clipX = (clip.c * clipLocalX - clip.s * clipLocalY) + clip.px;
+            Lane clipY = (clip.s * clipLocalX + clip.c * clipLocalY) + clip.py;
+            Lane dx = clipX - planeX, dy = clipY - planeY;
+
+            // Circles: the normal between the centres (left as it is when they coincide); faces: the face's.
+            Lane length = qxLaneSqrt(dx * dx + dy * dy);
+            Lane inverse = qxSplat(1.0f, Lane{}) / length;
+            Mask coincide = qxLess(length, epsilon);
+            Lane circleX = qxSelect(coincide, dx, dx * inverse), circleY = qxSelect(coincide, dy, dy * inverse);
+            Lane faceX = plane.c * normalX - plane.s * normalY, faceY = plane.s * normalX + plane.c * normalY;
+            Lane nx = qxSelect(circles, circleX, faceX), ny = qxSelect(circles, circleY, faceY);
+
+            Lane separation = ((dx * nx + dy * ny) - radiusA) - radiusB;
+            Lane pointX = qxSelect(circles, half * (planeX + clipX), clipX);
+            Lane pointY = qxSelect(circles, half * (planeY + clipY), clipY);
+            // From A to B.
+            nx = qxSelect(faceB, -nx, nx);
+            ny = qxSelect(faceB, -ny, ny);
+
+            // Lanes with fewer points skip this one.
+            Mask active = qxLess(qxSplat(static_cast<float>(j), Lane{}), lanePoints);
+            separation = qxSelect(active, separation, zero);
+            okay = okay & qxGreaterEqual(separation, deepest);
+
+            Lane rAx = pointX - a.cx, rAy = pointY - a.cy;
+            Lane rBx = pointX - b.cx, rBy = pointY - b.cy;
+
+            // Allow a little overlap (the slop) and correct at most a bounded amount at a time.
+            Lane C = qxLaneMax(maxCorrection, qxLaneMin(rate * (separation + slop), zero));
+            Lane rnA = Cross(rAx, rAy, nx, ny);
+            Lane rnB = Cross(rBx, rBy, nx, ny);
+            Lane K = ((mA + mB) + iA * rnA * rnA) + iB * rnB * rnB;
+            Lane impulse = qxSelect(qxLess(zero, K) & active, (-C) / K, zero);
+
+            Lane px = impulse * nx, py = impulse * ny;
+            a.cx = a.cx - mA * px;
+            a.cy = a.cy - mA * py;
+            a.a = a.a - iA * Cross(rAx, rAy, px, py);
+            b.cx = b.cx + mB * px;
+            b.cy = b.cy + mB * py;
+            b.a = b.a + iB * Cross(rBx, rBy, px, py);
+        }
+
+        ScatterPositions(positions, lanes + qx_wideIndexA * W, lanes + qx_wideWritesA * W, a);
+        ScatterPositions(positions, lanes + qx_wideIndexB * W, lanes + qx_wideWritesB * W, b);
+    }
+    return qxAll(okay);
 }

@@ -42,11 +42,13 @@ using Mask = qxMask8;
 namespace
 {
 using qxBatchKernel = void (*)(const qxWideBatchSet&, qxSolverVelocity*, int32, int32);
+using qxPositionKernel = bool (*)(const qxWideBatchSet&, qxSolverPosition*, int32, int32);
 
 struct qxWideKernels
 {
     qxBatchKernel warmStart;
     qxBatchKernel solve;
+    qxPositionKernel solvePositions;
 };
 
 qxWideKernels qxKernelsFor(qxSolverLanes lanes)
@@ -55,14 +57,14 @@ qxWideKernels qxKernelsFor(qxSolverLanes lanes)
     {
 #if defined(QX_HAVE_AVX2_LANES)
     case qxSolverLanes::avx2:
-        return {qxWideAvx2::WarmStartBatches, qxWideAvx2::SolveBatches};
+        return {qxWideAvx2::WarmStartBatches, qxWideAvx2::SolveBatches, qxWideAvx2::SolvePositionBatches};
 #endif
 #if defined(__SSE2__)
     case qxSolverLanes::sse2:
-        return {qxWideSse2::WarmStartBatches, qxWideSse2::SolveBatches};
+        return {qxWideSse2::WarmStartBatches, qxWideSse2::SolveBatches, qxWideSse2::SolvePositionBatches};
 #endif
     default:
-        return {qxWideScalar::WarmStartBatches, qxWideScalar::SolveBatches};
+        return {qxWideScalar::WarmStartBatches, qxWideScalar::SolveBatches, qxWideScalar::SolvePositionBatches};
     }
 }
 
@@ -107,7 +109,9 @@ void qxAllocateBatches(qxWideBatchSet& set, int32 width, int32 count, qxStackAll
     set.count = count;
     set.floats = qxAllocateArray<float>(allocator, count * qx_wideFieldCount * width);
     set.lanes = qxAllocateArray<int32>(allocator, count * qx_wideLaneFieldCount * width);
+    set.positionFloats = qxAllocateArray<float>(allocator, count * qx_widePositionFieldCount * width);
     set.pointCounts = qxAllocateArray<int32>(allocator, count);
+    set.positionPointCounts = qxAllocateArray<int32>(allocator, count);
 }
 
 // An empty lane: zeros that keep its arithmetic finite, body 0 to read, nothing to write.
@@ -124,17 +128,25 @@ void qxClearLane(qxWideBatchSet& set, int32 batch, int32 lane)
     {
         lanes[field * w + lane] = field == qx_wideConstraint ? -1 : 0;
     }
+    float* p = set.PositionFloats(batch);
+    for (int32 field = 0; field < qx_widePositionFieldCount; ++field)
+    {
+        p[field * w + lane] = 0.0f;
+    }
 }
 
 void qxFreeBatches(qxWideBatchSet& set, qxStackAllocator* allocator)
 {
+    allocator->Free(set.positionPointCounts);
     allocator->Free(set.pointCounts);
+    allocator->Free(set.positionFloats);
     allocator->Free(set.lanes);
     allocator->Free(set.floats);
 }
 
 // Copies constraint `index` into lane `lane` of batch `batch`.
-void qxFillLane(qxWideBatchSet& set, int32 batch, int32 lane, const qxContactVelocityConstraint& vc, int32 index)
+void qxFillLane(qxWideBatchSet& set, int32 batch, int32 lane, const qxContactVelocityConstraint& vc,
+                const qxContactPositionConstraint& pc, int32 index)
 {
     const int32 w = set.width;
     float* f = set.Floats(batch);
@@ -185,6 +197,32 @@ void qxFillLane(qxWideBatchSet& set, int32 batch, int32 lane, const qxContactVel
     lanes[qx_wideWritesB * w + lane] = qxSharedBody(vc.indexB, vc.invMassB, vc.invIB) >= 0 ? 1 : 0;
     lanes[qx_wideConstraint * w + lane] = index;
     set.pointCounts[batch] = vc.pointCount;
+
+    float* p = set.PositionFloats(batch);
+    auto putPosition = [&](int32 field, float value) { p[field * w + lane] = value; };
+    putPosition(qx_widePosLocalCenterAX, pc.localCenterA.x);
+    putPosition(qx_widePosLocalCenterAY, pc.localCenterA.y);
+    putPosition(qx_widePosLocalCenterBX, pc.localCenterB.x);
+    putPosition(qx_widePosLocalCenterBY, pc.localCenterB.y);
+    putPosition(qx_widePosLocalNormalX, pc.localNormal.x);
+    putPosition(qx_widePosLocalNormalY, pc.localNormal.y);
+    putPosition(qx_widePosLocalPointX, pc.localPoint.x);
+    putPosition(qx_widePosLocalPointY, pc.localPoint.y);
+    for (int32 j = 0; j < 2; ++j)
+    {
+        qxVec2 point = j < pc.pointCount ? pc.localPoints[j] : qxVec2(0.0f, 0.0f);
+        putPosition(qx_widePosLocalPoint0X + 2 * j, point.x);
+        putPosition(qx_widePosLocalPoint0Y + 2 * j, point.y);
+    }
+    putPosition(qx_widePosRadiusA, pc.radiusA);
+    putPosition(qx_widePosRadiusB, pc.radiusB);
+    putPosition(qx_widePosType, pc.type == qxManifold::circles ? 0.0f : pc.type == qxManifold::faceB ? 2.0f : 1.0f);
+    putPosition(qx_widePosPointCount, static_cast<float>(pc.pointCount));
+    // Lanes are filled from the first.
+    if (lane == 0 || pc.pointCount > set.positionPointCounts[batch])
+    {
+        set.positionPointCounts[batch] = pc.pointCount;
+    }
 }
 
 void qxStoreImpulses(const qxWideBatchSet& set, qxContactVelocityConstraint* constraints)
@@ -258,6 +296,7 @@ void qxWideContactSolver::Build()
 {
     const int32 count = m_solver->m_count;
     const qxContactVelocityConstraint* constraints = m_solver->m_velocityConstraints;
+    const qxContactPositionConstraint* positionConstraints = m_solver->m_positionConstraints;
     qxStackAllocator* allocator = m_solver->m_allocator;
     const int32 width = static_cast<int32>(m_lanes);
 
@@ -313,12 +352,12 @@ void qxWideContactSolver::Build()
         const qxContactVelocityConstraint& vc = constraints[i];
         if (colors[i] == qx_overflowColor)
         {
-            qxFillLane(m_overflow, overflowFill++, 0, vc, i);
+            qxFillLane(m_overflow, overflowFill++, 0, vc, positionConstraints[i], i);
             continue;
         }
         int32 k = 2 * colors[i] + (vc.pointCount == 2 ? 0 : 1);
         int32 slot = bucketFill[k]++;
-        qxFillLane(m_batches, bucketBatch[k] + slot / width, slot % width, vc, i);
+        qxFillLane(m_batches, bucketBatch[k] + slot / width, slot % width, vc, positionConstraints[i], i);
     }
 
     // The lanes left over in each bucket's last batch.
@@ -349,4 +388,12 @@ void qxWideContactSolver::StoreImpulses()
 {
     qxStoreImpulses(m_batches, m_solver->m_velocityConstraints);
     qxStoreImpulses(m_overflow, m_solver->m_velocityConstraints);
+}
+
+bool qxWideContactSolver::SolvePositionConstraints()
+{
+    qxSolverPosition* positions = m_solver->m_positions;
+    bool colorsOkay = qxKernelsFor(m_lanes).solvePositions(m_batches, positions, 0, m_batches.count);
+    bool overflowOkay = qxKernelsFor(qxSolverLanes::scalar).solvePositions(m_overflow, positions, 0, m_overflow.count);
+    return colorsOkay && overflowOkay;
 }

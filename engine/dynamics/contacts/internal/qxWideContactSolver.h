@@ -42,7 +42,8 @@ constexpr int32 qx_wideColorLimit = 16;
 /// IEEE single precision and the engine's sine and cosine; they differ from qxSolverMode::sequential.
 /// The solver uses no workers itself and shares nothing between islands, so results do not depend on how many
 /// workers step the world either.
-/// Position correction and time-of-impact sub-steps stay on the sequential solver.
+/// The position pass runs in the same colours and batches, with a lane sine and cosine (qxLaneTrig.inl);
+/// time-of-impact sub-steps stay on the sequential solver.
 class qxWideContactSolver
 {
 public:
@@ -56,6 +57,9 @@ public:
     void SolveVelocityConstraints();
     /// Copies the accumulated impulses back into the sequential solver's constraints, which store and report them.
     void StoreImpulses();
+    /// One position iteration, colour by colour in the same batches; true when no point is deeper than three
+    /// times the linear slop (a NaN separation counts as too deep).
+    bool SolvePositionConstraints();
 
     /// Colours used by the island's contacts.
     int32 GetColorCount() const { return m_colorCount; }

@@ -175,6 +175,46 @@ TEST_P(BothSolverModes, HangingChainHoldsItsJoints)
     EXPECT_LT(MaxSeparation(joints), 0.02f);
 }
 
+// Joints the wide mode leaves out of its lanes (a motor, an active limit) are solved beside those it puts in.
+TEST_P(BothSolverModes, MotorAndLimitJointsWorkBesideAChainInLanes)
+{
+    World()->SetAllowSleeping(false);
+    qxBody* ground = qxtest::AddBareGround(World());
+    qxBody* prev = ground;
+    std::vector<qxJoint*> chain;
+    for (int32 i = 0; i < 10; ++i)
+    {
+        qxBody* link = AddBox(qxVec2(0.5f + i, 20.0f), 0.5f, 0.125f);
+        qxRevoluteJointDef jd;
+        jd.Initialize(prev, link, qxVec2(1.0f * i, 20.0f));
+        chain.push_back(World()->CreateJoint(&jd));
+        prev = link;
+    }
+    // A wheel driven by a motor at the chain's end, and a pendulum held by a limit at the ground.
+    qxBody* wheel = AddBox(qxVec2(10.0f, 20.0f), 0.3f, 0.3f);
+    qxRevoluteJointDef motorDef;
+    motorDef.Initialize(prev, wheel, qxVec2(10.0f, 20.0f));
+    motorDef.enableMotor = true;
+    motorDef.motorSpeed = 3.0f;
+    motorDef.maxMotorTorque = 1000.0f;
+    World()->CreateJoint(&motorDef);
+    qxBody* bob = AddBox(qxVec2(-2.0f, 20.0f), 1.0f, 0.1f);
+    qxRevoluteJointDef limitDef;
+    limitDef.Initialize(ground, bob, qxVec2(-1.0f, 20.0f));
+    limitDef.enableLimit = true;
+    limitDef.lowerAngle = -0.25f;
+    limitDef.upperAngle = 0.25f;
+    qxRevoluteJoint* limit = static_cast<qxRevoluteJoint*>(World()->CreateJoint(&limitDef));
+
+    for (int32 step = 0; step < 300; ++step)
+    {
+        Step();
+        EXPECT_LE(qxAbs(limit->GetJointAngle()), 0.25f + 0.05f) << "step " << step;
+    }
+    EXPECT_NEAR(wheel->GetAngularVelocity() - prev->GetAngularVelocity(), 3.0f, 0.1f);
+    EXPECT_LT(MaxSeparation(chain), 0.02f);
+}
+
 TEST_P(BothSolverModes, SettledStackDoesNotJitter)
 {
     World()->SetAllowSleeping(false);
