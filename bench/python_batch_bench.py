@@ -64,10 +64,18 @@ def batched_cartpoles(worlds_count, steps, rounds):
                 cart.apply_force((1.0, 0.0))
                 world.step(1 / 50, 8, 3)
 
+    out = np.zeros(batches[8].observation_shape, dtype=np.float32)
+
+    def one_step_calls():
+        # A vector environment's shape: one call per step, observations into the same array.
+        for _ in range(steps):
+            batches[8].step(1, 1 / 50, actions=actions, out=out)
+
     variants = {
         "Python loop of world.step": loop,
         "Batch.step, 1 worker": lambda: batches[1].step(steps, 1 / 50, actions=actions),
         "Batch.step, 8 workers": lambda: batches[8].step(steps, 1 / 50, actions=actions),
+        "Batch.step, 8 workers, one call per step": one_step_calls,
     }
     medians = interleaved(variants, rounds)
     table(f"{worlds_count} cart-poles x {steps} steps", medians, "Python loop of world.step",

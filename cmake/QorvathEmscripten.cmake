@@ -9,6 +9,20 @@ set(CMAKE_CXX_LINKER_LAUNCHER ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodej
 find_program(QX_NODE NAMES node nodejs REQUIRED)
 set(CMAKE_CROSSCOMPILING_EMULATOR "${QX_NODE};--no-experimental-fetch" CACHE STRING "Runs a WebAssembly program" FORCE)
 
+# Code generation for every WebAssembly target (the engine, its tests, the page). The SIMD proposal, which node
+# and Chromium run, lets the wide solver use its four-lane SSE2 kernels: Emscripten's SSE2 header maps each of the
+# operations they use to one exact wasm SIMD operation (MINPS and MAXPS as a compare and a select, so the rule for
+# equal and NaN operands is x86's), and plain loops may be vectorised, which without fast-math reorders nothing.
+# Release builds optimise the whole program at link time, as the native build does, so the small out-of-line helpers
+# inline into the solver loops across units. Neither changes a result: the world hashes stay those of the native
+# build.
+add_compile_options(-msimd128 -msse2)
+add_link_options(-msimd128)
+if(CMAKE_BUILD_TYPE STREQUAL "Release")
+    add_compile_options(-flto)
+    add_link_options(-flto)
+endif()
+
 # GoogleTest from its Debian source (package googletest), built for WebAssembly beside the tests.
 macro(qx_web_googletest)
     set(QX_GOOGLETEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest's source tree")

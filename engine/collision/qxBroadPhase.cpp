@@ -159,7 +159,10 @@ void qxBroadPhase::CollectPairs(qxTaskSystem* tasks)
 
     m_moveCount = 0;
 
-    std::sort(m_pairBuffer, m_pairBuffer + m_pairCount, qxPairLessThan);
+    // Through a lambda, so the comparison inlines into the sort: passed as a function pointer it stays an indirect
+    // call in the WebAssembly build. Same comparison, same order.
+    std::sort(m_pairBuffer, m_pairBuffer + m_pairCount,
+              [](const qxPair& a, const qxPair& b) { return qxPairLessThan(a, b); });
 }
 
 void qxBroadPhase::QueryMoved(int32 begin, int32 end, std::vector<qxPair>* pairs) const

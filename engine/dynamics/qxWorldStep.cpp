@@ -294,7 +294,12 @@ void qxWorld::Step(float dt, int32 velocityIterations, int32 positionIterations)
     if (m_continuousPhysics && step.dt > 0.0f)
     {
         qxOptionalTimer timer(m_profiling);
-        SolveTOI(step);
+        // Without contacts there is no impact to find, and after a discrete solve nothing to reset: the pass would
+        // only set up its island and search an empty list.
+        if (m_contactManager.m_contactCount > 0 || m_stepComplete == false || m_impactStateReset == false)
+        {
+            SolveTOI(step);
+        }
         timer.Store(&m_profile.solveTOI);
     }
 

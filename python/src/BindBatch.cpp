@@ -1,6 +1,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -140,6 +141,7 @@ public:
             m_worlds.push_back(Resolve(world));
         }
         m_threads = threads;
+        m_layout = Layout();
     }
 
     int WorldCount() const { return static_cast<int>(m_worlds.size()); }
@@ -179,6 +181,7 @@ public:
             }
         }
         m_worlds[size_t(index)] = Resolve(world);
+        Place(index);
     }
 
     py::array Step(int steps, float dt, int velocityIterations, int positionIterations, const py::object& actions,
@@ -199,7 +202,7 @@ public:
         std::vector<float> actionRows = ActionRows(actions);
         py::array result = OutputArray(out);
         std::unique_ptr<Claims> claims = Claim("step a batch", true);
-        BatchLayout layout = Layout();
+        const BatchLayout& layout = m_layout;
         std::vector<float> observations(size_t(layout.WorldCount()) * size_t(layout.ObservationSize()));
         {
             py::gil_scoped_release released;
@@ -213,7 +216,7 @@ public:
     {
         py::array result = OutputArray(out);
         std::unique_ptr<Claims> claims = Claim("observe a batch", false);
-        BatchLayout layout = Layout();
+        const BatchLayout& layout = m_layout;
         std::vector<float> observations(size_t(layout.WorldCount()) * size_t(layout.ObservationSize()));
         {
             py::gil_scoped_release released;
@@ -225,7 +228,7 @@ public:
     std::vector<uint64_t> Hashes()
     {
         std::unique_ptr<Claims> claims = Claim("hash a batch", false);
-        BatchLayout layout = Layout();
+        const BatchLayout& layout = m_layout;
         py::gil_scoped_release released;
         return HashBatch(layout, Tasks());
     }
@@ -246,7 +249,9 @@ private:
         Claims(Claims&&) = delete;
 
         bool& running;
-        std::vector<std::unique_ptr<WorldState::WorkScope>> scopes;
+        // One allocation for every world's scope, emplaced in batch order.
+        std::unique_ptr<std::optional<WorldState::WorkScope>[]> scopes;
+        size_t count = 0;
     };
 
     BatchWorld Resolve(const WorldHandle& world) const
@@ -377,6 +382,7 @@ private:
     std::unique_ptr<Claims> Claim(const char* action, bool stepping) const
     {
         auto claims = std::make_unique<Claims>(*this);
+        claims->scopes = std::make_unique<std::optional<WorldState::WorkScope>[]>(m_worlds.size());
         for (const BatchWorld& w : m_worlds)
         {
             w.world.Get();
@@ -394,11 +400,13 @@ private:
                 m_actions[a].kind == ActionKind::motorSpeed ? (void)w.targetJoints[a].Get()
                                                             : (void)w.targetBodies[a].Get();
             }
-            claims->scopes.push_back(std::make_unique<WorldState::WorkScope>(*w.world.state, action));
+            claims->scopes[claims->count++].emplace(*w.world.state, action);
         }
         return claims;
     }
 
+    // The engine pointers of every world, built once and kept: a live handle's object never changes, and every call
+    // checks each handle (Claim) before it uses them.
     BatchLayout Layout() const
     {
         BatchLayout layout;
@@ -406,6 +414,9 @@ private:
         layout.fields = m_fields;
         layout.targetsPerWorld = static_cast<int32>(m_actions.size());
         layout.actionColumns = m_actionColumns;
+        layout.worlds.reserve(m_worlds.size());
+        layout.bodies.reserve(m_worlds.size() * m_bodyIndices.size());
+        layout.targets.reserve(m_worlds.size() * m_actions.size());
         for (const BatchWorld& w : m_worlds)
         {
             layout.worlds.push_back(w.world.Get());
@@ -423,6 +434,23 @@ private:
         return layout;
     }
 
+    // The pointers of the world in one slot, after it was replaced.
+    void Place(int index)
+    {
+        const BatchWorld& w = m_worlds[size_t(index)];
+        m_layout.worlds[size_t(index)] = w.world.Get();
+        for (size_t b = 0; b < w.bodies.size(); ++b)
+        {
+            m_layout.bodies[size_t(index) * w.bodies.size() + b] = w.bodies[b].Get();
+        }
+        for (size_t a = 0; a < m_actions.size(); ++a)
+        {
+            const bool joint = m_actions[a].kind == ActionKind::motorSpeed;
+            m_layout.targets[size_t(index) * m_actions.size() + a] = {
+                m_actions[a].kind, joint ? nullptr : w.targetBodies[a].Get(), joint ? w.targetJoints[a].Get() : nullptr};
+        }
+    }
+
     qxTaskSystem* Tasks() const { return m_threads > 0 ? ModulePool(m_threads) : nullptr; }
 
     std::vector<int> m_bodyIndices;
@@ -430,6 +458,7 @@ private:
     std::vector<ActionSpec> m_actions;
     int32 m_actionColumns = 0;
     std::vector<BatchWorld> m_worlds;
+    BatchLayout m_layout;
     int m_threads = 0;
     // Set while a call runs without the GIL; read and written with the GIL held.
     mutable bool m_running = false;

@@ -8,6 +8,9 @@
 #include "engine/joints/qxRevoluteJoint.h"
 #include "engine/joints/qxWheelJoint.h"
 
+#include <algorithm>
+#include <atomic>
+
 namespace qxpy
 {
 int32 ActionWidth(ActionKind kind)
@@ -17,6 +20,8 @@ int32 ActionWidth(ActionKind kind)
 
 namespace
 {
+constexpr size_t kCacheLine = 64;
+
 float Field(const qxBody* body, BodyField field)
 {
     switch (field)
@@ -113,11 +118,15 @@ void Act(const BatchLayout& layout, int32 w, const float* row, bool once)
     }
 }
 
-// Runs fn(w) for every world, one world per range, on the task system or the calling thread.
-template <typename Fn> void ForEachWorld(const BatchLayout& layout, qxTaskSystem* tasks, Fn&& fn)
+// Runs fn(w) for every world, on the task system or the calling thread. Each worker claims chunks of `chunk`
+// worlds from a shared counter until none is left, rather than taking a fixed share: worlds of one batch may differ
+// in cost and a worker may be held up, and with fixed ranges the others would idle at the end.
+template <typename Fn> void ForEachWorld(const BatchLayout& layout, qxTaskSystem* tasks, int32 chunk, Fn&& fn)
 {
     const int32 count = layout.WorldCount();
-    if (tasks == nullptr || tasks->GetWorkerCount() <= 1 || count <= 1)
+    chunk = std::max(chunk, int32(1));
+    const int32 workers = tasks == nullptr ? 1 : std::min(tasks->GetWorkerCount(), (count + chunk - 1) / chunk);
+    if (workers <= 1)
     {
         for (int32 w = 0; w < count; ++w)
         {
@@ -125,14 +134,42 @@ template <typename Fn> void ForEachWorld(const BatchLayout& layout, qxTaskSystem
         }
         return;
     }
-    qxParallelFor(*tasks, count, 1,
+    // On a line of its own: every claim writes it, and nothing the workers read should share it.
+    struct alignas(kCacheLine) Counter
+    {
+        std::atomic<int32> next{0};
+        char pad[kCacheLine - sizeof(std::atomic<int32>)];
+    } counter;
+    qxParallelFor(*tasks, workers, 1,
                   [&](int32 begin, int32 end, int32)
                   {
-                      for (int32 w = begin; w < end; ++w)
+                      for (int32 range = begin; range < end; ++range)
                       {
-                          fn(w);
+                          for (;;)
+                          {
+                              const int32 first = counter.next.fetch_add(chunk, std::memory_order_relaxed);
+                              if (first >= count)
+                              {
+                                  break;
+                              }
+                              const int32 last = std::min(first + chunk, count);
+                              for (int32 w = first; w < last; ++w)
+                              {
+                                  fn(w);
+                              }
+                          }
                       }
                   });
+}
+
+// Worlds per claim: enough that a claim's work outweighs the contended counter (a tiny world's step is about a
+// microsecond), few enough that every worker gets several claims to even out the end.
+int32 ClaimChunk(const BatchLayout& layout, qxTaskSystem* tasks, int32 steps)
+{
+    const int32 workers = tasks == nullptr ? 1 : std::max(tasks->GetWorkerCount(), int32(1));
+    const int32 spread = std::max(layout.WorldCount() / (workers * 8), int32(1));
+    const int32 amortised = (32 + std::max(steps, int32(1)) - 1) / std::max(steps, int32(1));
+    return std::min(spread, amortised);
 }
 
 // What a world's own stepping does that a batch does not want, put aside while the batch steps it: its task system
@@ -166,7 +203,7 @@ private:
 void RunBatch(const BatchLayout& layout, const BatchStep& step, qxTaskSystem* tasks, const float* actions,
               float* observations)
 {
-    ForEachWorld(layout, tasks,
+    ForEachWorld(layout, tasks, ClaimChunk(layout, tasks, step.steps),
                  [&](int32 w)
                  {
                      qxWorld* world = layout.worlds[size_t(w)];
@@ -193,14 +230,14 @@ void RunBatch(const BatchLayout& layout, const BatchStep& step, qxTaskSystem* ta
 
 void ObserveBatch(const BatchLayout& layout, qxTaskSystem* tasks, float* observations)
 {
-    ForEachWorld(layout, tasks,
+    ForEachWorld(layout, tasks, ClaimChunk(layout, tasks, 0),
                  [&](int32 w) { Observe(layout, w, observations + size_t(w) * size_t(layout.ObservationSize())); });
 }
 
 std::vector<uint64_t> HashBatch(const BatchLayout& layout, qxTaskSystem* tasks)
 {
     std::vector<uint64_t> hashes(layout.worlds.size());
-    ForEachWorld(layout, tasks, [&](int32 w) { hashes[size_t(w)] = WorldHash(layout.worlds[size_t(w)]); });
+    ForEachWorld(layout, tasks, ClaimChunk(layout, tasks, 1), [&](int32 w) { hashes[size_t(w)] = WorldHash(layout.worlds[size_t(w)]); });
     return hashes;
 }
 } // namespace qxpy

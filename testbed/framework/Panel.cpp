@@ -355,8 +355,8 @@ const char* const k_shellControls[] = {
     "v: fit the view to the scene",
     "p: pause",
     "n: single step",
-    "u: step back one frame (pauses); the world only, not the scene's own counters; at most the last 10 s of "
-    "frames or 256 MiB, whichever is less; a body, fixture or joint made or removed cuts the history there",
+    ("u: step back one frame (pauses); the world only, not the scene's own counters; at most the last 10 s of "
+     "frames or 256 MiB, whichever is less; a body, fixture or joint made or removed cuts the history there"),
     "r: restart the scene",
     "[ ]: previous/next scene",
     "Esc: quit",

@@ -53,6 +53,25 @@ def test_steps_split_over_calls_give_the_bits_of_one_call(alone_hashes):
     assert batch.hashes() == alone_hashes
 
 
+@pytest.mark.parametrize("threads", [3, 8])
+def test_many_small_worlds_one_step_per_call_each_reach_their_own_bits(threads):
+    # Enough worlds that the workers claim several at a time, and a count that leaves a partial claim at the end.
+    def world(i):
+        w = cart_and_pole()
+        w.bodies[2].angular_velocity = 0.01 * i
+        return w
+
+    count = 8 * threads * 2 + 5
+    alone_worlds = [world(i) for i in range(count)]
+    expected = [alone(w, 12) for w in alone_worlds]
+    batch = qorvath.Batch([world(i) for i in range(count)], bodies=[2], threads=threads)
+    for _ in range(12):
+        observed = batch.step(1, DT)
+    assert batch.hashes() == expected
+    assert len(set(expected)) == count
+    assert observed[:, 0, 2].tolist() == [w.bodies[2].angle for w in alone_worlds]
+
+
 def test_a_world_stepped_by_turns_by_a_batch_and_by_itself_reaches_the_bits_of_stepping_alone(alone_hashes):
     # The batch steps unprofiled and hands the world back as it found it; neither changes a result.
     worlds = fresh_worlds()
@@ -245,3 +264,21 @@ def test_replace_puts_a_new_world_in_a_slot():
     assert batch.observe()[0, 0].tolist() == [0.0, 0.5, 0.0, 0.0, 0.0, 0.0]
     with pytest.raises(IndexError):
         batch.replace(2, cart_and_pole())
+
+
+def test_after_replace_the_new_world_is_stepped_and_pushed_and_the_old_one_is_left_alone():
+    # The batch keeps its worlds' engine objects between calls: a replaced slot must reach the new ones (the push
+    # beats the slider motor's 5 N).
+    old, other, replacement, twin = cart_and_pole(), cart_and_pole(), cart_and_pole(), cart_and_pole()
+    batch = qorvath.Batch([old, other], bodies=[1], actions=[("force", 1)], threads=2)
+    batch.step(5)
+    batch.replace(0, replacement)
+    old_hash = old.hash()
+    push = np.array([[20.0, 0.0], [0.0, 0.0]], dtype=np.float32)
+    observed = batch.step(20, DT, actions=push)
+    for _ in range(20):
+        twin.bodies[1].apply_force((20.0, 0.0))
+        twin.step(DT, 8, 3)
+    assert old.hash() == old_hash
+    assert replacement.hash() == twin.hash()
+    assert observed[0, 0, 0] == np.float32(twin.bodies[1].position[0]) > 0.0

@@ -13,20 +13,36 @@
 
 #include <optional>
 
+// The bytes of one of an owning island's arrays within its block, rounded up so the next array stays aligned.
+static int32 qxIslandArrayBytes(int32 capacity, size_t elementSize)
+{
+    const int32 bytes = capacity * static_cast<int32>(elementSize);
+    return (bytes + (qx_stackAlignment - 1)) & ~(qx_stackAlignment - 1);
+}
+
 qxIsland::qxIsland(int32 bodyCapacity, int32 contactCapacity, int32 jointCapacity, qxStackAllocator* allocator,
                    qxContactListener* listener)
 {
     Reset(bodyCapacity, contactCapacity, jointCapacity, allocator, listener, true);
 
-    m_bodies = static_cast<qxBody**>(m_allocator->Allocate(bodyCapacity * static_cast<int32>(sizeof(qxBody*))));
-    m_contacts =
-        static_cast<qxContact**>(m_allocator->Allocate(contactCapacity * static_cast<int32>(sizeof(qxContact*))));
-    m_joints = static_cast<qxJoint**>(m_allocator->Allocate(jointCapacity * static_cast<int32>(sizeof(qxJoint*))));
-
-    m_velocities = static_cast<qxSolverVelocity*>(
-        m_allocator->Allocate(m_bodyCapacity * static_cast<int32>(sizeof(qxSolverVelocity))));
-    m_positions = static_cast<qxSolverPosition*>(
-        m_allocator->Allocate(m_bodyCapacity * static_cast<int32>(sizeof(qxSolverPosition))));
+    // One block for the five arrays: an island is set up every step, and each allocation costs as much as a
+    // tiny island's solve of one body.
+    const int32 bodyBytes = qxIslandArrayBytes(bodyCapacity, sizeof(qxBody*));
+    const int32 contactBytes = qxIslandArrayBytes(contactCapacity, sizeof(qxContact*));
+    const int32 jointBytes = qxIslandArrayBytes(jointCapacity, sizeof(qxJoint*));
+    const int32 velocityBytes = qxIslandArrayBytes(bodyCapacity, sizeof(qxSolverVelocity));
+    const int32 positionBytes = qxIslandArrayBytes(bodyCapacity, sizeof(qxSolverPosition));
+    char* block = static_cast<char*>(
+        m_allocator->Allocate(bodyBytes + contactBytes + jointBytes + velocityBytes + positionBytes));
+    m_bodies = reinterpret_cast<qxBody**>(block);
+    block += bodyBytes;
+    m_contacts = reinterpret_cast<qxContact**>(block);
+    block += contactBytes;
+    m_joints = reinterpret_cast<qxJoint**>(block);
+    block += jointBytes;
+    m_velocities = reinterpret_cast<qxSolverVelocity*>(block);
+    block += velocityBytes;
+    m_positions = reinterpret_cast<qxSolverPosition*>(block);
 }
 
 qxIsland::qxIsland(qxBody** bodies, int32 bodyCapacity, qxContact** contacts, int32 contactCapacity, qxJoint** joints,
@@ -67,11 +83,7 @@ qxIsland::~qxIsland()
         return;
     }
 
-    // Reverse order of allocation.
-    m_allocator->Free(m_positions);
-    m_allocator->Free(m_velocities);
-    m_allocator->Free(m_joints);
-    m_allocator->Free(m_contacts);
+    // The block that starts with the bodies holds every array.
     m_allocator->Free(m_bodies);
 }
 
@@ -204,27 +216,32 @@ bool qxIsland::Solve(qxProfile* profile, const qxTimeStep& step, const qxVec2& g
     solverData.positions = m_positions;
     solverData.velocities = m_velocities;
 
-    qxContactSolverDef contactSolverDef;
-    contactSolverDef.step = step;
-    contactSolverDef.contacts = m_contacts;
-    contactSolverDef.count = m_contactCount;
-    contactSolverDef.positions = m_positions;
-    contactSolverDef.velocities = m_velocities;
-    contactSolverDef.allocator = m_allocator;
-
-    qxContactSolver contactSolver(&contactSolverDef);
-    contactSolver.InitializeVelocityConstraints();
+    // An island without contacts (a lone body, bodies joined by joints only) needs no contact solver: every
+    // contact phase would be a walk of nothing after setting up empty arrays.
+    std::optional<qxContactSolver> contactSolver;
+    if (m_contactCount > 0)
+    {
+        qxContactSolverDef contactSolverDef;
+        contactSolverDef.step = step;
+        contactSolverDef.contacts = m_contacts;
+        contactSolverDef.count = m_contactCount;
+        contactSolverDef.positions = m_positions;
+        contactSolverDef.velocities = m_velocities;
+        contactSolverDef.allocator = m_allocator;
+        contactSolver.emplace(&contactSolverDef);
+        contactSolver->InitializeVelocityConstraints();
+    }
 
     // The wide solver takes over the velocity iterations of the initialised constraints.
     std::optional<qxWideContactSolver> wideSolver;
-    if (step.solverMode == qxSolverMode::wide)
+    if (contactSolver && step.solverMode == qxSolverMode::wide)
     {
-        wideSolver.emplace(&contactSolver);
+        wideSolver.emplace(&*contactSolver);
     }
 
-    if (step.warmStarting)
+    if (contactSolver && step.warmStarting)
     {
-        wideSolver ? wideSolver->WarmStart() : contactSolver.WarmStart();
+        wideSolver ? wideSolver->WarmStart() : contactSolver->WarmStart();
     }
 
     for (int32 i = 0; i < m_jointCount; ++i)
@@ -232,9 +249,10 @@ bool qxIsland::Solve(qxProfile* profile, const qxTimeStep& step, const qxVec2& g
         m_joints[i]->InitVelocityConstraints(solverData);
     }
 
-    // In the wide mode revolute joints go into lanes too (an island without joints needs no solver for them).
+    // In the wide mode revolute joints go into lanes too (an island without joints needs no solver for them), with
+    // or without contacts beside them.
     std::optional<qxWideJointSolver> wideJoints;
-    if (wideSolver && m_jointCount > 0)
+    if (step.solverMode == qxSolverMode::wide && m_jointCount > 0)
     {
         wideJoints.emplace(m_joints, m_jointCount, m_bodyCount, m_allocator);
     }
@@ -256,7 +274,10 @@ bool qxIsland::Solve(qxProfile* profile, const qxTimeStep& step, const qxVec2& g
             }
         }
 
-        wideSolver ? wideSolver->SolveVelocityConstraints() : contactSolver.SolveVelocityConstraints();
+        if (contactSolver)
+        {
+            wideSolver ? wideSolver->SolveVelocityConstraints() : contactSolver->SolveVelocityConstraints();
+        }
     }
 
     if (wideJoints)
@@ -267,7 +288,10 @@ bool qxIsland::Solve(qxProfile* profile, const qxTimeStep& step, const qxVec2& g
     {
         wideSolver->StoreImpulses();
     }
-    contactSolver.StoreImpulses();
+    if (contactSolver)
+    {
+        contactSolver->StoreImpulses();
+    }
     timer.Store(profile != nullptr ? &profile->solveVelocity : nullptr);
 
     qxIntegratePositions(m_positions, m_velocities, m_bodyCount, h);
@@ -276,8 +300,12 @@ bool qxIsland::Solve(qxProfile* profile, const qxTimeStep& step, const qxVec2& g
     bool positionSolved = false;
     for (int32 i = 0; i < step.positionIterations; ++i)
     {
-        bool contactsOkay =
-            wideSolver ? wideSolver->SolvePositionConstraints() : contactSolver.SolvePositionConstraints();
+        bool contactsOkay = true;
+        if (contactSolver)
+        {
+            contactsOkay =
+                wideSolver ? wideSolver->SolvePositionConstraints() : contactSolver->SolvePositionConstraints();
+        }
 
         bool jointsOkay = true;
         if (wideJoints)
@@ -305,16 +333,23 @@ bool qxIsland::Solve(qxProfile* profile, const qxTimeStep& step, const qxVec2& g
     timer.Store(profile != nullptr ? &profile->solvePosition : nullptr);
     m_positionSolved = positionSolved;
 
-    if (m_impulses != nullptr)
+    if (contactSolver)
     {
-        for (int32 i = 0; i < m_contactCount; ++i)
+        if (m_impulses != nullptr)
         {
-            m_impulses[i] = qxImpulseOf(contactSolver.m_velocityConstraints[i]);
+            for (int32 i = 0; i < m_contactCount; ++i)
+            {
+                m_impulses[i] = qxImpulseOf(contactSolver->m_velocityConstraints[i]);
+            }
+            return false;
         }
+
+        Report(contactSolver->m_velocityConstraints);
+    }
+    else if (m_impulses != nullptr)
+    {
         return false;
     }
-
-    Report(contactSolver.m_velocityConstraints);
 
     return allowSleep && UpdateSleep(h);
 }

@@ -67,19 +67,19 @@ inline bool Get(qxByteReader& r, bool& v)
 }
 inline bool Get(qxByteReader& r, qxVec2& v)
 {
-    return Get(r, v.x) & Get(r, v.y);
+    return Get(r, v.x) && Get(r, v.y);
 }
 inline bool Get(qxByteReader& r, qxVec3& v)
 {
-    return Get(r, v.x) & Get(r, v.y) & Get(r, v.z);
+    return Get(r, v.x) && Get(r, v.y) && Get(r, v.z);
 }
 inline bool Get(qxByteReader& r, qxMat22& m)
 {
-    return Get(r, m.colX) & Get(r, m.colY);
+    return Get(r, m.colX) && Get(r, m.colY);
 }
 inline bool Get(qxByteReader& r, qxMat33& m)
 {
-    return Get(r, m.colX) & Get(r, m.colY) & Get(r, m.colZ);
+    return Get(r, m.colX) && Get(r, m.colY) && Get(r, m.colZ);
 }
 inline bool Get(qxByteReader& r, qxLimitState& v)
 {

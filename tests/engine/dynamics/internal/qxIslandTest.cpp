@@ -4,6 +4,7 @@
 #include "engine/dynamics/qxFixture.h"
 #include "engine/dynamics/internal/qxIsland.h"
 #include "engine/foundation/qxStackAllocator.h"
+#include "engine/joints/qxRevoluteJoint.h"
 #include "tests/support/RecordingListener.h"
 #include "tests/support/WorldFixture.h"
 
@@ -15,12 +16,12 @@ class IslandTest : public WorldFixture
 {
 };
 
-TEST(IslandArrays, ComeFromTheStackAllocatorAndGoBackInReverse)
+TEST(IslandArrays, ComeFromOneStackBlockAndGoBack)
 {
     qxStackAllocator stack;
     {
         qxIsland island(10, 20, 5, &stack, nullptr);
-        EXPECT_EQ(5, stack.GetEntryCount());
+        EXPECT_EQ(1, stack.GetEntryCount());
         EXPECT_EQ(0, island.m_bodyCount);
         EXPECT_EQ(0, island.m_contactCount);
         EXPECT_EQ(0, island.m_jointCount);
@@ -31,6 +32,22 @@ TEST(IslandArrays, ComeFromTheStackAllocatorAndGoBackInReverse)
         EXPECT_LT(reinterpret_cast<const char*>(island.m_joints), reinterpret_cast<const char*>(island.m_velocities));
         EXPECT_LT(reinterpret_cast<const char*>(island.m_velocities),
                   reinterpret_cast<const char*>(island.m_positions));
+        // Each array is aligned and none overlaps the next.
+        const char* arrays[] = {bodies, reinterpret_cast<const char*>(island.m_contacts),
+                                reinterpret_cast<const char*>(island.m_joints),
+                                reinterpret_cast<const char*>(island.m_velocities),
+                                reinterpret_cast<const char*>(island.m_positions)};
+        const size_t bytes[] = {10 * sizeof(qxBody*), 20 * sizeof(qxContact*), 5 * sizeof(qxJoint*),
+                                10 * sizeof(qxSolverVelocity)};
+        for (size_t i = 0; i < 5; ++i)
+        {
+            EXPECT_EQ(0u, reinterpret_cast<uintptr_t>(arrays[i]) % qx_stackAlignment) << i;
+        }
+        for (size_t i = 0; i < 4; ++i)
+        {
+            EXPECT_GE(size_t(arrays[i + 1] - arrays[i]), bytes[i]) << i;
+        }
+        EXPECT_GE(stack.GetAllocation(), int32(bytes[0] + bytes[1] + bytes[2] + bytes[3] + 10 * sizeof(qxSolverPosition)));
     }
     EXPECT_EQ(0, stack.GetEntryCount());
     EXPECT_EQ(0, stack.GetAllocation());
@@ -184,6 +201,59 @@ TEST_F(IslandTest, ZeroPositionIterationsNeverSleep)
     EXPECT_TRUE(box->IsAwake());
 }
 
+// Islands without a contact are solved without a contact solver; their position pass still counts as converged
+// when the joints are, so they fall asleep as any other island does, and never with no position iterations.
+TEST(IslandWithoutContacts, SleepsAfterTheDelayOnlyWithPositionIterations)
+{
+    enum class Shape
+    {
+        loneBody,
+        jointedPair,
+        anchoredPendulumAtRest
+    };
+    for (Shape shape : {Shape::loneBody, Shape::jointedPair, Shape::anchoredPendulumAtRest})
+    {
+        for (int32 positionIterations : {3, 0})
+        {
+            qxWorld world(qxVec2(0.0f, shape == Shape::anchoredPendulumAtRest ? -10.0f : 0.0f));
+            qxBody* a = qxtest::AddBox(&world, qxVec2(0.0f, 5.0f), 0.5f, 0.5f);
+            if (shape == Shape::jointedPair)
+            {
+                qxBody* b = qxtest::AddBox(&world, qxVec2(1.0f, 5.0f), 0.5f, 0.5f);
+                qxRevoluteJointDef def;
+                def.Initialize(a, b, qxVec2(0.5f, 5.0f));
+                world.CreateJoint(&def);
+            }
+            else if (shape == Shape::anchoredPendulumAtRest)
+            {
+                // Hanging straight down from a static pivot: joined to the static body by the joint alone.
+                qxBodyDef pivotDef;
+                qxBody* pivot = world.CreateBody(&pivotDef);
+                qxRevoluteJointDef def;
+                def.Initialize(pivot, a, qxVec2(0.0f, 6.0f));
+                world.CreateJoint(&def);
+            }
+            ASSERT_EQ(0, world.GetContactCount());
+            int32 awakeSteps = 0;
+            while (a->IsAwake() && awakeSteps < 120)
+            {
+                world.Step(kTimeStep, 8, positionIterations);
+                ++awakeSteps;
+            }
+            const int caseIndex = static_cast<int>(shape);
+            if (positionIterations == 0)
+            {
+                EXPECT_TRUE(a->IsAwake()) << caseIndex;
+            }
+            else
+            {
+                EXPECT_GE(awakeSteps, 30) << caseIndex;
+                EXPECT_LE(awakeSteps, 32) << caseIndex;
+            }
+        }
+    }
+}
+
 TEST_F(IslandTest, PostSolveReportsEveryContactOfTheIsland)
 {
     World()->SetGravity(qxVec2(0.0f, 0.0f));
@@ -276,7 +346,7 @@ TEST_F(IslandTest, TimeOfImpactSubStepLeavesStoredImpulsesAlone)
     EXPECT_GT(box->GetLinearVelocity().y, -0.01f);
     EXPECT_EQ(1, rec.Count(RecordingListener::postSolve));
     EXPECT_GE(box->GetSweep().center0.y, 0.5f);
-    // The solver's arrays are gone again; the island's five remain.
-    EXPECT_EQ(5, stack.GetEntryCount());
+    // The solver's arrays are gone again; the island's block remains.
+    EXPECT_EQ(1, stack.GetEntryCount());
 }
 } // namespace
