@@ -412,15 +412,13 @@ void qxIsland::RecordIslandIndices()
     }
 }
 
-void qxIsland::ReplayStaticWrites(bool slept)
+void qxIsland::ReplayStaticWrites(bool slept, const int32* statics, int32 staticCount)
 {
-    for (int32 i = 0; i < m_bodyCount; ++i)
+    for (int32 k = 0; k < staticCount; ++k)
     {
+        const int32 i = statics[k];
         qxBody* b = m_bodies[i];
-        if (b->m_type != staticBody)
-        {
-            continue;
-        }
+        assert(b->m_type == staticBody);
 
         b->SetAwake(true);
         b->m_sweep.center0 = b->m_sweep.center;

@@ -54,7 +54,8 @@ public:
 
     // The writes to static bodies that an island solved with m_shareStatic leaves out, done in island order
     // afterwards: the wake of the build, the start of the sweep and the stored state, and the sleep if slept.
-    void ReplayStaticWrites(bool slept);
+    // statics holds the places of the island's static bodies, in island order.
+    void ReplayStaticWrites(bool slept, const int32* statics, int32 staticCount);
 
     void SolveTOI(const qxTimeStep& subStep, int32 toiIndexA, int32 toiIndexB);
 

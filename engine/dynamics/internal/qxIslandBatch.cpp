@@ -27,6 +27,8 @@ struct qxIslandRange
     int32 contactCount;
     int32 jointStart;
     int32 jointCount;
+    // The static bodies' places in the island, found by the solve's task (at statics + bodyStart).
+    int32 staticCount;
     bool slept;
     bool positionSolved;
     qxProfile profile;
@@ -41,6 +43,7 @@ struct qxIslandArrays
     qxSolverPosition* positions;
     qxSolverVelocity* velocities;
     qxContactImpulse* impulses;
+    int32* statics;
     int32 bodyCapacity;
     int32 contactCapacity;
     int32 jointCapacity;
@@ -106,6 +109,17 @@ public:
 
             range.slept = island.Solve(m_profiling ? &range.profile : nullptr, m_step, m_gravity, m_allowSleep);
             range.positionSolved = island.m_positionSolved;
+
+            // Here, where the island's bodies are at hand, rather than in the walk over them in island order.
+            int32* statics = m_arrays.statics + range.bodyStart;
+            range.staticCount = 0;
+            for (int32 k = 0; k < range.bodyCount; ++k)
+            {
+                if (island.m_bodies[k]->GetType() == staticBody)
+                {
+                    statics[range.staticCount++] = k;
+                }
+            }
         }
     }
 
@@ -518,6 +532,7 @@ void qxWorld::SolveIslandBatch(const qxTimeStep& step)
                           ? static_cast<qxContactImpulse*>(allocate(arrays.contactCapacity, sizeof(qxContactImpulse)))
                           : nullptr;
     qxIslandRange* ranges = static_cast<qxIslandRange*>(allocate(m_bodyCount, sizeof(qxIslandRange)));
+    arrays.statics = static_cast<int32*>(allocate(arrays.bodyCapacity, sizeof(int32)));
 
     // Build every island, in the order and with the flags of the one-by-one solve.
     int32 islandCount = 0;
@@ -539,13 +554,13 @@ void qxWorld::SolveIslandBatch(const qxTimeStep& step)
         qxIsland& island = view.island;
         if (deferReports)
         {
-            island.ReplayStaticWrites(false);
+            island.ReplayStaticWrites(false, arrays.statics + range.bodyStart, range.staticCount);
             island.Report(arrays.impulses + range.contactStart);
             range.slept = m_allowSleep && island.UpdateSleep(step.dt);
         }
         else
         {
-            island.ReplayStaticWrites(range.slept);
+            island.ReplayStaticWrites(range.slept, arrays.statics + range.bodyStart, range.staticCount);
         }
 
         if (m_profiling)
@@ -576,6 +591,7 @@ void qxWorld::SolveIslandBatch(const qxTimeStep& step)
         }
     }
 
+    m_stackAllocator.Free(arrays.statics);
     m_stackAllocator.Free(ranges);
     if (arrays.impulses != nullptr)
     {
