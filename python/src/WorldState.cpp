@@ -22,6 +22,9 @@ WorldState::WorldState(qxWorld* world, std::shared_ptr<void> owner, qxDestructio
       m_contactListener(py::none())
 {
     m_world->SetDestructionListener(this);
+    // The module gives no way to read a step's profile, so its worlds do not read the clock for one: those reads were
+    // about a third of a small world's step. Profiling changes no result.
+    m_world->SetProfiling(false);
 }
 
 WorldState::~WorldState()
