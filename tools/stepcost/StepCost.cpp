@@ -56,13 +56,13 @@ std::unique_ptr<qxWorld> BuildPyramid()
 using Builder = std::function<std::unique_ptr<qxWorld>()>;
 
 // The builder of a world named on the command line, or an empty one for an unknown name.
-Builder FindWorld(const std::string& spec)
+Builder FindWorld(const std::string& asked)
 {
-    if (spec == "pyramid")
+    if (asked == "pyramid")
     {
         return BuildPyramid;
     }
-    std::string name = spec;
+    std::string name = asked;
     const qxbench::QorvathConfig* config = &qxbench::QorvathConfigs().front();
     const std::string wide = ":wide";
     if (name.size() > wide.size() && name.compare(name.size() - wide.size(), wide.size(), wide) == 0)
