@@ -260,6 +260,19 @@ else
 fi
 drawn paused "$title_area" "the title"
 
+# By now the scene may have come to rest, and then a step shows nothing. A bomb launched while paused hangs where it
+# starts until a step moves it (2.5 m a step), so the single steps below always change the picture.
+xdotool key space
+for _ in $(seq 1 100); do
+    shot bomb-wait
+    [ "$(changed paused bomb-wait "$scene_area")" -gt 0 ] && break
+done
+if still_scene paused; then
+    pass "a bomb launched while paused waits for a step"
+else
+    fail "the picture changed while paused after a bomb"
+fi
+
 # n takes one step and stays paused: the picture changes once, then stands still again.
 # The key reaches the window some frames after it is sent: the step is waited for (with a bound) before the picture
 # must stand still again.
