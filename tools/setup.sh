@@ -90,24 +90,25 @@ if [ "$want_deb_src" -eq 1 ]; then
     fi
 fi
 
+# unpack_source PACKAGE FOLDER: a Debian source package unpacked into .deps/FOLDER, replacing what was there.
+unpack_source() {
+    local scratch
+    scratch="$(mktemp -d)"
+    (cd "$scratch" && apt-get source -q "$1")
+    mkdir -p "$root/.deps"
+    rm -rf "$root/.deps/$2"
+    mv "$scratch"/"$1"-*/ "$root/.deps/$2"
+    rm -rf "$scratch"
+}
+
 # Dear ImGui's sources, unpacked into .deps/imgui.
 if [ "$want_imgui_source" -eq 1 ] && [ ! -f "$root/.deps/imgui/imgui.cpp" ]; then
-    scratch="$(mktemp -d)"
-    (cd "$scratch" && apt-get source -q imgui)
-    mkdir -p "$root/.deps"
-    rm -rf "$root/.deps/imgui"
-    mv "$scratch"/imgui-*/ "$root/.deps/imgui"
-    rm -rf "$scratch"
+    unpack_source imgui imgui
 fi
 
 # JsonCpp's sources (source package libjsoncpp), unpacked into .deps/jsoncpp, for the web page's serializer.
 if [ "$want_jsoncpp_source" -eq 1 ] && [ ! -f "$root/.deps/jsoncpp/src/lib_json/json_value.cpp" ]; then
-    scratch="$(mktemp -d)"
-    (cd "$scratch" && apt-get source -q libjsoncpp)
-    mkdir -p "$root/.deps"
-    rm -rf "$root/.deps/jsoncpp"
-    mv "$scratch"/libjsoncpp-*/ "$root/.deps/jsoncpp"
-    rm -rf "$scratch"
+    unpack_source libjsoncpp jsoncpp
 fi
 
 if [ "$want_npm" -eq 1 ]; then
